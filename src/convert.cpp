@@ -1,0 +1,35 @@
+// convert.cpp - the conversion loop.
+#include "convert.h"
+
+#include <ostream>
+
+#include "family.h"
+#include "page.h"
+
+namespace {
+constexpr std::size_t cardfile_cards = 599;  // what the card program is sure to open and save
+}
+
+int convert(page& tpage, family& wfam, std::ostream& con) {
+  auto ok = [&] { return !tpage.failed() && !wfam.failed(); };
+
+  // Each household is written one step late: the last one of a page stays held
+  // until the next page shows whether it continues there.
+  while (ok() && tpage.load()) {
+    if (tpage.contd()) tpage.finish_fam(wfam);
+    if (ok()) wfam.dump();
+    if (ok()) tpage.put_fam(wfam);
+    while (ok() && tpage.more_families()) {
+      wfam.dump();
+      if (ok()) tpage.put_fam(wfam);
+    }
+  }
+  if (ok()) wfam.dump();  // the household still held when the file ends inside its last page
+  if (!ok()) return tpage.failed() ? tpage.failed() : wfam.failed();
+
+  if (int rc = wfam.finish()) return rc;
+  if (wfam.crdcnt() > cardfile_cards)
+    con << "Warning: " << wfam.crdcnt() << " cards; Cardfile may not open or save more than 599.\n";
+  con << "Done!\n";
+  return 0;
+}

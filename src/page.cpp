@@ -1,0 +1,213 @@
+// page.cpp - reading the directory file page by page, and cutting the households
+// out of the page's columns.
+#include "page.h"
+
+#include <algorithm>
+#include <istream>
+#include <ostream>
+
+#include "family.h"
+
+namespace {
+constexpr std::size_t read_max = 108;    // characters one read takes at most
+constexpr std::size_t min_line = 3;      // shorter lines belong to no page
+constexpr std::ptrdiff_t head_line = 4;  // index of the column heading line
+constexpr std::ptrdiff_t first_fam = 6;  // the first household line of a page
+constexpr std::size_t malformed_list = 12;
+constexpr std::size_t bufsize = 1 << 16;
+constexpr char footer[] = "Church use only";
+constexpr std::string_view heading = std::string_view("SURNAME/ADDRESS/PHONE").substr(0, 20);
+constexpr std::string_view totals = "Total H";
+constexpr std::size_t totals_col = 29;
+constexpr int ctrl_z = 26;               // ends the file, as in a DOS text file
+
+// Columns of a household block.
+constexpr std::ptrdiff_t name_col = 0, head_col = 31, addr_col = 2, kid_col = 33;
+}  // namespace
+
+page::page(const std::string& fn, std::ostream& c)
+    : file(fn, std::ios::in | std::ios::binary), con(c), name(fn) {
+  if (file.is_open()) {
+    fp = &file;
+  } else {
+    con << " File open on " << fn << " failed.\n";
+    rc = 3;
+  }
+}
+
+page::page(std::istream& in, const std::string& fn, std::ostream& c) : fp(&in), con(c), name(fn) {}
+
+bool page::fill() {
+  if (buf.empty()) buf.resize(bufsize);
+  fp->read(buf.data(), static_cast<std::streamsize>(buf.size()));
+  pos = 0;
+  end = static_cast<std::size_t>(fp->gcount());
+  if (fp->bad()) {  // a read error, not the end of the file
+    con << "Read failed on " << name << "\n";
+    rc = 3;
+    end = 0;
+    return false;
+  }
+  return end > 0;
+}
+
+int page::getb() {
+  if (pos == end && !fill()) return -1;
+  return static_cast<unsigned char>(buf[pos++]);
+}
+
+// Reads up to read_max characters, stopping after a line feed. CR LF reads as LF;
+// a CR followed by anything else stays a character. Returns false when the read
+// found the end of the file before any character.
+bool page::read_line(std::string& raw) {
+  raw.clear();
+  if (eof) return false;
+  while (raw.size() < read_max) {
+    int c = getb();
+    if (c < 0 || c == ctrl_z) {
+      eof = true;
+      break;
+    }
+    if (c == '\r') {
+      if (pos == end) fill();
+      if (pos < end && buf[pos] == '\n') {
+        ++pos;
+        c = '\n';
+      }
+    }
+    raw.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  return !raw.empty();
+}
+
+int16_t page::load() {
+  lines.clear();
+  line_cnt = 0;
+  if (fp == nullptr || rc != 0 || eof) return 0;
+
+  std::size_t indent = 110;  // fewest leading spaces seen on this page so far
+  std::string raw;
+  while (read_line(raw)) {
+    if (rc) return 0;
+    // A NUL ends the line's text; what follows it still counted toward the read.
+    std::size_t len = std::min(raw.find('\0'), raw.size());
+    while (len > 1 && isblk(raw[len - 1])) --len;  // the first character always stays
+    if (len < min_line) continue;
+    std::string_view text(raw.data(), len);
+    if (text.find(footer) != std::string_view::npos) break;
+    std::size_t lead = text.find_first_not_of(' ');
+    indent = std::min(indent, lead);
+    lines.emplace_back(text.substr(indent));
+  }
+  if (rc) return 0;
+
+  // A closing totals line and the line before it are no part of the page.
+  if (!lines.empty()) {
+    const std::string& last = lines.back();
+    if (last.size() >= totals_col + totals.size() &&
+        std::string_view(last).substr(totals_col, totals.size()) == totals) {
+      lines.pop_back();
+      if (!lines.empty()) lines.pop_back();
+    }
+  }
+  line_cnt = static_cast<std::ptrdiff_t>(lines.size());
+
+  if (line_cnt == 0) return 1;  // an empty page: no test, no message
+  if (line_cnt > head_line && std::string_view(lines[head_line]).substr(0, heading.size()) == heading) {
+    lines_used = first_fam;
+  } else {
+    con << "Malformed page.\n";
+    for (std::size_t i = 0; i < lines.size() && i < malformed_list; ++i) con << ':' << lines[i];
+  }
+  return 1;
+}
+
+char page::at(std::ptrdiff_t i, std::ptrdiff_t col) const {
+  if (i >= line_cnt) return ' ';
+  const std::string& l = line(i);
+  return col < static_cast<std::ptrdiff_t>(l.size()) ? l[static_cast<std::size_t>(col)] : ' ';
+}
+
+std::string_view page::fld(std::ptrdiff_t i, std::ptrdiff_t col) const {
+  std::string_view l = line(i);
+  return col < static_cast<std::ptrdiff_t>(l.size()) ? l.substr(static_cast<std::size_t>(col))
+                                                     : std::string_view();
+}
+
+void page::put_fam(family& wfam) {
+  const std::ptrdiff_t L = lines_used;
+  if (L >= line_cnt) return;
+  wfam.famname(fld(L, name_col));
+  wfam.dadname(fld(L, head_col));
+
+  if (at(L + 1, addr_col) == '-') {  // a one-line block: surname and head alone
+    lines_used = L + 2;
+    return;
+  }
+
+  std::ptrdiff_t kidline = L + 2;  // on the second line, column 33 is the spouse's
+  std::ptrdiff_t sepline = 0;      // 0: none found; line 0 is heading, never a separator
+  if (!isblk(at(L + 1, head_col)))
+    wfam.momname(fld(L + 1, head_col));
+  else
+    kidline = L + 1;
+
+  for (std::ptrdiff_t i = L + 1; i < line_cnt && !isblk(at(i, addr_col)); ++i) {
+    if (at(i, addr_col) == '-') {
+      sepline = i;
+      break;
+    }
+    wfam.addrline(fld(i, addr_col));
+  }
+
+  std::ptrdiff_t i = kidline;
+  for (; i < line_cnt && !isblk(at(i, kid_col)); ++i) {
+    if (at(i, kid_col) == '-') {
+      if (sepline != 0 && sepline != i)
+        con << "Error 93 - seperator line found at different places.\n" << line(L) << "\n";
+      sepline = i;  // the children's separator ends the block
+      break;
+    }
+    wfam.childline(fld(i, kid_col));
+  }
+
+  if (sepline == 0) {
+    if (i < line_cnt) {  // the children stopped on a line of the page: no separator anywhere
+      con << " sepline never set.\n" << L << ' ' << line_cnt << ' ' << i << "\n" << line(line_cnt - 1) << "\n";
+      rc = 2;
+      return;
+    }
+    sepline = line_cnt;  // the household runs on into the next page
+  }
+  lines_used = sepline + 1;
+}
+
+int16_t page::more_families() const { return lines_used < line_cnt ? 1 : 0; }
+
+int16_t page::contd() const {
+  if (lines_used >= line_cnt) return 0;
+  return line(lines_used).find("(Cont") != std::string::npos ? 1 : 0;
+}
+
+void page::finish_fam(family& wfam) {
+  // A continuation with no household held belongs to nobody: its children are
+  // skipped rather than given to the next household.
+  const bool orphan = !wfam.held();
+  if (orphan) con << "Continued household has no start.\n" << line(lines_used) << "\n";
+
+  std::ptrdiff_t sepline = 0;
+  for (std::ptrdiff_t i = lines_used; i < line_cnt && !isblk(at(i, kid_col)); ++i) {
+    if (at(i, kid_col) == '-') {
+      sepline = i;
+      break;
+    }
+    if (!orphan) wfam.childline(fld(i, kid_col));
+  }
+  if (sepline == 0) {
+    con << " sepline never set.\n";
+    rc = 2;
+    return;
+  }
+  lines_used = sepline + 1;
+}

@@ -1,0 +1,65 @@
+// page.h - the directory reader: one printed page of the directory file at a time.
+//
+// A page runs from its heading to its "Church use only" footer. load() keeps the
+// page's lines cleaned for the fixed-column tests of the household extraction:
+// trailing blanks gone, near-empty lines left out, the left margin removed, the
+// footer and a closing totals block dropped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class family;
+
+// A byte is blank when its unsigned value is at most 32: the space and the control
+// characters. Bytes 0x80-0xFF are letters of the directory's code page.
+inline bool isblk(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+class page {
+public:
+  explicit page(const std::string& fn, std::ostream& con);  // opens the directory file
+  page(std::istream& in, const std::string& fn, std::ostream& con);  // reads from a stream
+  page(const page&) = delete;
+  page& operator=(const page&) = delete;
+
+  // Reads the next page. 1: a page is held (it may be empty or malformed);
+  // 0: nothing more to read, or the run must end (see failed()).
+  int16_t load();
+
+  int16_t contd() const;            // 1 when the line at the cursor continues a household
+  void finish_fam(family& wfam);    // adds that continuation's children, moves past it
+  void put_fam(family& wfam);       // cuts the household at the cursor into wfam
+  int16_t more_families() const;    // 1 while the cursor points at a line of the page
+
+  int failed() const { return rc; }  // 0, or the exit status the run must end with
+
+  // Read-only views of the page held.
+  std::ptrdiff_t count() const { return line_cnt; }
+  std::ptrdiff_t cursor() const { return lines_used; }
+  const std::string& line(std::ptrdiff_t i) const { return lines[static_cast<std::size_t>(i)]; }
+
+private:
+  bool read_line(std::string& raw);  // one read; false at the end of the file
+  int getb();                        // next byte, -1 at the end of the file or on an error
+  bool fill();
+  char at(std::ptrdiff_t i, std::ptrdiff_t col) const;  // a blank beyond the line or the page
+  std::string_view fld(std::ptrdiff_t i, std::ptrdiff_t col) const;  // line i from col on
+
+  std::vector<std::string> lines;   // the stored lines of the page, in file order
+  std::ifstream file;               // the directory file, when page opened it
+  std::istream* fp = nullptr;       // the stream read; null when it could not be opened
+  std::ostream& con;                // console messages
+  std::string name;                 // the directory file's name, for messages
+  std::ptrdiff_t line_cnt = 0;      // number of stored lines
+  std::ptrdiff_t lines_used = 0;    // cursor: first stored line not yet consumed
+  bool eof = false;                 // a read has reached the end of the file
+  int rc = 0;
+
+  std::vector<char> buf;            // read buffer over fp
+  std::size_t pos = 0, end = 0;
+};

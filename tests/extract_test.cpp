@@ -1,0 +1,257 @@
+// extract_test.cpp - households cut out of a page's columns.
+#include <sstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "family.h"
+#include "fixture.h"
+#include "page.h"
+
+namespace {
+using strings = std::vector<std::string>;
+
+std::string first(const std::string& surname, const std::string& head) { return cols({{0, surname}, {31, head}}); }
+std::string addr_kid(const std::string& a, const std::string& k) { return cols({{2, a}, {33, k}}); }
+std::string addr_mom(const std::string& a, const std::string& m) { return cols({{2, a}, {31, m}}); }
+std::string kid(const std::string& k) { return cols({{33, k}}); }
+
+TEST(put_fam, three_blocks_of_one_page) {
+  // GREEN: spouse, two address lines, one child; KANE: one-line block;
+  // LUND: no spouse, children beside and below the address.
+  std::istringstream in(dirpage({first("GREEN", "Mark"), addr_mom("12 Hill Street", "Ruth"), addr_kid("Northtown", "Amy"),
+                                 sep, first("KANE", "Otto"), sep, first("LUND", "Eric"), addr_kid("9 Bay Road", "Max"),
+                                 kid("Zoe"), sep}));
+  std::ostringstream con;
+  scratch s;
+  page p(in, "dir.txt", con);
+  family f(s / "out.crd", con);
+  ASSERT_EQ(1, p.load());
+  ASSERT_EQ(16, p.count());
+  ASSERT_EQ(6, p.cursor());
+
+  const struct {
+    std::string surname, head, spouse;
+    strings addrs, kids;
+    std::ptrdiff_t cursor;
+    int more;
+  } blocks[] = {
+      {"GREEN", "Mark", "Ruth", {"12 Hill Street", "Northtown"}, {"Amy"}, 10, 1},
+      {"KANE", "Otto", " ", {}, {}, 12, 1},
+      {"LUND", "Eric", " ", {"9 Bay Road"}, {"Max", "Zoe"}, 16, 0},
+  };
+  for (const auto& b : blocks) {
+    SCOPED_TRACE(b.surname);
+    f.dump();
+    p.put_fam(f);
+    ASSERT_TRUE(f.held());
+    EXPECT_EQ(b.surname, f.surname());
+    EXPECT_EQ(b.head, f.head());
+    EXPECT_EQ(b.spouse, f.spouse().empty() ? " " : f.spouse());
+    EXPECT_EQ(b.addrs, f.addresses());
+    EXPECT_EQ(b.kids, f.kids());
+    EXPECT_EQ(b.cursor, p.cursor());
+    EXPECT_EQ(b.more, p.more_families());
+  }
+  EXPECT_EQ("", con.str());
+  EXPECT_EQ(0, p.failed());
+}
+
+// A card row: the address line, then the child from column `at`.
+std::string row(const std::string& a, const std::string& k, std::size_t at) { return cols({{0, a.empty() ? "  " : a}, {at, k}}); }
+
+std::size_t files_in(const scratch& s) {
+  return static_cast<std::size_t>(
+      std::distance(std::filesystem::directory_iterator(s.dir), std::filesystem::directory_iterator{}));
+}
+
+struct want_card {
+  std::string index;
+  strings rows;
+};
+
+void expect_cards(const std::vector<want_card>& want, const std::vector<card_read>& got) {
+  ASSERT_EQ(want.size(), got.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(want[i].index, got[i].index) << "card " << i;
+    EXPECT_EQ(want[i].rows, got[i].rows) << "card " << i;
+  }
+}
+
+struct run_case {
+  const char* why;
+  std::string text;
+  int status;
+  std::string out;
+  std::vector<want_card> cards;  // when the run succeeds
+};
+
+void run_cases(const std::vector<run_case>& cases) {
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    scratch s;
+    converted r = convert_text(s, t.text);
+    EXPECT_EQ(t.status, r.status);
+    EXPECT_EQ(t.out, r.out);
+    EXPECT_EQ(t.status == 0, r.card_file) << "a card file only when the run succeeds";
+    EXPECT_EQ(r.card_file ? 1u : 0u, files_in(s)) << "nothing but the card file is left behind";
+    if (t.status == 0) expect_cards(t.cards, r.cards);
+  }
+}
+
+TEST(put_fam, separator_faults) {
+  const std::string spouse_only_sep = "  " + std::string(29, '-');  // '-' from column 2 to 30
+  run_cases({
+      {"separators at different places: reported, both children kept, the run goes on",
+       dirpage({first("PIKE", "Ann"), addr_kid("1 Elm Road", "Joy"), cols({{2, std::string(29, '-')}, {33, "Kit"}}),
+                sep, first("ROSS", "Al"), sep}),
+       0, "Error 93 - seperator line found at different places.\n" + first("PIKE", "Ann") + "\nDone!\n",
+       {{"PIKE, Ann", {row("1 Elm Road", "Joy", 24), row("", "Kit", 24)}}, {"ROSS, Al", {}}}},
+      {"no separator in a block ends the run",
+       dirpage({first("PIKE", "Ann"), cols({{31, "Bo"}}), spouse_only_sep, first("ROSS", "Al"), sep}), 2,
+       " sepline never set.\n6 11 8\n" + sep + "\n", {}},
+      {"a separator reaching column 33 closes the same block",
+       dirpage({first("PIKE", "Ann"), cols({{31, "Bo"}}), sep, first("ROSS", "Al"), sep}), 0, "Done!\n",
+       {{"PIKE, Ann & Bo", {}}, {"ROSS, Al", {}}}},
+      {"address lines running to the end of the page after the children ended",
+       dirpage({first("PIKE", "Ann"), addr_kid("1 Elm Road", "Joy"), cols({{2, "Apt 4"}}), cols({{2, "Northtown"}})}),
+       2, " sepline never set.\n6 10 8\n" + cols({{2, "Northtown"}}) + "\n", {}},
+      {"a continuation without a separator ends the run",
+       dirpage({first("PIKE", "Ann"), addr_kid("1 Elm Road", "Joy")}) + dirpage({first("PIKE (Continued)", ""), kid("Kit")}),
+       2, " sepline never set.\n", {}},
+      {"a continuation whose children run to the end of its page ends the run",
+       dirpage({first("PIKE", "Ann"), addr_kid("1 Elm Road", "Joy")}) +
+           dirpage({cols({{0, "PIKE (Continued)"}, {33, "Kit"}}), kid("Lou")}),
+       2, " sepline never set.\n", {}},
+  });
+}
+
+TEST(finish_fam, households_across_a_page_break) {
+  const std::string nash = dirpage({first("NASH", "Paul"), addr_mom("3 Oak Lane", "Lisa"), addr_kid("Southtown", "Ben"),
+                                    kid("Cal")});
+  auto next_page = [](const std::string& contline) {
+    return dirpage({cols({{0, contline}, {33, "Dot"}}), kid("Eve"), sep, first("OWEN", "Ray"), sep});
+  };
+  // Ben, Cal, Dot, Eve beside 3 Oak Lane and Southtown: the children start at column 24.
+  const want_card whole = {"NASH, Paul & Lisa",
+                           {row("3 Oak Lane", "Ben", 24), row("Southtown", "Cal", 24), row("", "Dot", 24),
+                            row("", "Eve", 24)}};
+  const want_card owen = {"OWEN, Ray", {}};
+  run_cases({
+      {"NASH (Continued) adds the children of the next page", nash + next_page("NASH (Continued)"), 0, "Done!\n",
+       {whole, owen}},
+      {"(Cont. counts as well", nash + next_page("NASH (Cont.)"), 0, "Done!\n", {whole, owen}},
+      {"(CONTINUED) is a new household", nash + next_page("NASH (CONTINUED)"), 0, "Done!\n",
+       {{"NASH, Paul & Lisa", {row("3 Oak Lane", "Ben", 24), row("Southtown", "Cal", 24)}},
+        {"NASH (CONTINUED),   Dot", {row("", "Eve", 19)}},
+        owen}},
+      {"a page without a continuation writes the held household unchanged",
+       nash + dirpage({first("OWEN", "Ray"), sep}), 0, "Done!\n",
+       {{"NASH, Paul & Lisa", {row("3 Oak Lane", "Ben", 24), row("Southtown", "Cal", 24)}}, owen}},
+      {"a continuation on the first page belongs to nobody", next_page("NASH (Continued)"), 0,
+       "Continued household has no start.\n" + cols({{0, "NASH (Continued)"}, {33, "Dot"}}) + "\nDone!\n", {owen}},
+      {"so does one after an empty page", nash + "Church use only\n" + next_page("NASH (Continued)"), 0,
+       "Continued household has no start.\n" + cols({{0, "NASH (Continued)"}, {33, "Dot"}}) + "\nDone!\n",
+       {{"NASH, Paul & Lisa", {row("3 Oak Lane", "Ben", 24), row("Southtown", "Cal", 24)}}, owen}},
+      {"an orphan continuation without a separator still ends the run",
+       dirpage({cols({{0, "NASH (Continued)"}, {33, "Dot"}}), first("OWEN", "Ray")}), 2,
+       "Continued household has no start.\n" + cols({{0, "NASH (Continued)"}, {33, "Dot"}}) + "\n sepline never set.\n",
+       {}},
+      {"a block on the last line of a page runs on into the next",
+       dirpage({first("KANE", "Otto")}) + dirpage({cols({{0, "KANE (Continued)"}, {33, "Max"}}), sep}), 0, "Done!\n",
+       {{"KANE, Otto", {row("", "Max", 19)}}}},
+      {"the last household is written when the file ends inside its last page",
+       heading() + first("KANE", "Otto") + "\n" + sep + "\n" + first("LUND", "Eric") + "\n", 0, "Done!\n",
+       {{"KANE, Otto", {}}, {"LUND, Eric", {}}}},
+  });
+}
+
+TEST(finish_fam, cursor_after_the_continuation) {
+  std::istringstream in(dirpage({first("NASH", "Paul"), kid("Ben")}) +
+                        dirpage({cols({{0, "NASH (Continued)"}, {33, "Dot"}}), kid("Eve"), sep}));
+  std::ostringstream con;
+  scratch s;
+  page p(in, "dir.txt", con);
+  family f(s / "out.crd", con);
+  ASSERT_EQ(1, p.load());
+  p.put_fam(f);
+  EXPECT_EQ(p.count() + 1, p.cursor()) << "the household runs on into the next page";
+  ASSERT_EQ(1, p.load());
+  ASSERT_EQ(1, p.contd());
+  p.finish_fam(f);
+  EXPECT_EQ(9, p.cursor());
+  EXPECT_EQ(p.count(), p.cursor()) << "the separator was the page's last line";
+  EXPECT_EQ(0, p.more_families());
+  EXPECT_EQ((strings{"Ben", "Dot", "Eve"}), f.kids());
+}
+
+TEST(put_fam, column_boundaries) {
+  const std::string addr29 = "1234 Southwest Meadowbrook Dr";  // 29 characters: columns 2-30
+  ASSERT_EQ(29u, addr29.size());
+  const struct {
+    const char* why;
+    std::string second, third;
+    std::string spouse;
+    strings addrs, kids;
+  } cases[] = {
+      {"a second line of 31 characters has no spouse", "  " + addr29, "", "", {addr29}, {}},
+      {"a second line of 32 characters gives a one-letter spouse", "  " + addr29 + "Z", "", "Z", {addr29}, {}},
+      {"a child line of 33 characters holds no child", "  " + addr29 + "Z", cols({{2, "Apt1"}, {32, "X"}}),
+       "Z", {addr29, "Apt1"}, {}},
+      {"a child line of 34 characters gives a one-letter child", "  " + addr29 + "Z",
+       cols({{2, "Apt1"}, {33, "Q"}}), "Z", {addr29, "Apt1"}, {"Q"}},
+      {"an address reaching column 31 gives its rest to the spouse", "  " + addr29 + "Amy Lou", kid("Sam"),
+       "Amy Lou", {addr29}, {"Sam"}},
+      {"bytes from 0x80 up read as letters at columns 2, 31 and 33", cols({{2, "\xc9tang 4"}, {31, "\xc9va"}}),
+       kid("\xc9lise"), "\xc9va", {"\xc9tang 4"}, {"\xc9lise"}},
+      {"a name ending in a byte from 0x80 up keeps it", cols({{2, "Chauss\xe9"}, {31, "Ren\xe9"}}), kid("Andr\xe9"),
+       "Ren\xe9", {"Chauss\xe9"}, {"Andr\xe9"}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    std::vector<std::string> body = {first("GREEN", "Mark"), t.second};
+    if (!t.third.empty()) body.push_back(t.third);
+    std::string text = heading();
+    for (const auto& l : body) text += l + "\n";
+    text += sep + "\n";
+    std::istringstream in(text);
+    std::ostringstream con;
+    scratch s;
+    page p(in, "dir.txt", con);
+    family f(s / "out.crd", con);
+    ASSERT_EQ(1, p.load());
+    p.put_fam(f);
+    EXPECT_EQ(t.spouse, f.spouse());
+    EXPECT_EQ(t.addrs, f.addresses());
+    EXPECT_EQ(t.kids, f.kids());
+    EXPECT_EQ("", con.str());
+    EXPECT_EQ(0, p.more_families());
+  }
+}
+
+TEST(put_fam, long_households_are_kept_whole) {
+  std::vector<std::string> body = {first("LONG", "Ada"), addr_mom("a1", "Bea")};
+  strings addrs = {"a1"}, kids;
+  for (int i = 2; i <= 9; ++i) {
+    body.push_back(cols({{2, "a" + std::to_string(i)}, {33, "k" + std::to_string(i)}}));
+    addrs.push_back("a" + std::to_string(i));
+    kids.push_back("k" + std::to_string(i));
+  }
+  for (int i = 10; i <= 30; ++i) {
+    body.push_back(kid("k" + std::to_string(i)));
+    kids.push_back("k" + std::to_string(i));
+  }
+  body.push_back(sep);
+  std::string text = heading();
+  for (const auto& l : body) text += l + "\n";
+  std::istringstream in(text);
+  std::ostringstream con;
+  scratch s;
+  page p(in, "dir.txt", con);
+  family f(s / "out.crd", con);
+  ASSERT_EQ(1, p.load());
+  p.put_fam(f);
+  EXPECT_EQ(addrs, f.addresses()) << "9 address lines";
+  EXPECT_EQ(kids, f.kids()) << "29 children";
+}
+}  // namespace

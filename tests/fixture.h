@@ -1,0 +1,91 @@
+// fixture.h - small directory texts and scratch folders for the tests.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+// A line with each text starting at its column: cols({{0, "GREEN"}, {31, "Mark"}}).
+inline std::string cols(std::initializer_list<std::pair<std::size_t, std::string>> at) {
+  std::string l;
+  for (const auto& [col, text] : at) {
+    if (l.size() < col) l.append(col - l.size(), ' ');
+    l.replace(col, text.size(), text);
+  }
+  return l;
+}
+
+inline const std::string sep = "  " + std::string(48, '-');  // '-' from column 2 through 49
+
+// The six heading lines of a page, each ending in a line feed.
+inline std::string heading() {
+  return "        GRACE FELLOWSHIP CHURCH\n"
+         "          Membership Directory\n"
+         "            December 2026\n"
+         "               Page 1\n"
+         "SURNAME/ADDRESS/PHONE          HEAD/SPOUSE  CHILDREN\n"
+         "=====================================================\n";
+}
+
+// A whole page: heading, the given lines, footer.
+inline std::string dirpage(std::initializer_list<std::string> body) {
+  std::string p = heading();
+  for (const auto& l : body) p += l + "\n";
+  return p + "Church use only: ____ checked\n";
+}
+
+// A fresh empty folder, removed with everything in it at the end of the test.
+class scratch {
+public:
+  scratch() {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    dir = std::filesystem::path(testing::TempDir()) / ("pewrol-" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  ~scratch() { std::filesystem::remove_all(dir); }
+  std::string operator/(const std::string& f) const { return (dir / f).string(); }
+  std::filesystem::path dir;
+};
+
+#include <sstream>
+#include <vector>
+
+#include "cardcheck.h"
+#include "convert.h"
+#include "family.h"
+#include "page.h"
+
+// The whole conversion of `text`, in this process, into a card file in a scratch
+// folder: what it printed, its status and, when it wrote one, the cards.
+struct converted {
+  int status = -1;
+  std::string out;
+  std::vector<card_read> cards;
+  bool card_file = false;  // a card file exists after the run
+};
+
+inline converted convert_text(const scratch& s, const std::string& text) {
+  converted r;
+  std::istringstream in(text);
+  std::ostringstream con;
+  const std::string crd = s / "out.crd";
+  {
+    page tpage(in, "dir.txt", con);
+    family wfam(crd, con);
+    r.status = wfam.failed() ? wfam.failed() : convert(tpage, wfam, con);
+  }
+  r.out = con.str();
+  r.card_file = std::filesystem::exists(crd);
+  if (r.card_file) {
+    std::string fault = check_cardfile(read_file(crd), &r.cards);
+    EXPECT_EQ("", fault) << "card file " << crd;
+  }
+  return r;
+}

@@ -1,0 +1,205 @@
+// page_test.cpp - reading pages, and cutting households out of them.
+#include "page.h"
+
+#include <sstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cardcheck.h"
+#include "family.h"
+#include "fixture.h"
+
+namespace {
+using lines_t = std::vector<std::string>;
+
+struct loaded {
+  std::vector<lines_t> pages;  // one entry for every load() that gave 1
+  std::string out;             // what was printed
+};
+
+loaded load_all(const std::string& text) {
+  std::istringstream in(text);
+  std::ostringstream con;
+  page p(in, "dir.txt", con);
+  loaded r;
+  for (int guard = 0; guard < 100 && p.load(); ++guard) {
+    lines_t l;
+    for (std::ptrdiff_t i = 0; i < p.count(); ++i) l.push_back(p.line(i));
+    r.pages.push_back(l);
+  }
+  EXPECT_EQ(0, p.load()) << "load gives 0 again once the file is used up";
+  r.out = con.str();
+  return r;
+}
+
+const std::string H = heading();
+// Each heading line is cut by the fewest leading spaces seen so far, its own included.
+const lines_t heading_lines = {"GRACE FELLOWSHIP CHURCH",
+                               "  Membership Directory",
+                               "    December 2026",
+                               "       Page 1",
+                               "SURNAME/ADDRESS/PHONE          HEAD/SPOUSE  CHILDREN",
+                               "=====================================================",
+                               };
+lines_t with_heading(lines_t body) {
+  lines_t l = heading_lines;
+  l.insert(l.end(), body.begin(), body.end());
+  return l;
+}
+
+TEST(load, cleans_and_frames_pages) {
+  const std::string line250(250, 'x');
+  const struct {
+    const char* why;
+    std::string in;
+    std::vector<lines_t> pages;
+    std::string out;
+  } cases[] = {
+      {"short and blank lines are not counted", H + "\n   \nab\n a\n  x\n\t\t\n",
+       {with_heading({"  x"})}, ""},
+      {"the left margin is the smallest indentation seen so far",
+       "    SURNAME/ADDRESS/PHONE\n  abc\n    def\n", {{"SURNAME/ADDRESS/PHONE", "abc", "  def"}},
+       "Malformed page.\n:SURNAME/ADDRESS/PHONE:abc:  def"},
+      {"a tab ends the count of leading spaces", "  abc\n\tdef\n   ghi\n", {{"abc", "\tdef", "   ghi"}},
+       "Malformed page.\n:abc:\tdef:   ghi"},
+      {"the footer ends the page anywhere in its line, and starts the next",
+       "abc\nxx Church use only yy\ndef\n", {{"abc"}, {"def"}}, "Malformed page.\n:abcMalformed page.\n:def"},
+      {"after a final footer and line end: a page, an empty page, then the end",
+       H + "KANE\n" + "Church use only\n\n  \n", {with_heading({"KANE"}), {}}, ""},
+      {"a footer with no line end is the last thing read", H + "KANE\nChurch use only",
+       {with_heading({"KANE"})}, ""},
+      {"without a footer the last page ends with the file", H + "KANE\nLUND", {with_heading({"KANE", "LUND"})},
+       ""},
+      {"empty pages between footers are neither counted as malformed nor listed",
+       "Church use only\nChurch use only\n", {{}, {}, {}}, ""},
+      {"totals at columns 29-35 drop the last two lines", H + "KANE\nsummary\n" + cols({{29, "Total Households: 2"}}) + "\n",
+       {with_heading({"KANE"})}, ""},
+      {"totals at column 28 are kept", H + "KANE\n" + cols({{28, "Total Households: 2"}}) + "\n",
+       {with_heading({"KANE", cols({{28, "Total Households: 2"}})})}, ""},
+      {"totals at column 30 are kept", H + "KANE\n" + cols({{30, "Total Households: 2"}}) + "\n",
+       {with_heading({"KANE", cols({{30, "Total Households: 2"}})})}, ""},
+      {"totals in lower case are kept", H + "KANE\n" + cols({{29, "Total households: 2"}}) + "\n",
+       {with_heading({"KANE", cols({{29, "Total households: 2"}})})}, ""},
+      {"a totals line of exactly 36 characters counts", H + cols({{29, "Total H"}}) + "\n",
+       {lines_t(heading_lines.begin(), heading_lines.end() - 1)}, ""},
+      {"a totals line alone on its page goes alone", cols({{0, "Summary"}, {29, "Total Households: 2"}}) + "\n", {{}},
+       ""},
+      {"the heading's 21st character is not compared",
+       "a1a\nb2b\nc3c\nd4d\nSURNAME/ADDRESS/PHONX\n=====\n", {{"a1a", "b2b", "c3c", "d4d", "SURNAME/ADDRESS/PHONX", "====="}}, ""},
+      {"a heading in lower case is malformed", "a1a\nb2b\nc3c\nd4d\nsurname/address/phone\n",
+       {{"a1a", "b2b", "c3c", "d4d", "surname/address/phone"}},
+       "Malformed page.\n:a1a:b2b:c3c:d4d:surname/address/phone"},
+      {"a heading shorter than 20 characters is malformed", "a1a\nb2b\nc3c\nd4d\nSURNAME/ADDRESS\n",
+       {{"a1a", "b2b", "c3c", "d4d", "SURNAME/ADDRESS"}}, "Malformed page.\n:a1a:b2b:c3c:d4d:SURNAME/ADDRESS"},
+      {"a malformed page lists its first 12 lines", [] {
+         std::string s;
+         for (int i = 10; i < 30; ++i) s += "L" + std::to_string(i) + "\n";
+         return s;
+       }(),
+       {[] {
+         lines_t l;
+         for (int i = 10; i < 30; ++i) l.push_back("L" + std::to_string(i));
+         return l;
+       }()},
+       "Malformed page.\n:L10:L11:L12:L13:L14:L15:L16:L17:L18:L19:L20:L21"},
+      {"a 250-character line is read as 108 + 108 + 34", line250 + "\n",
+       {{std::string(108, 'x'), std::string(108, 'x'), std::string(34, 'x')}},
+       "Malformed page.\n:" + std::string(108, 'x') + ":" + std::string(108, 'x') + ":" + std::string(34, 'x')},
+      {"a page of more than 70 lines is kept whole", [] {
+         std::string s = H;
+         for (int i = 0; i < 100; ++i) s += "N" + std::to_string(100 + i) + "\n";
+         return s;
+       }(),
+       {[] {
+         lines_t l = heading_lines;
+         for (int i = 0; i < 100; ++i) l.push_back("N" + std::to_string(100 + i));
+         return l;
+       }()},
+       ""},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    loaded r = load_all(t.in);
+    EXPECT_EQ(t.pages, r.pages);
+    EXPECT_EQ(t.out, r.out);
+  }
+}
+
+TEST(load, reads_bytes_as_a_dos_text_file) {
+  const struct {
+    const char* why;
+    std::string in;
+    lines_t page;
+  } cases[] = {
+      {"CR LF reads as LF", "abc\r\ndef\r\n", {"abc", "def"}},
+      {"a lone CR is a character", "ab\rcd\n", {"ab\rcd"}},
+      {"a CR left at a line's end is trimmed", "abc\r\r\n", {"abc"}},
+      {"Ctrl-Z ends the file", "abc\ndef\x1aghi\njkl\n", {"abc", "def"}},
+      {"a NUL ends a line's text", std::string("abc\0xyz\ndef\n", 12), {"abc", "def"}},
+      {"what follows a NUL still counts toward the 108", std::string("abc\0", 4) + std::string(107, 'y') + "\n",
+       {"abc", "yyy"}},
+      {"bytes from 0x80 up are letters", "Ren\xe9\nab\xff\n\x80\x80\x80\n", {"Ren\xe9", "ab\xff", "\x80\x80\x80"}},
+      {"control characters are blanks", "abc\x01\x1f \t\x0c\n", {"abc"}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    loaded r = load_all(t.in);
+    ASSERT_EQ(1u, r.pages.size());
+    EXPECT_EQ(t.page, r.pages[0]);
+  }
+}
+
+TEST(load, results_at_the_end_of_the_file) {
+  const struct {
+    const char* why;
+    std::string in;
+    std::vector<int> results;
+  } cases[] = {
+      {"final footer and line end", "abc\nChurch use only\n", {1, 1, 0, 0}},
+      {"final footer and CR LF and blank lines", "abc\r\nChurch use only\r\n\r\n  \r\n", {1, 1, 0, 0}},
+      {"no footer", "abc\ndef\n", {1, 0, 0}},
+      {"footer without a line end", "abc\nChurch use only", {1, 0, 0}},
+      {"an empty file", "", {1, 0, 0}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    std::istringstream in(t.in);
+    std::ostringstream con;
+    page p(in, "dir.txt", con);
+    std::vector<int> got;
+    for (std::size_t k = 0; k < t.results.size(); ++k) got.push_back(p.load());
+    EXPECT_EQ(t.results, got);
+  }
+}
+
+TEST(load, cursor_starts_at_line_6_only_under_a_heading) {
+  std::istringstream in(dirpage({"KANE" + std::string(27, ' ') + "Otto", sep}) + "x1x\nx2x\nx3x\n");
+  std::ostringstream con;
+  page p(in, "dir.txt", con);
+  ASSERT_EQ(1, p.load());
+  EXPECT_EQ(6, p.cursor());
+  ASSERT_EQ(1, p.load());  // malformed: the cursor stays where it was
+  EXPECT_EQ(6, p.cursor());
+  EXPECT_EQ("Malformed page.\n:x1x:x2x:x3x", con.str());
+}
+
+TEST(load, file_that_cannot_be_opened_or_read) {
+  {
+    std::ostringstream con;
+    page p("/nonexistent/dir.txt", con);
+    EXPECT_EQ(3, p.failed());
+    EXPECT_EQ(0, p.load());
+    EXPECT_EQ(" File open on /nonexistent/dir.txt failed.\n", con.str());
+  }
+  {
+    scratch s;  // a folder opens like a file, but reading it fails
+    std::ostringstream con;
+    page p(s.dir.string(), con);
+    EXPECT_EQ(0, p.load());
+    EXPECT_EQ(3, p.failed());
+    EXPECT_EQ("Read failed on " + s.dir.string() + "\n", con.str());
+    EXPECT_EQ(0, p.load()) << "no second read after a failure";
+  }
+}
+}  // namespace
