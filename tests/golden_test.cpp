@@ -1,2 +1,230 @@
+// golden_test.cpp - the command line end to end, one folder a case.
+//
+//   golden_test PEWROL GOLDEN-DIR
+//
+// A case folder holds:
+//   cmd      the arguments, separated by blanks (may be empty)
+//   status   the expected exit status
+//   stdout   the expected console output; a first line beginning "PEWROL "
+//            matches any banner
+//   in/      the files of the scratch folder the program runs in (optional)
+//   out/     the files the run writes or changes there (optional)
+//   fsize    a file-size limit in bytes for the run (optional)
+// After the run the scratch folder must hold exactly in/ overlaid with out/,
+// byte for byte, and every card file in out/ must read back as a card file.
+//
+// PEWROL_WRAP="valgrind ..." runs the program under another program.
+// PEWROL_GOLDEN_UPDATE=1 rewrites stdout, status and out/ from the runs: for
+// deliberate, reviewed changes only.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
-int main(int argc, char** argv) { testing::InitGoogleTest(&argc, argv); return RUN_ALL_TESTS(); }
+
+#include "cardcheck.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string pewrol_bin;
+fs::path golden_dir;
+
+using tree = std::map<std::string, std::string>;  // relative path -> bytes; folders end in '/'
+
+tree read_tree(const fs::path& root) {
+  tree t;
+  if (!fs::exists(root)) return t;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    std::string rel = fs::relative(e.path(), root).generic_string();
+    if (e.is_directory())
+      t[rel + "/"] = "";
+    else
+      t[rel] = read_file(e.path().string());
+  }
+  return t;
+}
+
+void write_tree(const fs::path& root, const tree& t) {
+  for (const auto& [rel, bytes] : t) {
+    fs::path p = root / rel;
+    if (rel.back() == '/') {
+      fs::create_directories(p);
+    } else {
+      fs::create_directories(p.parent_path());
+      std::ofstream(p, std::ios::binary) << bytes;
+    }
+  }
+}
+
+std::vector<std::string> words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> w;
+  for (std::string x; in >> x;) w.push_back(x);
+  return w;
+}
+
+struct outcome {
+  int status = -1;
+  std::string out;
+};
+
+// Runs the program in `dir` with `args`; its standard output is captured.
+outcome run(const fs::path& dir, const std::vector<std::string>& args, long fsize) {
+  std::vector<std::string> argv = words(std::getenv("PEWROL_WRAP") ? std::getenv("PEWROL_WRAP") : "");
+  argv.push_back(pewrol_bin);
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (auto& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+
+  int pipefd[2];
+  if (pipe(pipefd) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipefd[1], 1);
+    close(pipefd[0]);
+    close(pipefd[1]);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    if (fsize >= 0) {
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of killing
+      rlimit lim{static_cast<rlim_t>(fsize), static_cast<rlim_t>(fsize)};
+      setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    execvp(cargv[0], cargv.data());
+    _exit(127);
+  }
+  close(pipefd[1]);
+  outcome r;
+  char buf[4096];
+  for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<std::size_t>(n));
+  close(pipefd[0]);
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  return r;
+}
+
+bool banner(const std::string& s) { return s.rfind("PEWROL ", 0) == 0; }
+
+// Console output equal but for the banner's wording.
+bool same_output(const std::string& want, const std::string& got) {
+  auto rest = [](const std::string& s) { return s.substr(std::min(s.find('\n'), s.size())); };
+  if (banner(want) && banner(got)) return rest(want) == rest(got);
+  return want == got;
+}
+
+std::string first_difference(const std::string& a, const std::string& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  std::ostringstream s;
+  s << "first difference at offset " << i << " (expected " << a.size() << " bytes, got " << b.size() << ")";
+  return s.str();
+}
+
+void run_case(const fs::path& c) {
+  const std::string name = c.filename().string();
+  const fs::path scratch = fs::current_path() / "golden-scratch" / name;
+  fs::remove_all(scratch);
+  fs::create_directories(scratch);
+  const tree given = read_tree(c / "in");
+  write_tree(scratch, given);
+
+  long fsize = fs::exists(c / "fsize") ? std::stol(read_file((c / "fsize").string())) : -1;
+  outcome r = run(scratch, words(read_file((c / "cmd").string())), fsize);
+  tree after = read_tree(scratch);
+
+  if (std::getenv("PEWROL_GOLDEN_UPDATE")) {
+    std::ofstream(c / "stdout", std::ios::binary) << r.out;
+    std::ofstream(c / "status") << r.status << "\n";
+    fs::remove_all(c / "out");
+    tree changed;
+    for (const auto& [rel, bytes] : after) {
+      auto g = given.find(rel);
+      if (g == given.end() || g->second != bytes) changed[rel] = bytes;
+    }
+    if (!changed.empty()) write_tree(c / "out", changed);
+    fs::remove_all(scratch);
+    return;
+  }
+
+  bool ok = true;
+  const int want_status = std::stoi(read_file((c / "status").string()));
+  if (r.status != want_status) {
+    ADD_FAILURE() << name << ": exit status " << r.status << ", expected " << want_status;
+    ok = false;
+  }
+  const std::string want_out = read_file((c / "stdout").string());
+  if (!same_output(want_out, r.out)) {
+    std::ofstream(scratch.string() + ".stdout.actual", std::ios::binary) << r.out;
+    ADD_FAILURE() << name << ": console output differs, " << first_difference(want_out, r.out) << "\n--- expected\n"
+                  << want_out << "--- got\n" << r.out;
+    ok = false;
+  }
+
+  tree want = given;
+  const tree written = read_tree(c / "out");
+  for (const auto& [rel, bytes] : written) want[rel] = bytes;
+  for (const auto& [rel, bytes] : want) {
+    auto a = after.find(rel);
+    if (a == after.end()) {
+      ADD_FAILURE() << name << ": " << rel << " is missing after the run";
+      ok = false;
+    } else if (a->second != bytes) {
+      ADD_FAILURE() << name << ": " << rel << " differs, " << first_difference(bytes, a->second);
+      ok = false;
+    }
+  }
+  for (const auto& [rel, bytes] : after)
+    if (!want.count(rel)) {
+      ADD_FAILURE() << name << ": " << rel << " should not exist after the run";
+      ok = false;
+    }
+  for (const auto& [rel, bytes] : written)
+    if (fs::path(rel).extension() == ".crd") {
+      std::string fault = check_cardfile(bytes);
+      if (!fault.empty()) {
+        ADD_FAILURE() << name << ": " << rel << " is not a sound card file: " << fault;
+        ok = false;
+      }
+    }
+  if (ok)
+    fs::remove_all(scratch);
+  else
+    ADD_FAILURE() << name << ": what the run left is kept in " << scratch;
+}
+
+TEST(golden, every_case) {
+  std::vector<fs::path> cases;
+  for (const auto& e : fs::directory_iterator(golden_dir))
+    if (e.is_directory()) cases.push_back(e.path());
+  std::sort(cases.begin(), cases.end());
+  ASSERT_FALSE(cases.empty()) << "no cases in " << golden_dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filename().string());
+    run_case(c);
+  }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: golden_test PEWROL GOLDEN-DIR\n");
+    return 2;
+  }
+  pewrol_bin = fs::absolute(argv[1]).string();
+  golden_dir = argv[2];
+  return RUN_ALL_TESTS();
+}
