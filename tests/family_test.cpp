@@ -215,3 +215,41 @@ TEST(finish, card_without_rows_is_four_zero_bytes) {
   EXPECT_EQ((bytes{0, 0, 0, 0}), bytes(b.begin() + 109, b.begin() + 113));
 }
 }  // namespace
+
+namespace {
+std::string one_line_households(std::size_t n) {
+  std::string text = heading();
+  for (std::size_t i = 0; i < n; ++i) text += cols({{0, "F" + std::to_string(i)}, {31, "Al"}}) + "\n" + sep + "\n";
+  return text;
+}
+
+TEST(finish, what_one_card_file_can_hold) {
+  const std::string addr29 = "4471 Old Country Road Apt 12B";
+  std::string big = heading() + cols({{0, "BIG"}, {31, "Al"}}) + "\n";
+  for (int i = 0; i < 2200; ++i) big += cols({{2, i == 0 ? addr29 : ""}, {33, "Christopher"}}) + "\n";
+  big += sep + "\n";
+
+  const struct {
+    const char* why;
+    std::string text;
+    int status;
+    std::string out;
+    std::size_t cards;
+  } cases[] = {
+      {"65,535 cards fit", one_line_households(65535), 0,
+       "Warning: 65535 cards; Cardfile may not open or save more than 599.\nDone!\n", 65535},
+      {"65,536 do not", one_line_households(65536), 2, "Directory too large for one card file.\n", 0},
+      {"nor does a card body over 65,535 bytes, after its own report", big, 2,
+       "Detail line too long. BIG\n    Christopher\nDirectory too large for one card file.\n", 0},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    scratch s;
+    converted r = convert_text(s, t.text);
+    EXPECT_EQ(t.status, r.status);
+    EXPECT_EQ(t.out, r.out);
+    EXPECT_EQ(t.cards, r.cards.size());
+    EXPECT_EQ(t.status == 0, r.card_file);
+  }
+}
+}  // namespace
