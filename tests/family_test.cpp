@@ -253,3 +253,19 @@ TEST(finish, what_one_card_file_can_hold) {
   }
 }
 }  // namespace
+
+namespace {
+TEST(family, needs_no_writable_current_folder) {
+  // Card data wait in the system's temporary folder, never in the current one:
+  // /proc takes no new files, not even from root.
+  scratch s;
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path("/proc");
+  converted r = convert_text(s, dirpage({cols({{0, "KANE"}, {31, "Otto"}}), sep}));
+  std::filesystem::current_path(here);
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("Done!\n", r.out);
+  ASSERT_EQ(1u, r.cards.size());
+  EXPECT_EQ("KANE, Otto", r.cards[0].index);
+}
+}  // namespace
