@@ -1,0 +1,17 @@
+// fuzz_check.h - one whole conversion of arbitrary bytes, in this process, with
+// the properties every run must keep checked afterwards.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Converts `data` as the directory file into a card file in this process's
+// scratch folder, over a card file that was already there, and aborts with a
+// message on stderr when the outcome breaks one of the rules:
+//   done (0):      the card file reads back as a card file, holds no more cards
+//                  than the input has lines, and the console ends in "Done!".
+//   failed (2, 3): the old card file is untouched, byte for byte, and no
+//                  "Done!" was printed.
+//   always:        the status is 0, 2 or 3, and the scratch folder holds the
+//                  card file alone (no temporary file left behind).
+void check_one(const uint8_t* data, std::size_t size);
