@@ -150,6 +150,24 @@ TEST(load, reads_bytes_as_a_dos_text_file) {
   }
 }
 
+TEST(load, cr_lf_split_across_reads_of_the_file) {
+  // The file is read in blocks of 64 KiB: a CR at the end of one block and its
+  // LF at the start of the next are still one line end.
+  for (std::size_t at : {65535u, 65536u, 65534u}) {
+    SCOPED_TRACE(at);
+    std::string text;
+    while (text.size() + 100 < at) text += std::string(97, 'x') + "\r\n";
+    const std::string last = std::string(at - text.size() - 3, 'y') + "end";  // its CR at offset `at`
+    const std::size_t before = text.size() / 99;
+    text += last + "\r\nnext\r\n";
+    loaded r = load_all(text);
+    ASSERT_EQ(1u, r.pages.size());
+    ASSERT_EQ(before + 2, r.pages[0].size()) << "no line lost or split";
+    EXPECT_EQ(last, r.pages[0][before]);
+    EXPECT_EQ("next", r.pages[0][before + 1]);
+  }
+}
+
 TEST(load, results_at_the_end_of_the_file) {
   const struct {
     const char* why;
