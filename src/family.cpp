@@ -62,11 +62,14 @@ family::family(const std::string& fn, std::ostream& c) : mom(), con(c), crdname(
     rc = 3;
     return;
   }
+  std::setvbuf(fp.get(), fpbuf.get(), _IOFBF, iobuf);
   tfp.reset(std::tmpfile());  // unique, unlinked, gone when closed
   if (!tfp) {
     con << "Couldn't create a temporary file.\n";
     rc = 3;
+    return;
   }
+  std::setvbuf(tfp.get(), tfpbuf.get(), _IOFBF, iobuf);
 }
 
 family::~family() {
@@ -91,7 +94,7 @@ void family::childline(std::string_view a) { getstring(a, children.emplace_back(
 void family::empty_record() {
   famnam.reset();
   dad.clear();
-  mom = stdblank;
+  mom.assign(1, *stdblank);  // the one-blank name: no spouse
   addr.clear();
   children.clear();
 }
@@ -129,23 +132,20 @@ void family::dump() {
     addlen = (addlen - cname_len + fit_w) / 2;
   }
 
-  std::string body;
+  body.clear();  // a member: its storage serves every card
   const std::size_t rows = std::max(addr.size(), children.size());
   const auto kidcol = static_cast<std::size_t>(addlen + 1);
   for (std::size_t i = 0; i < rows; ++i) {
-    std::string ln = i < addr.size() ? addr[i] : "  ";
+    const std::size_t start = body.size();
+    if (i < addr.size()) body += addr[i];
+    else body += "  ";
     if (i < children.size()) {
-      if (ln.size() < kidcol) ln.append(kidcol - ln.size(), ' ');
-      ln += children[i];
+      if (body.size() - start < kidcol) body.append(kidcol - (body.size() - start), ' ');
+      body += children[i];
     }
-    if (ln.size() > card_w) ln.resize(card_w);
-    body += ln;
+    if (body.size() - start > card_w) body.resize(start + card_w);
     body += "\r\n";
   }
-
-  std::string ln = *famnam + ", " + dad;
-  if (mom.size() > 1) ln += " & " + mom;
-  if (ln.size() > card_w) ln.resize(card_w);
 
   const uint64_t n = crdstk.size() + 1;
   if (n > max_cards || body.size() > max_body ||
@@ -165,7 +165,19 @@ void family::dump() {
 
   chdr& e = crdstk.emplace_back();  // value-initialised: every byte zero
   put32(e.loffset, static_cast<uint32_t>(tlen));  // in the card-data file, for now
-  std::memcpy(e.text, ln.data(), ln.size());
+  std::size_t k = 0;  // the index line, cut at card_w, straight into the entry
+  auto put = [&](std::string_view part) {
+    const std::size_t m = std::min(part.size(), card_w - k);
+    std::memcpy(e.text + k, part.data(), m);
+    k += m;
+  };
+  put(*famnam);
+  put(", ");
+  put(dad);
+  if (mom.size() > 1) {
+    put(" & ");
+    put(mom);
+  }
   tlen += block_head + body.size();
 
   empty_record();

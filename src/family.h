@@ -97,9 +97,13 @@ private:
   std::ostream& con;
   std::string crdname;      // the card file's name as given
   std::string tmpname;      // the temporary file beside it, until it is renamed
+  static constexpr std::size_t iobuf = 1 << 16;  // stdio buffer of each file, bytes
+  std::unique_ptr<char[]> fpbuf{new char[iobuf]};   // outlive the files that use them
+  std::unique_ptr<char[]> tfpbuf{new char[iobuf]};
   file_ptr fp;              // that temporary file
   file_ptr tfp;             // the card-data file: each card's block, in card order
   uint64_t tlen = 0;        // bytes written to the card-data file
+  std::string body;         // the card being laid out
   std::vector<chdr> crdstk; // one index entry a card; its size is the card count
   int rc = 0;
 };

@@ -38,6 +38,7 @@ page::page(const std::string& fn, std::ostream& c)
 page::page(std::istream& in, const std::string& fn, std::ostream& c) : fp(&in), con(c), name(fn) {}
 
 bool page::fill() {
+  if (rc) return false;  // reported once; nothing more is read
   if (buf.empty()) buf.resize(bufsize);
   fp->read(buf.data(), static_cast<std::streamsize>(buf.size()));
   pos = 0;
@@ -51,20 +52,32 @@ bool page::fill() {
   return end > 0;
 }
 
-int page::getb() {
-  if (pos == end && !fill()) return -1;
-  return static_cast<unsigned char>(buf[pos++]);
-}
-
 // Reads up to read_max characters, stopping after a line feed. CR LF reads as LF;
 // a CR followed by anything else stays a character. Returns false when the read
 // found the end of the file before any character.
-bool page::read_line(std::string& raw) {
+bool page::read_line() {
   raw.clear();
   if (eof) return false;
   while (raw.size() < read_max) {
-    int c = getb();
-    if (c < 0 || c == ctrl_z) {
+    if (pos == end && !fill()) {
+      eof = true;
+      break;
+    }
+    // Take the plain characters of the buffer in one piece, up to the first
+    // byte that needs a look: LF, CR or Ctrl-Z.
+    const char* p = buf.data() + pos;
+    const std::size_t n = std::min(end - pos, read_max - raw.size());
+    std::size_t k = 0;
+    for (; k < n; ++k) {
+      const auto b = static_cast<unsigned char>(p[k]);
+      if (b <= ctrl_z && (b == '\n' || b == '\r' || b == ctrl_z)) break;
+    }
+    raw.append(p, k);
+    pos += k;
+    if (k == n) continue;
+    const char c = p[k];
+    ++pos;
+    if (c == ctrl_z) {
       eof = true;
       break;
     }
@@ -72,23 +85,25 @@ bool page::read_line(std::string& raw) {
       if (pos == end) fill();
       if (pos < end && buf[pos] == '\n') {
         ++pos;
-        c = '\n';
+        raw.push_back('\n');
+        break;
       }
+      raw.push_back('\r');
+      continue;
     }
-    raw.push_back(static_cast<char>(c));
-    if (c == '\n') break;
+    raw.push_back('\n');
+    break;
   }
   return !raw.empty();
 }
 
 int16_t page::load() {
-  lines.clear();
-  line_cnt = 0;
+  line_cnt = 0;  // lines keeps its strings, and their storage, for this page's lines
   if (fp == nullptr || rc != 0 || eof) return 0;
 
   std::size_t indent = 110;  // fewest leading spaces seen on this page so far
-  std::string raw;
-  while (read_line(raw)) {
+  std::size_t n = 0;
+  while (read_line()) {
     if (rc) return 0;
     // A NUL ends the line's text; what follows it still counted toward the read.
     std::size_t len = std::min(raw.find('\0'), raw.size());
@@ -98,27 +113,30 @@ int16_t page::load() {
     if (text.find(footer) != std::string_view::npos) break;
     std::size_t lead = text.find_first_not_of(' ');
     indent = std::min(indent, lead);
-    lines.emplace_back(text.substr(indent));
+    std::string_view kept = text.substr(indent);
+    if (n == lines.size()) lines.emplace_back(kept);
+    else lines[n].assign(kept);
+    ++n;
   }
   if (rc) return 0;
 
   // A closing totals line and the line before it are no part of the page.
-  if (!lines.empty()) {
-    const std::string& last = lines.back();
+  if (n > 0) {
+    const std::string& last = lines[n - 1];
     if (last.size() >= totals_col + totals.size() &&
         std::string_view(last).substr(totals_col, totals.size()) == totals) {
-      lines.pop_back();
-      if (!lines.empty()) lines.pop_back();
+      --n;
+      if (n > 0) --n;
     }
   }
-  line_cnt = static_cast<std::ptrdiff_t>(lines.size());
+  line_cnt = static_cast<std::ptrdiff_t>(n);
 
   if (line_cnt == 0) return 1;  // an empty page: no test, no message
   if (line_cnt > head_line && std::string_view(lines[head_line]).substr(0, heading.size()) == heading) {
     lines_used = first_fam;
   } else {
     con << "Malformed page.\n";
-    for (std::size_t i = 0; i < lines.size() && i < malformed_list; ++i) con << ':' << lines[i];
+    for (std::size_t i = 0; i < n && i < malformed_list; ++i) con << ':' << lines[i];
   }
   return 1;
 }

@@ -44,13 +44,12 @@ public:
   const std::string& line(std::ptrdiff_t i) const { return lines[static_cast<std::size_t>(i)]; }
 
 private:
-  bool read_line(std::string& raw);  // one read; false at the end of the file
-  int getb();                        // next byte, -1 at the end of the file or on an error
-  bool fill();
+  bool read_line();                  // one read into raw; false at the end of the file
+  bool fill();                       // the next block of the file; false at its end or on an error
   char at(std::ptrdiff_t i, std::ptrdiff_t col) const;  // a blank beyond the line or the page
   std::string_view fld(std::ptrdiff_t i, std::ptrdiff_t col) const;  // line i from col on
 
-  std::vector<std::string> lines;   // the stored lines of the page, in file order
+  std::vector<std::string> lines;   // the stored lines, in file order; those from line_cnt on are spare
   std::ifstream file;               // the directory file, when page opened it
   std::istream* fp = nullptr;       // the stream read; null when it could not be opened
   std::ostream& con;                // console messages
@@ -60,6 +59,7 @@ private:
   bool eof = false;                 // a read has reached the end of the file
   int rc = 0;
 
+  std::string raw;                  // the line being read
   std::vector<char> buf;            // read buffer over fp
   std::size_t pos = 0, end = 0;
 };
