@@ -47,11 +47,11 @@ family::family(const std::string& fn, std::ostream& c) : mom(), con(c), crdname(
   // The card file is written under a fresh name beside it, so an existing card
   // file stays as it was until the new one is complete.
   static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::mt19937 rd(seed());
+  std::mt19937 gen(seed());
   std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
   for (int tries = 0; tries < 100 && !fp; ++tries) {
     std::string name = fn + ".pewrol-";
-    for (int k = 0; k < 6; ++k) name += letters[pick(rd)];
+    for (int k = 0; k < 6; ++k) name += letters[pick(gen)];
     errno = 0;
     fp.reset(std::fopen(name.c_str(), "wbx"));  // x: never opens a file that exists
     if (fp) tmpname = name;

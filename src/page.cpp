@@ -13,11 +13,12 @@ constexpr std::size_t read_max = 108;    // characters one read takes at most
 constexpr std::size_t min_line = 3;      // shorter lines belong to no page
 constexpr std::ptrdiff_t head_line = 4;  // index of the column heading line
 constexpr std::ptrdiff_t first_fam = 6;  // the first household line of a page
-constexpr std::size_t malformed_list = 12;
-constexpr std::size_t bufsize = 1 << 16;
+constexpr std::size_t malformed_list = 12;  // lines listed of a malformed page
+constexpr std::size_t bufsize = 1 << 16;     // bytes read from the file at a time
 constexpr char footer[] = "Church use only";
+// The column heading: its first 20 characters are compared, its last E is not.
 constexpr std::string_view heading = std::string_view("SURNAME/ADDRESS/PHONE").substr(0, 20);
-constexpr std::string_view totals = "Total H";
+constexpr std::string_view totals = "Total H";  // at column 29 of a closing totals line
 constexpr std::size_t totals_col = 29;
 constexpr int ctrl_z = 26;               // ends the file, as in a DOS text file
 
