@@ -60,11 +60,6 @@ TEST(put_fam, three_blocks_of_one_page) {
 // A card row: the address line, then the child from column `at`.
 std::string row(const std::string& a, const std::string& k, std::size_t at) { return cols({{0, a.empty() ? "  " : a}, {at, k}}); }
 
-std::size_t files_in(const scratch& s) {
-  return static_cast<std::size_t>(
-      std::distance(std::filesystem::directory_iterator(s.dir), std::filesystem::directory_iterator{}));
-}
-
 struct want_card {
   std::string index;
   strings rows;
@@ -90,11 +85,7 @@ void run_cases(const std::vector<run_case>& cases) {
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
     scratch s;
-    converted r = convert_text(s, t.text);
-    EXPECT_EQ(t.status, r.status);
-    EXPECT_EQ(t.out, r.out);
-    EXPECT_EQ(t.status == 0, r.card_file) << "a card file only when the run succeeds";
-    EXPECT_EQ(r.card_file ? 1u : 0u, files_in(s)) << "nothing but the card file is left behind";
+    converted r = expect_run(s, t.text, t.status, t.out);
     if (t.status == 0) expect_cards(t.cards, r.cards);
   }
 }

@@ -245,11 +245,8 @@ TEST(finish, what_one_card_file_can_hold) {
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
     scratch s;
-    converted r = convert_text(s, t.text);
-    EXPECT_EQ(t.status, r.status);
-    EXPECT_EQ(t.out, r.out);
+    converted r = expect_run(s, t.text, t.status, t.out);
     EXPECT_EQ(t.cards, r.cards.size());
-    EXPECT_EQ(t.status == 0, r.card_file);
   }
 }
 }  // namespace
@@ -261,10 +258,8 @@ TEST(family, needs_no_writable_current_folder) {
   scratch s;
   const auto here = std::filesystem::current_path();
   std::filesystem::current_path("/proc");
-  converted r = convert_text(s, dirpage({cols({{0, "KANE"}, {31, "Otto"}}), sep}));
+  converted r = expect_run(s, dirpage({cols({{0, "KANE"}, {31, "Otto"}}), sep}), 0, "Done!\n");
   std::filesystem::current_path(here);
-  EXPECT_EQ(0, r.status);
-  EXPECT_EQ("Done!\n", r.out);
   ASSERT_EQ(1u, r.cards.size());
   EXPECT_EQ("KANE, Otto", r.cards[0].index);
 }

@@ -89,3 +89,19 @@ inline converted convert_text(const scratch& s, const std::string& text) {
   }
   return r;
 }
+
+inline std::size_t files_in(const scratch& s) {
+  return static_cast<std::size_t>(
+      std::distance(std::filesystem::directory_iterator(s.dir), std::filesystem::directory_iterator{}));
+}
+
+// A conversion with the checks every run shares: its status, its console
+// output, and a card file, alone in its folder, exactly when it succeeded.
+inline converted expect_run(const scratch& s, const std::string& text, int status, const std::string& out) {
+  converted r = convert_text(s, text);
+  EXPECT_EQ(status, r.status);
+  EXPECT_EQ(out, r.out);
+  EXPECT_EQ(status == 0, r.card_file) << "a card file only when the run succeeds";
+  EXPECT_EQ(r.card_file ? 1u : 0u, files_in(s)) << "nothing but the card file is left behind";
+  return r;
+}
