@@ -214,9 +214,7 @@ TEST(finish, card_without_rows_is_four_zero_bytes) {
   EXPECT_EQ(113u, get32(b.data() + 57 + 6)) << "the next block follows at once";
   EXPECT_EQ((bytes{0, 0, 0, 0}), bytes(b.begin() + 109, b.begin() + 113));
 }
-}  // namespace
 
-namespace {
 std::string one_line_households(std::size_t n) {
   std::string text = heading();
   for (std::size_t i = 0; i < n; ++i) text += cols({{0, "F" + std::to_string(i)}, {31, "Al"}}) + "\n" + sep + "\n";
@@ -249,9 +247,7 @@ TEST(finish, what_one_card_file_can_hold) {
     EXPECT_EQ(t.cards, r.cards.size());
   }
 }
-}  // namespace
 
-namespace {
 TEST(family, needs_no_writable_current_folder) {
   // Card data wait in the system's temporary folder, never in the current one:
   // /proc takes no new files, not even from root.
