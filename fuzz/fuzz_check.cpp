@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 constexpr std::string_view folder_prefix = "pewrol-fuzz-";
 constexpr std::size_t cardfile_cards = 599;  // above this the run warns
+constexpr std::size_t max_read = 108;        // the most characters one line read takes
 
 // What out.crd holds before each run: a card file header followed by bytes no
 // card file ends with, so a run that claims success without replacing it fails
@@ -167,10 +168,14 @@ void check_one(const uint8_t* data, std::size_t size) {
     std::vector<card_read> cards;
     const std::string fault = check_cardfile(crd, &cards);
     if (!fault.empty()) violated("the card file written is not a card file: " + fault, status, out, size);
-    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    // Each card needs a line of its own, as the reader sees lines: a read ends at
+    // a line feed or after 108 characters, so one long line can give several.
+    const std::size_t lines =
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + text.size() / max_read + 1;
     if (cards.size() > lines)
-      violated(std::to_string(cards.size()) + " cards from an input of " + std::to_string(lines) + " lines", status,
-               out, size);
+      violated(std::to_string(cards.size()) + " cards from an input the reader sees as at most " +
+                   std::to_string(lines) + " lines",
+               status, out, size);
     if (!ends_with(out, "Done!\n")) violated("a run that succeeded did not end with \"Done!\"", status, out, size);
     // The warning over 599 cards comes right before "Done!". Directory lines are
     // echoed in messages, so the input may bring a warning of its own along.
