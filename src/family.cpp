@@ -9,7 +9,7 @@
 #include <ostream>
 #include <random>
 
-#include "page.h"
+#include "blank.h"
 
 const char* const stdblank = " ";
 

@@ -14,11 +14,9 @@
 #include <string_view>
 #include <vector>
 
-class family;
+#include "blank.h"
 
-// A byte is blank when its unsigned value is at most 32: the space and the control
-// characters. Bytes 0x80-0xFF are letters of the directory's code page.
-inline bool isblk(char c) { return static_cast<unsigned char>(c) <= 32; }
+class family;
 
 class page {
 public:
