@@ -20,6 +20,7 @@
 #include "convert.h"
 #include "family.h"
 #include "page.h"
+#include "platform.h"
 
 namespace fs = std::filesystem;
 
@@ -144,7 +145,7 @@ void check_one(const uint8_t* data, std::size_t size) {
   {
     std::istringstream in(text);
     page tpage(in, "dir.txt", con);
-    family wfam(s.crd, con);
+    family wfam(native(), s.crd, con);
     status = wfam.failed() ? wfam.failed() : convert(tpage, wfam, con);
   }
   const std::string out = con.str();

@@ -2,12 +2,9 @@
 #include "family.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <limits>
 #include <ostream>
-#include <random>
 
 #include "blank.h"
 
@@ -34,49 +31,18 @@ constexpr uint64_t header_size(uint64_t cards) { return 5 + sizeof(chdr) * cards
 std::ptrdiff_t trimmed(const std::string& s) {
   return static_cast<std::ptrdiff_t>(std::min(s.find('('), s.size()));
 }
-unsigned seed() {
-  try {
-    return std::random_device{}();
-  } catch (...) {  // no entropy source: the names need only differ, not be secret
-    return static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-  }
-}
 }  // namespace
 
-family::family(const std::string& fn, std::ostream& c) : mom(), con(c), crdname(fn) {
-  // The card file is written under a fresh name beside it, so an existing card
-  // file stays as it was until the new one is complete.
-  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::mt19937 gen(seed());
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-  for (int tries = 0; tries < 100 && !fp; ++tries) {
-    std::string name = fn + ".pewrol-";
-    for (int k = 0; k < 6; ++k) name += letters[pick(gen)];
-    errno = 0;
-    fp.reset(std::fopen(name.c_str(), "wbx"));  // x: never opens a file that exists
-    if (fp) tmpname = name;
-    else if (errno != EEXIST) break;
-  }
+family::family(platform& sys, const std::string& fn, std::ostream& c, std::size_t cap)
+    : mom(), con(c), crdname(fn), fp(sys.create(fn)), data(sys, cap) {
   if (!fp) {
     con << "Couldn't create " << fn << "\n";
     rc = 3;
-    return;
   }
-  std::setvbuf(fp.get(), fpbuf.get(), _IOFBF, iobuf);
-  tfp.reset(std::tmpfile());  // unique, unlinked, gone when closed
-  if (!tfp) {
-    con << "Couldn't create a temporary file.\n";
-    rc = 3;
-    return;
-  }
-  std::setvbuf(tfp.get(), tfpbuf.get(), _IOFBF, iobuf);
 }
 
 family::~family() {
-  if (!tmpname.empty()) {  // the run did not finish: leave no partial file
-    fp.reset();
-    std::remove(tmpname.c_str());
-  }
+  if (fp) fp->discard();  // nothing to do once it is in place; a failure here changes no outcome
 }
 
 void family::getstring(std::string_view b, std::string& rr, int16_t len) {
@@ -149,7 +115,7 @@ void family::dump() {
 
   const uint64_t n = crdstk.size() + 1;
   if (n > max_cards || body.size() > max_body ||
-      header_size(n) + tlen + block_head + body.size() > max_file) {
+      header_size(n) + data.size() + block_head + body.size() > max_file) {
     con << "Directory too large for one card file.\n";
     rc = 2;
     return;
@@ -157,14 +123,14 @@ void family::dump() {
 
   unsigned char head[block_head] = {0, 0, 0, 0};  // no bitmap; the text length
   put16(head + 2, static_cast<uint16_t>(body.size()));
-  if (std::fwrite(head, 1, sizeof head, tfp.get()) != sizeof head ||
-      std::fwrite(body.data(), 1, body.size(), tfp.get()) != body.size()) {
-    write_failed();
+  const uint64_t at = data.size();
+  if (!data.append(head, sizeof head) || !data.append(body.data(), body.size())) {
+    data_failed();
     return;
   }
 
   chdr& e = crdstk.emplace_back();  // value-initialised: every byte zero
-  put32(e.loffset, static_cast<uint32_t>(tlen));  // in the card-data file, for now
+  put32(e.loffset, static_cast<uint32_t>(at));  // in the card data, for now
   std::size_t k = 0;  // the index line, cut at card_w, straight into the entry
   auto put = [&](std::string_view part) {
     const std::size_t m = std::min(part.size(), card_w - k);
@@ -178,41 +144,37 @@ void family::dump() {
     put(" & ");
     put(mom);
   }
-  tlen += block_head + body.size();
 
   empty_record();
 }
 
+int family::data_failed() {
+  if (data.failure() == carddata::fault::create) {
+    con << "Couldn't create a temporary file.\n";
+    rc = 3;
+    return rc;
+  }
+  return write_failed();
+}
+
 int family::finish() {
   if (rc) return rc;
-  std::FILE* out = fp.get();
+  // The card count and the index, then the cards in card order: the file is
+  // written once, front to back.
   const uint64_t H = header_size(crdstk.size());
-
-  unsigned char head[5] = {};
-  std::memcpy(head, signature, 3);
-  put16(head + 3, static_cast<uint16_t>(crdstk.size()));
-  if (std::fwrite(head, 1, sizeof head, out) != sizeof head) return write_failed();
+  std::vector<unsigned char> head(static_cast<std::size_t>(H));
+  std::memcpy(head.data(), signature, 3);
+  put16(head.data() + 3, static_cast<uint16_t>(crdstk.size()));
+  unsigned char* p = head.data() + 5;
   for (chdr& e : crdstk) {
     put32(e.loffset, static_cast<uint32_t>(get32(e.loffset) + H));  // now in the card file
-    if (std::fwrite(&e, sizeof e, 1, out) != 1) return write_failed();
+    std::memcpy(p, &e, sizeof e);
+    p += sizeof e;
   }
-
-  // The card blocks follow the index, in card order.
-  if (std::fflush(tfp.get()) != 0 || std::fseek(tfp.get(), 0, SEEK_SET) != 0) return write_failed();
-  std::vector<char> buf(1 << 16);
-  uint64_t copied = 0;
-  for (;;) {
-    std::size_t got = std::fread(buf.data(), 1, buf.size(), tfp.get());
-    if (got == 0) break;
-    if (std::fwrite(buf.data(), 1, got, out) != got) return write_failed();
-    copied += got;
-  }
-  if (std::ferror(tfp.get()) || copied != tlen) return write_failed();
-  tfp.reset();
-
-  if (std::fflush(out) != 0 || std::ferror(out)) return write_failed();
-  if (std::fclose(fp.release()) != 0) return write_failed();
-  if (std::rename(tmpname.c_str(), crdname.c_str()) != 0) return write_failed();
-  tmpname.clear();
+  if (!fp->write(head.data(), head.size())) return write_failed();
+  if (!data.copy_to(*fp)) return data_failed();
+  if (!fp->sync() || !fp->commit()) return write_failed();
+  // The new card file is in place from here on, even if making that durable fails.
+  if (!fp->settle()) return write_failed();
   return 0;
 }

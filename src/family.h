@@ -1,19 +1,21 @@
 // family.h - the card writer: the household being assembled, its card, and the
 // card file built from all the cards.
 //
-// The card file is assembled in a temporary file beside it and renamed onto its
-// name only when the whole run succeeded; card bodies wait in an anonymous
-// temporary file until then, so memory holds only the index (52 bytes a card).
+// The card file is written only when the whole run has succeeded, through the
+// platform layer's output: a new file that takes the old one's place in one
+// step. Until then the cards wait in a carddata.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "carddata.h"
+#include "platform.h"
 
 // One index entry, byte for byte as in the card file.
 struct chdr {
@@ -40,10 +42,11 @@ extern const char* const stdblank;
 
 class family {
 public:
-  // Creates the card file's temporary file and the card-data file. On failure the
-  // message is printed and failed() tells the status; nothing is left behind.
-  family(const std::string& fn, std::ostream& con);
-  ~family();  // removes whatever a run that did not finish left half made
+  // Prepares the card file `fn` on `sys`. On failure the message is printed and
+  // failed() tells the status; nothing is changed. Card data past `cap` bytes
+  // go to a spool file.
+  family(platform& sys, const std::string& fn, std::ostream& con, std::size_t cap = carddata::default_cap);
+  ~family();  // removes the new card file of a run that did not finish
   family(const family&) = delete;
   family& operator=(const family&) = delete;
 
@@ -61,8 +64,8 @@ public:
   // when no household is held.
   void dump();
 
-  // Writes the card count, the index and the cards into the card file's temporary
-  // file and renames it onto the card file. Returns 0 or the exit status.
+  // Writes the card count, the index and the cards into the new card file,
+  // makes it durable and puts it in place. Returns 0 or the exit status.
   int finish();
 
   int failed() const { return rc; }  // 0, or the exit status the run must end with
@@ -80,11 +83,7 @@ private:
   void getstring(std::string_view b, std::string& rr, int16_t len);
   void empty_record();
   int write_failed();  // reports a failed write; the status
-
-  struct closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  using file_ptr = std::unique_ptr<std::FILE, closer>;
+  int data_failed();   // reports what went wrong with the card data; the status
 
   // The household record; famnam is empty exactly when no household is held.
   std::vector<std::string> children;
@@ -95,14 +94,9 @@ private:
 
   // The writer.
   std::ostream& con;
-  std::string crdname;      // the card file's name as given
-  std::string tmpname;      // the temporary file beside it, until it is renamed
-  static constexpr std::size_t iobuf = 1 << 16;  // stdio buffer of each file, bytes
-  std::unique_ptr<char[]> fpbuf{new char[iobuf]};   // outlive the files that use them
-  std::unique_ptr<char[]> tfpbuf{new char[iobuf]};
-  file_ptr fp;              // that temporary file
-  file_ptr tfp;             // the card-data file: each card's block, in card order
-  uint64_t tlen = 0;        // bytes written to the card-data file
+  std::string crdname;            // the card file's name as given
+  std::unique_ptr<output> fp;     // the new card file, until it is in place
+  carddata data;                  // each card's block, in card order
   std::string body;         // the card being laid out
   std::vector<chdr> crdstk; // one index entry a card; its size is the card count
   int rc = 0;

@@ -4,14 +4,13 @@
 //
 // Exit status: 0 done, 1 arguments refused, 2 the directory's content ended the
 // run, 3 a file or system failure.
-#include <filesystem>
 #include <iostream>
 #include <new>
-#include <system_error>
 
 #include "convert.h"
 #include "family.h"
 #include "page.h"
+#include "platform.h"
 
 #ifndef PEWROL_VERSION
 #define PEWROL_VERSION "0"
@@ -24,20 +23,22 @@ int run(int argc, char** argv, std::ostream& con) {
     con << "Usage: pewrol (wrdlist-file) (cardfile)\n";
     return 1;
   }
-  std::error_code ec;
-  if (std::filesystem::equivalent(argv[1], argv[2], ec)) {
+  platform& sys = native();
+  if (sys.same_file(argv[1], argv[2])) {
     con << "The card file would overwrite the directory file.\n";
     return 1;
   }
-  page tpage(argv[1], con);
+  page tpage(sys.open(argv[1]), argv[1], con);
   if (tpage.failed()) return tpage.failed();
-  family wfam(argv[2], con);
+  family wfam(sys, argv[2], con);
   if (wfam.failed()) return wfam.failed();
   return convert(tpage, wfam, con);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+  guard_standard_streams();
+  remove_on_interrupt();
   try {
     return run(argc, argv, std::cout);
   } catch (const std::bad_alloc&) {  // the objects are gone by now, and their files with them

@@ -26,25 +26,40 @@ constexpr int ctrl_z = 26;               // ends the file, as in a DOS text file
 constexpr std::ptrdiff_t name_col = 0, head_col = 31, addr_col = 2, kid_col = 33;
 }  // namespace
 
-page::page(const std::string& fn, std::ostream& c)
-    : file(fn, std::ios::in | std::ios::binary), con(c), name(fn) {
-  if (file.is_open()) {
-    fp = &file;
-  } else {
+namespace {
+// A stream read as the directory file.
+class stream_input : public input {
+public:
+  explicit stream_input(std::istream& i) : in(i) {}
+  std::ptrdiff_t read(char* p, std::size_t n) override {
+    in.read(p, static_cast<std::streamsize>(n));
+    if (in.bad()) return -1;
+    return static_cast<std::ptrdiff_t>(in.gcount());
+  }
+
+private:
+  std::istream& in;
+};
+}  // namespace
+
+page::page(std::unique_ptr<input> in, const std::string& fn, std::ostream& c)
+    : fp(std::move(in)), con(c), name(fn) {
+  if (!fp) {
     con << " File open on " << fn << " failed.\n";
     rc = 3;
   }
 }
 
-page::page(std::istream& in, const std::string& fn, std::ostream& c) : fp(&in), con(c), name(fn) {}
+page::page(std::istream& in, const std::string& fn, std::ostream& c)
+    : page(std::make_unique<stream_input>(in), fn, c) {}
 
 bool page::fill() {
   if (rc) return false;  // reported once; nothing more is read
   if (buf.empty()) buf.resize(bufsize);
-  fp->read(buf.data(), static_cast<std::streamsize>(buf.size()));
+  const std::ptrdiff_t got = fp->read(buf.data(), buf.size());
   pos = 0;
-  end = static_cast<std::size_t>(fp->gcount());
-  if (fp->bad()) {  // a read error, not the end of the file
+  end = got > 0 ? static_cast<std::size_t>(got) : 0;
+  if (got < 0) {  // a read error, not the end of the file
     con << "Read failed on " << name << "\n";
     rc = 3;
     end = 0;

@@ -8,19 +8,22 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <memory>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "blank.h"
+#include "platform.h"
 
 class family;
 
 class page {
 public:
-  explicit page(const std::string& fn, std::ostream& con);  // opens the directory file
+  // Reads the directory file `fn` from `in`. A null `in` (the file could not be
+  // opened) prints " File open on FN failed." and failed() is 3.
+  page(std::unique_ptr<input> in, const std::string& fn, std::ostream& con);
   page(std::istream& in, const std::string& fn, std::ostream& con);  // reads from a stream
   page(const page&) = delete;
   page& operator=(const page&) = delete;
@@ -48,8 +51,7 @@ private:
   std::string_view fld(std::ptrdiff_t i, std::ptrdiff_t col) const;  // line i from col on
 
   std::vector<std::string> lines;   // the stored lines, in file order; those from line_cnt on are spare
-  std::ifstream file;               // the directory file, when page opened it
-  std::istream* fp = nullptr;       // the stream read; null when it could not be opened
+  std::unique_ptr<input> fp;        // the directory file; null when it could not be opened
   std::ostream& con;                // console messages
   std::string name;                 // the directory file's name, for messages
   std::ptrdiff_t line_cnt = 0;      // number of stored lines

@@ -25,7 +25,7 @@ TEST(put_fam, three_blocks_of_one_page) {
   std::ostringstream con;
   scratch s;
   page p(in, "dir.txt", con);
-  family f(s / "out.crd", con);
+  family f(native(), s / "out.crd", con);
   ASSERT_EQ(1, p.load());
   ASSERT_EQ(16, p.count());
   ASSERT_EQ(6, p.cursor());
@@ -163,7 +163,7 @@ TEST(finish_fam, cursor_after_the_continuation) {
   std::ostringstream con;
   scratch s;
   page p(in, "dir.txt", con);
-  family f(s / "out.crd", con);
+  family f(native(), s / "out.crd", con);
   ASSERT_EQ(1, p.load());
   p.put_fam(f);
   EXPECT_EQ(p.count() + 1, p.cursor()) << "the household runs on into the next page";
@@ -209,7 +209,7 @@ TEST(put_fam, column_boundaries) {
     std::ostringstream con;
     scratch s;
     page p(in, "dir.txt", con);
-    family f(s / "out.crd", con);
+    family f(native(), s / "out.crd", con);
     ASSERT_EQ(1, p.load());
     p.put_fam(f);
     EXPECT_EQ(t.spouse, f.spouse());
@@ -239,7 +239,7 @@ TEST(put_fam, long_households_are_kept_whole) {
   std::ostringstream con;
   scratch s;
   page p(in, "dir.txt", con);
-  family f(s / "out.crd", con);
+  family f(native(), s / "out.crd", con);
   ASSERT_EQ(1, p.load());
   p.put_fam(f);
   EXPECT_EQ(addrs, f.addresses()) << "9 address lines";

@@ -34,7 +34,7 @@ TEST(getstring, cuts_a_field) {
     SCOPED_TRACE(t.why);
     scratch s;
     std::ostringstream con;
-    family f(s / "out.crd", con);
+    family f(native(), s / "out.crd", con);
     f.famname(t.line);
     EXPECT_EQ(t.want, f.surname());
   }
@@ -51,7 +51,7 @@ one_card lay_out(const std::string& surname, const std::string& head, const std:
   std::ostringstream con;
   one_card r;
   {
-    family f(s / "out.crd", con);
+    family f(native(), s / "out.crd", con);
     f.famname(surname);
     f.dadname(head);
     if (!spouse.empty()) f.momname(spouse);
@@ -117,7 +117,7 @@ TEST(dump, lays_out_the_card) {
 TEST(dump, empties_the_record) {
   scratch s;
   std::ostringstream con;
-  family f(s / "out.crd", con);
+  family f(native(), s / "out.crd", con);
   f.famname("GREEN");
   f.dadname("Mark");
   f.momname("Ruth");
@@ -155,14 +155,14 @@ TEST(finish, card_file_bytes) {
   scratch s;
   std::ostringstream con;
   {
-    family f(s / "none.crd", con);
+    family f(native(), s / "none.crd", con);
     ASSERT_EQ(0, f.finish());
   }
   EXPECT_EQ((bytes{0x4D, 0x47, 0x43, 0x00, 0x00}), file_bytes(s / "none.crd")) << "a file without cards";
 
   // Card 0: rows of 30, 25 and 12 characters; card 1: rows of 20 and 18.
   {
-    family f(s / "two.crd", con);
+    family f(native(), s / "two.crd", con);
     f.famname("ADAMS");
     f.dadname("John");
     f.momname("Mary");
@@ -198,7 +198,7 @@ TEST(finish, card_without_rows_is_four_zero_bytes) {
   scratch s;
   std::ostringstream con;
   {
-    family f(s / "out.crd", con);
+    family f(native(), s / "out.crd", con);
     f.famname("BARE");
     f.dadname("Al");
     f.dump();

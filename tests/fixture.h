@@ -61,6 +61,7 @@ public:
 #include "convert.h"
 #include "family.h"
 #include "page.h"
+#include "platform.h"
 
 // The whole conversion of `text`, in this process, into a card file in a scratch
 // folder: what it printed, its status and, when it wrote one, the cards.
@@ -78,7 +79,7 @@ inline converted convert_text(const scratch& s, const std::string& text) {
   const std::string crd = s / "out.crd";
   {
     page tpage(in, "dir.txt", con);
-    family wfam(crd, con);
+    family wfam(native(), crd, con);
     r.status = wfam.failed() ? wfam.failed() : convert(tpage, wfam, con);
   }
   r.out = con.str();

@@ -1,0 +1,95 @@
+// carddata.cpp - card data in memory, spilled to a spool file past the cap.
+#include "carddata.h"
+
+#include <algorithm>
+#include <cstring>
+
+carddata::carddata(platform& s, std::size_t c) : sys(s), cap(c) {}
+
+bool carddata::append(const void* p, std::size_t n) {
+  if (bad != fault::none) return false;
+  const char* c = static_cast<const char*>(p);
+  if (!file && total + n > cap && !spill()) return false;
+  // After the spill the last chunk stages the writes to the spool.
+  while (n > 0) {
+    if (chunks.empty() || last == chunk) {
+      if (file && !chunks.empty()) {
+        if (!flush()) return false;
+      } else {
+        chunks.push_back(std::make_unique<char[]>(chunk));
+        last = 0;
+      }
+    }
+    const std::size_t m = std::min(n, chunk - last);
+    std::memcpy(chunks.back().get() + last, c, m);
+    last += m;
+    c += m;
+    n -= m;
+    total += m;
+  }
+  return true;
+}
+
+bool carddata::spill() {
+  file = sys.scratch();
+  if (!file) {
+    bad = fault::create;
+    return false;
+  }
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    const std::size_t n = i + 1 == chunks.size() ? last : chunk;
+    if (!file->write(chunks[i].get(), n)) {
+      bad = fault::write;
+      return false;
+    }
+  }
+  chunks.resize(std::min<std::size_t>(chunks.size(), 1));  // one chunk stays, to stage the writes
+  last = 0;
+  return true;
+}
+
+bool carddata::flush() {
+  if (last > 0 && !file->write(chunks.back().get(), last)) {
+    bad = fault::write;
+    return false;
+  }
+  last = 0;
+  return true;
+}
+
+bool carddata::copy_to(output& out) {
+  if (bad != fault::none) return false;
+  if (!file) {
+    for (std::size_t i = 0; i < chunks.size(); ++i)
+      if (!out.write(chunks[i].get(), i + 1 == chunks.size() ? last : chunk)) {
+        bad = fault::write;
+        return false;
+      }
+    return true;
+  }
+  if (!flush()) return false;
+  if (!file->rewind()) {
+    bad = fault::read;
+    return false;
+  }
+  if (chunks.empty()) chunks.push_back(std::make_unique<char[]>(chunk));
+  std::uint64_t copied = 0;
+  for (;;) {
+    const std::ptrdiff_t got = file->read(chunks.back().get(), chunk);
+    if (got < 0) {
+      bad = fault::read;
+      return false;
+    }
+    if (got == 0) break;
+    if (!out.write(chunks.back().get(), static_cast<std::size_t>(got))) {
+      bad = fault::write;
+      return false;
+    }
+    copied += static_cast<std::uint64_t>(got);
+  }
+  if (copied != total) {  // the spool lost data
+    bad = fault::read;
+    return false;
+  }
+  return true;
+}

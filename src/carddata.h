@@ -1,0 +1,49 @@
+// carddata.h - the card data of a run, held until the card file is written.
+//
+// The card count and the index come before the card data in the card file, so
+// the data wait until the last card is known. They stay in memory up to a cap
+// and only a run that goes past it moves them to a spool file and goes on
+// there, so memory stays bounded whatever the size of the directory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+class carddata {
+public:
+  static constexpr std::size_t default_cap = std::size_t(32) << 20;  // bytes held in memory at most
+
+  enum class fault { none, create, write, read };
+
+  explicit carddata(platform& sys, std::size_t cap = default_cap);
+
+  // Appends n bytes. False on failure; failure() tells which.
+  bool append(const void* p, std::size_t n);
+  // Writes all the data to `out`, in order. False on failure: failure() is
+  // fault::read when the spool could not be read back, fault::write when `out`
+  // refused them.
+  bool copy_to(output& out);
+
+  std::uint64_t size() const { return total; }
+  bool spilled() const { return file != nullptr; }
+  fault failure() const { return bad; }
+
+private:
+  bool spill();  // moves what memory holds to a new spool
+  bool flush();  // the staging buffer to the spool
+
+  static constexpr std::size_t chunk = std::size_t(1) << 20;  // memory is taken and written this much at a time
+
+  platform& sys;
+  std::size_t cap;
+  std::vector<std::unique_ptr<char[]>> chunks;  // before the spill: the data, chunk by chunk
+  std::size_t last = 0;                         // bytes used in the last chunk
+  std::unique_ptr<spool> file;                  // after the spill: the data so far
+  std::uint64_t total = 0;
+  fault bad = fault::none;
+};

@@ -1,0 +1,341 @@
+// platform_posix.cpp - the platform layer on a POSIX system.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace {
+constexpr int max_links = 40;         // links followed before giving up, as the kernel does
+constexpr int name_tries = 100;       // fresh names tried for a new file
+constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// Names of new files not yet committed, for the signal handler. Changed only
+// with the interrupts blocked, so the handler never sees it half changed.
+std::vector<std::string> pending;
+
+sigset_t interrupt_set() {
+  sigset_t s;
+  sigemptyset(&s);
+  for (int sig : interrupts) sigaddset(&s, sig);
+  return s;
+}
+
+// Blocks the interrupts for its lifetime.
+class interrupts_held {
+public:
+  interrupts_held() {
+    const sigset_t s = interrupt_set();
+    sigprocmask(SIG_BLOCK, &s, &old);
+  }
+  ~interrupts_held() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+  interrupts_held(const interrupts_held&) = delete;
+  interrupts_held& operator=(const interrupts_held&) = delete;
+
+private:
+  sigset_t old;
+};
+
+// Both with the interrupts held, together with the call that makes or
+// removes the file, so the list always names exactly the files there are.
+void hold_name(const std::string& name) { pending.push_back(name); }
+
+void drop_name(const std::string& name) {
+  for (auto it = pending.begin(); it != pending.end(); ++it)
+    if (*it == name) {
+      pending.erase(it);
+      break;
+    }
+}
+
+extern "C" void on_interrupt(int sig) {
+  // Only async-signal-safe calls here: unlink, signal, raise.
+  for (const std::string& n : pending) unlink(n.c_str());
+  signal(sig, SIG_DFL);
+  raise(sig);  // delivered when the handler returns: the process ends by this signal
+}
+
+bool write_all(int fd, const void* p, std::size_t n) {
+  const char* c = static_cast<const char*>(p);
+  while (n > 0) {
+    ssize_t w = ::write(fd, c, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    c += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+std::ptrdiff_t read_some(int fd, char* p, std::size_t n) {
+  for (;;) {
+    ssize_t r = ::read(fd, p, n);
+    if (r >= 0 || errno != EINTR) return r;
+  }
+}
+
+std::string folder_of(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+unsigned seed() {
+  try {
+    return std::random_device{}();
+  } catch (...) {  // no entropy source: the names need only differ, not be secret
+    return static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+}
+
+// A fresh name in `folder` that did not exist, opened for writing with `mode`;
+// -1 when none could be made.
+int create_fresh(const std::string& folder, const std::string& prefix, mode_t mode, std::string& made) {
+  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937 gen(seed());
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+  for (int t = 0; t < name_tries; ++t) {
+    std::string name = folder + "/" + prefix;
+    for (int k = 0; k < 6; ++k) name += letters[pick(gen)];
+    int fd;
+    {
+      interrupts_held h;
+      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+      if (fd >= 0) hold_name(name);
+    }
+    if (fd >= 0) {
+      made = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+// Follows symbolic links from `name` to the file the cards go to (which may
+// not exist yet). False on a loop or an unreadable link.
+bool resolve(const std::string& name, std::string& target) {
+  std::string p = name;
+  for (int i = 0; i < max_links; ++i) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      target = p;
+      return true;
+    }
+    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    for (;;) {
+      ssize_t n = readlink(p.c_str(), link.data(), link.size());
+      if (n < 0) return false;
+      if (static_cast<std::size_t>(n) < link.size()) {
+        link.resize(static_cast<std::size_t>(n));
+        break;
+      }
+      link.resize(link.size() * 2);  // the link grew since lstat
+    }
+    if (link.empty()) return false;
+    p = link[0] == '/' ? link : folder_of(p) + "/" + link;
+  }
+  return false;
+}
+
+class fd_input : public input {
+public:
+  fd_input(int f, bool own) : fd(f), owned(own) {}
+  ~fd_input() override {
+    if (owned) ::close(fd);
+  }
+  std::ptrdiff_t read(char* p, std::size_t n) override { return read_some(fd, p, n); }
+
+private:
+  int fd;
+  bool owned;
+};
+
+// A new file beside the target, renamed onto it at commit().
+class replacing_output : public output {
+public:
+  replacing_output(int f, std::string t, std::string target) : fd(f), temp(std::move(t)), dest(std::move(target)) {}
+  ~replacing_output() override { discard(); }
+
+  bool write(const void* p, std::size_t n) override { return fd >= 0 && write_all(fd, p, n); }
+  bool sync() override {
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    fd = -1;
+    return ok && closed;
+  }
+  bool commit() override {
+    if (fd >= 0 || temp.empty()) return false;  // not synced, or already done
+    {
+      interrupts_held h;
+      if (::rename(temp.c_str(), dest.c_str()) != 0) return false;
+      drop_name(temp);
+    }
+    temp.clear();
+    return true;
+  }
+  bool settle() override {
+    int d = ::open(folder_of(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) return false;
+    // Some file systems cannot sync a folder and say so with EINVAL: nothing
+    // more can be done there.
+    const bool ok = ::fsync(d) == 0 || errno == EINVAL;
+    return ::close(d) == 0 && ok;
+  }
+  bool discard() override {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    if (temp.empty()) return true;
+    interrupts_held h;
+    const bool ok = ::unlink(temp.c_str()) == 0 || errno == ENOENT;
+    drop_name(temp);  // not ours to remove again, either way
+    temp.clear();
+    return ok;
+  }
+
+private:
+  int fd;
+  std::string temp;  // the new file's name until it is committed or removed
+  std::string dest;  // the file it replaces
+};
+
+// A character device or FIFO, written as it is.
+class device_output : public output {
+public:
+  explicit device_output(int f) : fd(f) {}
+  ~device_output() override { discard(); }
+  bool write(const void* p, std::size_t n) override { return fd >= 0 && write_all(fd, p, n); }
+  bool sync() override { return fd >= 0; }
+  bool commit() override {
+    if (fd < 0) return false;
+    const bool ok = ::close(fd) == 0;
+    fd = -1;
+    return ok;
+  }
+  bool settle() override { return true; }
+  bool discard() override {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    return true;
+  }
+
+private:
+  int fd;
+};
+
+class fd_spool : public spool {
+public:
+  explicit fd_spool(int f) : fd(f) {}
+  ~fd_spool() override { ::close(fd); }
+  bool write(const void* p, std::size_t n) override { return write_all(fd, p, n); }
+  bool rewind() override { return ::lseek(fd, 0, SEEK_SET) == 0; }
+  std::ptrdiff_t read(char* p, std::size_t n) override { return read_some(fd, p, n); }
+
+private:
+  int fd;
+};
+
+class posix_platform : public platform {
+public:
+  std::unique_ptr<input> open(const std::string& name) override {
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    return std::make_unique<fd_input>(fd, true);
+  }
+
+  std::unique_ptr<input> standard_input() override { return std::make_unique<fd_input>(0, false); }
+
+  std::unique_ptr<output> create(const std::string& name) override {
+    std::string target;
+    if (name.empty() || !resolve(name, target)) return nullptr;
+    struct stat st;
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) return nullptr;
+
+    if (exists && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+      // Not replaceable: the cards go into it as it is, at the end of a
+      // successful run. Opening a FIFO waits for its reader.
+      int fd;
+      do fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      while (fd < 0 && errno == EINTR);
+      if (fd < 0) return nullptr;
+      return std::make_unique<device_output>(fd);
+    }
+    if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return nullptr;  // block device, socket
+    const bool keep = exists && S_ISREG(st.st_mode);
+    if (keep && ::access(target.c_str(), W_OK) != 0) return nullptr;  // the user may not write it
+
+    // A folder named as the card file gets a new file beside it too; putting
+    // it in place then fails, and the folder stays as it was.
+    std::string temp;
+    int fd = create_fresh(folder_of(target), ".pewrol-", keep ? 0600 : 0666, temp);
+    if (fd < 0) return nullptr;
+    auto out = std::make_unique<replacing_output>(fd, temp, target);
+    if (keep) {
+      // Owner and group first: a change of owner clears the set-id bits.
+      if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+      if (::fchmod(fd, st.st_mode & 07777) != 0) return nullptr;  // out removes the new file
+    }
+    return out;
+  }
+
+  std::unique_ptr<spool> scratch() override {
+    const char* env = std::getenv("TMPDIR");
+    const std::string folder = env && *env ? env : "/tmp";
+#ifdef O_TMPFILE
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) return std::make_unique<fd_spool>(fd);
+#endif
+    // No unnamed files here: a fresh name, removed at once.
+    std::string name = folder + "/pewrol-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    ::unlink(name.c_str());
+    return std::make_unique<fd_spool>(fd);
+  }
+
+  bool same_file(const std::string& a, const std::string& b) override {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+  }
+};
+}  // namespace
+
+platform& native() {
+  static posix_platform p;
+  return p;
+}
+
+void guard_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd)
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      // open() takes the lowest free number: this one.
+      int got = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (got >= 0 && got != fd) ::close(got);
+    }
+}
+
+void remove_on_interrupt() {
+  struct sigaction sa = {};
+  sa.sa_handler = on_interrupt;
+  sa.sa_mask = interrupt_set();  // one cleanup at a time
+  for (int sig : interrupts) {
+    struct sigaction old = {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;  // nohup and the like
+    sigaction(sig, &sa, nullptr);
+  }
+}
