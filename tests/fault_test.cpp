@@ -1,0 +1,118 @@
+// fault_test.cpp - every file operation of a conversion failed in turn: each
+// failure ends the run with its message and status 3, and leaves the old card
+// file whole and nothing new beside it.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cardcheck.h"
+#include "convert.h"
+#include "failing_platform.h"
+#include "family.h"
+#include "fixture.h"
+#include "page.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// A few households over two pages, one of them continued on the second.
+const std::string directory =
+    dirpage({cols({{0, "ABBOTT"}, {31, "Carl"}}), cols({{2, "1 Elm St"}, {31, "Dora"}}),
+             cols({{2, "Springfield"}, {33, "Ann"}}), sep, cols({{0, "BAKER"}, {31, "Eve"}}),
+             cols({{2, "2 Oak Ave"}, {33, "Finn"}}), cols({{33, "Gus"}})}) +
+    dirpage({cols({{0, "BAKER (Continued)"}, {33, "Hal"}}), sep, cols({{0, "CRANE"}, {31, "Ida"}}),
+             cols({{2, "3 Pine Rd"}, {33, "Jo"}}), sep});
+
+const std::string old_cards = std::string("MGC\0\0", 5) + "the old cards, which a failed run keeps";
+
+struct outcome {
+  int status = -1;
+  std::string out;
+};
+
+// One conversion of `directory` in `s` over an old out.crd, through `sys`.
+// `cap` 0 sends every card through a spool file.
+outcome run(const scratch& s, platform& sys, std::size_t cap) {
+  std::ofstream(s / "dir.txt", std::ios::binary) << directory;
+  std::ofstream(s / "out.crd", std::ios::binary) << old_cards;
+  std::ostringstream con;
+  outcome r;
+  {
+    page tpage(sys.open(s / "dir.txt"), "dir.txt", con);
+    family wfam(sys, s / "out.crd", con, cap);
+    r.status = tpage.failed() ? tpage.failed() : wfam.failed() ? wfam.failed() : convert(tpage, wfam, con);
+  }
+  r.out = con.str();
+  return r;
+}
+
+std::set<std::string> names_in(const scratch& s) {
+  std::set<std::string> n;
+  for (const auto& e : fs::directory_iterator(s.dir)) n.insert(e.path().filename().string());
+  return n;
+}
+
+// The message each failed call ends the run with.
+std::string message_for(const scratch& s, const std::string& failed) {
+  if (failed == "create on output") return "Couldn't create " + s / "out.crd" + "\n";
+  if (failed == "create on spool") return "Couldn't create a temporary file.\n";
+  if (failed == "read on input") return "Read failed on dir.txt\n";
+  return "Write failed on " + s / "out.crd" + "\n";
+}
+
+TEST(faults, every_call_of_every_kind) {
+  std::string first;  // the card file of the first run without failures
+  for (std::size_t cap : {carddata::default_cap, std::size_t(0)}) {
+    SCOPED_TRACE(cap ? "card data in memory" : "card data in a spool file");
+    std::string good;  // the card file of a run without failures
+    std::map<call, int> counts;
+    {
+      scratch s;
+      failing_platform sys(native());
+      ASSERT_EQ(0, run(s, sys, cap).status);
+      good = read_file(s / "out.crd");
+      ASSERT_EQ("", check_cardfile(good));
+      counts = sys.count;
+    }
+    if (first.empty()) first = good;
+    EXPECT_EQ(first, good) << "the same card file whether the data were held in memory or not";
+    EXPECT_EQ(cap == 0 ? 2 : 1, counts[call::create]) << "a spool file exactly when the data go past the cap";
+
+    for (call c : {call::create, call::write, call::sync, call::commit, call::read, call::settle}) {
+      ASSERT_GT(counts[c], 0) << call_name(c) << " is never called";
+      for (int k = 1; k <= counts[c]; ++k) {
+        SCOPED_TRACE(std::string(call_name(c)) + " #" + std::to_string(k));
+        scratch s;
+        failing_platform sys(native());
+        sys.fail(c, k);
+        const outcome r = run(s, sys, cap);
+        ASSERT_FALSE(sys.failed.empty()) << "the call was not made";
+        SCOPED_TRACE(sys.failed);
+        EXPECT_EQ(3, r.status);
+        EXPECT_EQ(message_for(s, sys.failed), r.out) << "the one message, and no \"Done!\"";
+        EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s)) << "nothing new is left";
+        // Making the change of name durable comes after it: the new cards are
+        // in place then, the failure is still reported.
+        EXPECT_EQ(c == call::settle ? good : old_cards, read_file(s / "out.crd"));
+      }
+    }
+  }
+}
+
+TEST(faults, a_failed_removal_changes_no_outcome) {
+  scratch s;
+  failing_platform sys(native());
+  sys.fail(call::write, 1);
+  sys.fail(call::remove, 1);
+  const outcome r = run(s, sys, carddata::default_cap);
+  EXPECT_EQ("remove on output", sys.failed);
+  EXPECT_EQ(3, r.status);
+  EXPECT_EQ("Write failed on " + s / "out.crd" + "\n", r.out);
+  EXPECT_EQ(old_cards, read_file(s / "out.crd"));
+}
+}  // namespace

@@ -1,0 +1,404 @@
+// replace_test.cpp - how the program replaces a card file, end to end: what it
+// keeps of the old file, links, devices and FIFOs, files the user may not
+// write, interrupts, and several runs at once.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cardcheck.h"
+#include "fixture.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+const std::string sample = read_file(PEWROL_SOURCE "/examples/stmarks.txt");
+const std::string sample_cards = read_file(PEWROL_SOURCE "/tests/golden/sample/out/stmarks.crd");
+const std::string old_cards = std::string("MGC\0\0", 5) + "the old cards";
+// A household without a separator: the run ends with status 2 after reading it.
+const std::string broken = dirpage({cols({{0, "DOE"}, {31, "Jan"}}), cols({{2, "1 Main St"}, {33, "Kim"}}),
+                                    cols({{2, "x"}}), "   " + std::string(60, 'y')});
+
+struct spawn_opts {
+  std::string dir;             // the folder it runs in
+  int in = -1;                 // standard input, when not inherited
+  mode_t umask_to = 022;
+  int ignore = 0;              // a signal ignored from the start, as nohup does
+  std::vector<std::string> prefix;  // a program that runs pewrol, such as setpriv
+};
+
+spawn_opts at(const scratch& s) {
+  spawn_opts o;
+  o.dir = s.dir.string();
+  return o;
+}
+
+struct child {
+  pid_t pid = -1;
+  int out = -1;  // its standard output
+};
+
+child start(const std::vector<std::string>& args, const spawn_opts& o) {
+  std::vector<std::string> argv = o.prefix;
+  argv.push_back(PEWROL_BIN);
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (auto& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  int p[2];
+  if (pipe(p) != 0) return {};
+  child c;
+  c.pid = fork();
+  if (c.pid == 0) {
+    dup2(p[1], 1);
+    close(p[0]);
+    close(p[1]);
+    if (o.in >= 0) dup2(o.in, 0);
+    if (chdir(o.dir.c_str()) != 0) _exit(127);
+    umask(o.umask_to);
+    if (o.ignore) signal(o.ignore, SIG_IGN);
+    execvp(cargv[0], cargv.data());
+    _exit(127);
+  }
+  close(p[1]);
+  c.out = p[0];
+  return c;
+}
+
+struct result {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string out;
+};
+
+result finish(child c) {
+  result r;
+  char buf[4096];
+  for (ssize_t n; (n = read(c.out, buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<std::size_t>(n));
+  close(c.out);
+  int ws = 0;
+  waitpid(c.pid, &ws, 0);
+  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  return r;
+}
+
+result pewrol(const std::vector<std::string>& args, const spawn_opts& o) { return finish(start(args, o)); }
+
+std::string tail(const std::string& out) {  // the console output after the banner
+  return out.substr(std::min(out.find('\n') + 1, out.size()));
+}
+
+std::set<std::string> names_in(const fs::path& d) {
+  std::set<std::string> n;
+  for (const auto& e : fs::directory_iterator(d)) n.insert(e.path().filename().string());
+  return n;
+}
+
+void put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+TEST(replace, keeps_the_mode_of_the_old_file) {
+  for (mode_t m : {0600, 0640, 0604, 0660, 0400}) {
+    SCOPED_TRACE(m);
+    scratch s;
+    put(s / "dir.txt", sample);
+    put(s / "out.crd", old_cards);
+    chmod((s / "out.crd").c_str(), m);
+    result r = pewrol({"dir.txt", "out.crd"}, at(s));
+    ASSERT_EQ(0, r.status) << r.out;
+    EXPECT_EQ(sample_cards, read_file(s / "out.crd"));
+    EXPECT_EQ(m, mode_of(s / "out.crd"));
+    EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s.dir));
+  }
+}
+
+TEST(replace, new_card_file_gets_the_mode_for_new_files) {
+  for (mode_t mask : {022, 077, 002, 027}) {
+    SCOPED_TRACE(mask);
+    scratch s;
+    put(s / "dir.txt", sample);
+    spawn_opts o = at(s);
+    o.umask_to = mask;
+    ASSERT_EQ(0, pewrol({"dir.txt", "out.crd"}, o).status);
+    EXPECT_EQ(0666 & ~mask, mode_of(s / "out.crd"));
+  }
+}
+
+TEST(replace, keeps_owner_and_group_where_allowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  scratch s;
+  put(s / "dir.txt", sample);
+  put(s / "out.crd", old_cards);
+  ASSERT_EQ(0, chown((s / "out.crd").c_str(), 65534, 65534));
+  ASSERT_EQ(0, pewrol({"dir.txt", "out.crd"}, at(s)).status);
+  struct stat st {};
+  ASSERT_EQ(0, stat((s / "out.crd").c_str(), &st));
+  EXPECT_EQ(65534u, st.st_uid);
+  EXPECT_EQ(65534u, st.st_gid);
+}
+
+// Runs as the unprivileged user 65534, where root can make that happen.
+std::vector<std::string> as_nobody() {
+  if (geteuid() != 0 || system("setpriv --version >/dev/null 2>&1") != 0) return {};
+  return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
+TEST(replace, refuses_a_card_file_the_user_may_not_write) {
+  const auto prefix = as_nobody();
+  if (prefix.empty()) GTEST_SKIP() << "needs root and setpriv (util-linux) to run as an unprivileged user";
+  const struct {
+    const char* why;
+    mode_t mode;
+    bool nobody_owns;
+    bool refused;
+  } cases[] = {
+      {"read-only for its owner", 0444, true, true},
+      {"another user's file", 0644, false, true},
+      {"writable for its owner", 0644, true, false},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    scratch s;
+    chmod(s.dir.c_str(), 0777);  // the folder takes new files from anyone
+    put(s / "dir.txt", sample);
+    chmod((s / "dir.txt").c_str(), 0644);
+    put(s / "out.crd", old_cards);
+    if (t.nobody_owns) {
+      ASSERT_EQ(0, chown((s / "out.crd").c_str(), 65534, 65534));
+    }
+    chmod((s / "out.crd").c_str(), t.mode);
+    spawn_opts o = at(s);
+    o.prefix = prefix;
+    result r = pewrol({"dir.txt", "out.crd"}, o);
+    if (t.refused) {
+      EXPECT_EQ(3, r.status);
+      EXPECT_EQ("Couldn't create out.crd\n", tail(r.out));
+      EXPECT_EQ(old_cards, read_file(s / "out.crd"));
+    } else {
+      EXPECT_EQ(0, r.status) << r.out;
+      EXPECT_EQ(sample_cards, read_file(s / "out.crd"));
+    }
+    EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s.dir));
+  }
+  // A folder the user may not write takes no new file beside the card file.
+  scratch s;
+  put(s / "dir.txt", sample);
+  chmod(s.dir.c_str(), 0755);
+  spawn_opts o = at(s);
+  o.prefix = prefix;
+  result r = pewrol({"dir.txt", "out.crd"}, o);
+  EXPECT_EQ(3, r.status);
+  EXPECT_EQ("Couldn't create out.crd\n", tail(r.out));
+}
+
+TEST(replace, writes_through_symbolic_links) {
+  const struct {
+    const char* why;
+    std::vector<std::pair<std::string, std::string>> links;  // name, where it points
+    bool target_exists;
+  } cases[] = {
+      {"one link to another folder", {{"out.crd", "shared/cards.crd"}}, true},
+      {"a chain of links", {{"out.crd", "a.lnk"}, {"a.lnk", "shared/b.lnk"}, {"shared/b.lnk", "cards.crd"}}, true},
+      {"a dangling link creates its target", {{"out.crd", "shared/cards.crd"}}, false},
+      {"an absolute link", {{"out.crd", "@/shared/cards.crd"}}, true},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    scratch s;
+    fs::create_directory(s.dir / "shared");
+    put(s / "dir.txt", sample);
+    if (t.target_exists) {
+      put(s / "shared/cards.crd", old_cards);
+      chmod((s / "shared/cards.crd").c_str(), 0640);
+    }
+    for (const auto& [name, to] : t.links)
+      fs::create_symlink(to[0] == '@' ? s.dir.string() + to.substr(1) : to, s.dir / name);
+    result r = pewrol({"dir.txt", "out.crd"}, at(s));
+    ASSERT_EQ(0, r.status) << r.out;
+    EXPECT_EQ(sample_cards, read_file(s / "shared/cards.crd"));
+    for (const auto& l : t.links) EXPECT_TRUE(fs::is_symlink(s.dir / l.first)) << l.first << " stays a link";
+    if (t.target_exists) {
+      EXPECT_EQ(0640u, mode_of(s / "shared/cards.crd"));
+    }
+    std::set<std::string> shared = names_in(s.dir / "shared");
+    for (const auto& n : shared) EXPECT_TRUE(n == "cards.crd" || n == "b.lnk") << n << " is left behind";
+  }
+}
+
+TEST(replace, card_file_name_as_long_as_the_folder_allows) {
+  scratch s;
+  const std::string name = std::string(251, 'c') + ".crd";  // 255 bytes
+  put(s / "dir.txt", sample);
+  put(s / name, old_cards);
+  result r = pewrol({"dir.txt", name}, at(s));
+  ASSERT_EQ(0, r.status) << r.out;
+  EXPECT_EQ(sample_cards, read_file(s / name));
+}
+
+// Reads a FIFO to its end on another thread.
+std::future<std::string> drain(const std::string& fifo) {
+  return std::async(std::launch::async, [fifo] {
+    std::string got;
+    int fd = open(fifo.c_str(), O_RDONLY);
+    if (fd < 0) return got;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    return got;
+  });
+}
+
+TEST(replace, fifo_gets_the_cards_and_stays_a_fifo) {
+  for (bool good : {true, false}) {
+    SCOPED_TRACE(good ? "a run that succeeds" : "a run that fails writes nothing");
+    scratch s;
+    put(s / "dir.txt", good ? sample : broken);
+    ASSERT_EQ(0, mkfifo((s / "out.crd").c_str(), 0600));
+    auto got = drain(s / "out.crd");
+    result r = pewrol({"dir.txt", "out.crd"}, at(s));
+    EXPECT_EQ(good ? 0 : 2, r.status) << r.out;
+    EXPECT_EQ(good ? sample_cards : "", got.get());
+    struct stat st {};
+    ASSERT_EQ(0, lstat((s / "out.crd").c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s.dir));
+  }
+}
+
+TEST(replace, character_device_is_written_not_replaced) {
+  scratch s;
+  put(s / "dir.txt", sample);
+  if (mknod((s / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+  result r = pewrol({"dir.txt", "null"}, at(s));
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("Done!\n", tail(r.out));
+  struct stat st {};
+  ASSERT_EQ(0, lstat((s / "null").c_str(), &st));
+  EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device node stays";
+  EXPECT_EQ((std::set<std::string>{"dir.txt", "null"}), names_in(s.dir));
+}
+
+TEST(replace, refuses_sockets_and_block_devices) {
+  scratch s;
+  put(s / "dir.txt", sample);
+  std::vector<std::string> names;
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sp = s / "sock.crd";
+  if (sp.size() < sizeof addr.sun_path) {
+    std::strcpy(addr.sun_path, sp.c_str());
+    if (bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) names.push_back("sock.crd");
+  }
+  if (mknod((s / "block.crd").c_str(), S_IFBLK | 0600, makedev(7, 0)) == 0) names.push_back("block.crd");
+  ASSERT_FALSE(names.empty()) << "neither a socket nor a block device could be made";
+  for (const auto& n : names) {
+    SCOPED_TRACE(n);
+    result r = pewrol({"dir.txt", n}, at(s));
+    EXPECT_EQ(3, r.status);
+    EXPECT_EQ("Couldn't create " + n + "\n", tail(r.out));
+  }
+  close(sock);
+  std::set<std::string> want{"dir.txt"};
+  want.insert(names.begin(), names.end());
+  EXPECT_EQ(want, names_in(s.dir));
+}
+
+// Waits until the folder holds a file whose name starts with ".pewrol-".
+bool new_file_appears(const fs::path& d) {
+  for (int i = 0; i < 500; ++i) {
+    for (const auto& n : names_in(d))
+      if (n.rfind(".pewrol-", 0) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(replace, interrupt_leaves_the_old_file_and_nothing_else) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    scratch s;
+    put(s / "out.crd", old_cards);
+    ASSERT_EQ(0, mkfifo((s / "dir.fifo").c_str(), 0600));
+    child c = start({"dir.fifo", "out.crd"}, at(s));
+    int w = open((s / "dir.fifo").c_str(), O_WRONLY);  // waits for pewrol to open it
+    ASSERT_GE(w, 0);
+    ASSERT_EQ(static_cast<ssize_t>(sample.size() / 2), write(w, sample.data(), sample.size() / 2));
+    ASSERT_TRUE(new_file_appears(s.dir)) << "pewrol made no new card file";
+    kill(c.pid, sig);
+    result r = finish(c);
+    close(w);
+    EXPECT_EQ(128 + sig, r.status) << "ends by the signal itself";
+    EXPECT_EQ(old_cards, read_file(s / "out.crd"));
+    EXPECT_EQ((std::set<std::string>{"dir.fifo", "out.crd"}), names_in(s.dir));
+  }
+}
+
+TEST(replace, an_interrupt_ignored_at_start_stays_ignored) {
+  scratch s;
+  ASSERT_EQ(0, mkfifo((s / "dir.fifo").c_str(), 0600));
+  spawn_opts o = at(s);
+  o.ignore = SIGHUP;
+  child c = start({"dir.fifo", "out.crd"}, o);
+  int w = open((s / "dir.fifo").c_str(), O_WRONLY);
+  ASSERT_GE(w, 0);
+  ASSERT_EQ(static_cast<ssize_t>(sample.size() / 2), write(w, sample.data(), sample.size() / 2));
+  ASSERT_TRUE(new_file_appears(s.dir));
+  kill(c.pid, SIGHUP);
+  const std::string rest = sample.substr(sample.size() / 2);
+  ASSERT_EQ(static_cast<ssize_t>(rest.size()), write(w, rest.data(), rest.size()));
+  close(w);
+  result r = finish(c);
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(sample_cards, read_file(s / "out.crd"));
+}
+
+TEST(replace, concurrent_runs_each_leave_one_whole_card_file) {
+  scratch s;
+  // Each run its own directory: one household more than the one before.
+  std::vector<std::string> dirs, cards;
+  for (int i = 0; i < 4; ++i) {
+    std::vector<std::string> lines;
+    std::string d = heading();
+    for (int k = 0; k <= i; ++k)
+      d += cols({{0, "RUN" + std::to_string(i)}, {31, "H" + std::to_string(k)}}) + "\n" + sep + "\n";
+    d += "Church use only\n";
+    dirs.push_back("dir" + std::to_string(i) + ".txt");
+    put(s / dirs.back(), d);
+  }
+  put(s / "out.crd", old_cards);
+  std::vector<child> kids;
+  for (const auto& d : dirs) kids.push_back(start({d, "out.crd"}, at(s)));
+  for (auto& c : kids) EXPECT_EQ(0, finish(c).status);
+  std::vector<card_read> got;
+  ASSERT_EQ("", check_cardfile(read_file(s / "out.crd"), &got));
+  ASSERT_FALSE(got.empty());
+  const std::string run = got[0].index.substr(0, 4);
+  for (const auto& c : got) EXPECT_EQ(run, c.index.substr(0, 4)) << "cards of one run only";
+  EXPECT_EQ(static_cast<std::size_t>(got[0].index[3] - '0' + 1), got.size());
+  std::set<std::string> want(dirs.begin(), dirs.end());
+  want.insert("out.crd");
+  EXPECT_EQ(want, names_in(s.dir));
+}
+}  // namespace
