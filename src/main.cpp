@@ -1,48 +1,38 @@
 // main.cpp - pewrol: converts a printed church membership directory into a card file.
 //
-//   pewrol (wrdlist-file) (cardfile)
+//   pewrol [options] (wrdlist-file) (cardfile)
 //
-// Exit status: 0 done, 1 arguments refused, 2 the directory's content ended the
-// run, 3 a file or system failure.
+// The run itself is pewrol_run() (driver.h); this is the process around it:
+// the standard streams, interrupts, and the check that what the run printed
+// reached standard output.
+#include <cstdio>
 #include <iostream>
-#include <new>
+#include <string>
+#include <vector>
 
-#include "convert.h"
-#include "family.h"
-#include "page.h"
+#include "driver.h"
 #include "platform.h"
 
-#ifndef PEWROL_VERSION
-#define PEWROL_VERSION "0"
-#endif
-
 namespace {
-int run(int argc, char** argv, std::ostream& con) {
-  con << "PEWROL " PEWROL_VERSION " - church directory to card file converter\n";
-  if (argc < 3) {
-    con << "Usage: pewrol (wrdlist-file) (cardfile)\n";
-    return 1;
-  }
-  platform& sys = native();
-  if (sys.same_file(argv[1], argv[2])) {
-    con << "The card file would overwrite the directory file.\n";
-    return 1;
-  }
-  page tpage(sys.open(argv[1]), argv[1], con);
-  if (tpage.failed()) return tpage.failed();
-  family wfam(sys, argv[2], con);
-  if (wfam.failed()) return wfam.failed();
-  return convert(tpage, wfam, con);
+// True when everything printed on standard output reached it.
+bool console_written() {
+  std::cout.flush();
+  const bool ok = std::cout.good();
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) && ok;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   guard_standard_streams();
   remove_on_interrupt();
-  try {
-    return run(argc, argv, std::cout);
-  } catch (const std::bad_alloc&) {  // the objects are gone by now, and their files with them
-    std::cout << "Alloc failed from heap\n";
-    return 3;
+  const std::vector<std::string> args(argc > 1 ? argv + 1 : argv, argc > 1 ? argv + argc : argv);
+  int status = pewrol_run(args, native(), std::cout);
+  // The run's work is done whatever became of its messages. When they were
+  // lost a run that succeeded ends with status 3; a run that had failed
+  // keeps its own status, which says more.
+  if (!console_written()) {
+    std::fputs("Write failed on standard output\n", stderr);
+    if (status == 0) status = 3;
   }
+  return status;
 }

@@ -1,0 +1,15 @@
+// driver.h - one whole run of the program, over any platform.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class platform;
+
+// Runs pewrol on `args`, the arguments that follow the program's name: the
+// banner, the options, then the conversion of the directory file (standard
+// input for "-") into the card file. Everything the run prints goes to `con`.
+// Returns the exit status: 0 done, 1 the arguments were refused, 2 the
+// directory's content ended the run, 3 a file or system failure.
+int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream& con);

@@ -1,0 +1,104 @@
+// options.cpp - reading the command line against the option table.
+#include "options.h"
+
+#include <algorithm>
+
+namespace {
+std::string set_help(options& o, const std::string&) {
+  o.help = true;
+  return {};
+}
+std::string set_version(options& o, const std::string&) {
+  o.version = true;
+  return {};
+}
+
+refusal refuse(std::string_view why, std::string_view arg) {
+  return {std::string(why).append(arg).append("\n").append(usage_line), 1};
+}
+
+// Where "--name" or "--name=value" names an option of the table: the row, and
+// whether a value was attached (as `value`).
+const option_spec* find_long(const std::vector<option_spec>& table, std::string_view arg, std::string& value,
+                             bool& attached) {
+  std::string_view body = arg.substr(2);
+  const auto eq = body.find('=');
+  attached = eq != std::string_view::npos;
+  const std::string_view name = body.substr(0, eq);
+  if (attached) value = std::string(body.substr(eq + 1));
+  auto it = std::find_if(table.begin(), table.end(), [&](const option_spec& s) { return s.name == name; });
+  return it == table.end() ? nullptr : &*it;
+}
+
+// Where "-x" or "-xVALUE" names an option of the table; as find_long.
+const option_spec* find_short(const std::vector<option_spec>& table, std::string_view arg, std::string& value,
+                              bool& attached) {
+  attached = arg.size() > 2;
+  if (attached) value = std::string(arg.substr(2));
+  auto it = std::find_if(table.begin(), table.end(), [&](const option_spec& s) { return s.letter && s.letter == arg[1]; });
+  return it == table.end() ? nullptr : &*it;
+}
+}  // namespace
+
+const std::vector<option_spec>& option_table() {
+  static const std::vector<option_spec> table = {
+      {"help", 'h', "", "print this help and end", set_help},
+      {"version", 0, "", "print the version line and end", set_version},
+  };
+  return table;
+}
+
+std::variant<options, refusal> parse_options(const std::vector<std::string>& args,
+                                             const std::vector<option_spec>& table) {
+  options o;
+  std::size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg.size() < 2 || arg[0] != '-') break;  // the first operand, "-" among them
+
+    std::string value;
+    bool attached = false;
+    const bool is_long = arg[1] == '-';
+    const option_spec* spec = is_long ? find_long(table, arg, value, attached) : find_short(table, arg, value, attached);
+    const bool wants_value = spec && !spec->value_name.empty();
+    if (!spec || (attached && !wants_value)) return refuse("Unknown option: ", arg);
+    if (wants_value && !attached) {
+      if (i + 1 == args.size()) return refuse("Missing value for option: ", arg);
+      value = args[++i];
+    }
+    if (std::string why = spec->take(o, value); !why.empty()) return refusal{why + "\n" + std::string(usage_line), 1};
+    if (o.help || o.version) return o;
+  }
+  o.operands.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  return o;
+}
+
+std::string option_help(const std::vector<option_spec>& table) {
+  // "  -h, --help          text": the names padded to one column.
+  std::vector<std::string> names;
+  std::size_t width = 0;
+  for (const auto& s : table) {
+    std::string n = s.letter ? std::string("-") + s.letter + ", " : std::string("    ");
+    n.append("--").append(s.name);
+    if (!s.value_name.empty()) n.append(" ").append(s.value_name);
+    width = std::max(width, n.size());
+    names.push_back(std::move(n));
+  }
+  // The two operand conventions close the list, in the same columns.
+  std::vector<std::string_view> texts;
+  for (const auto& s : table) texts.push_back(s.help);
+  names.push_back("--");
+  texts.push_back("end the options: the names that follow are file names");
+  names.push_back("-");
+  texts.push_back("as the directory file: read it from standard input");
+  std::string out;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    out.append("  ").append(names[k]).append(width + 2 - names[k].size(), ' ');
+    out.append(texts[k]).append("\n");
+  }
+  return out;
+}

@@ -1,0 +1,57 @@
+// options.h - the command line: options first, then the two file names.
+//
+// Options come before the operands. The first argument that is not an option
+// ends them, and so does "--" (which is dropped); after that every argument is
+// an operand, also one that begins with '-'. A lone "-" is an operand: as the
+// directory file it means standard input.
+//
+// An option is a row of option_table(): adding one is one row there (and a
+// member of `options` for what it sets). An option that takes a value is
+// given it as "--name VALUE", "--name=VALUE", "-x VALUE" or "-xVALUE".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// What the command line asks for.
+struct options {
+  bool help = false;     // --help, -h: print the help and end with status 0
+  bool version = false;  // --version: print the banner line and end with status 0
+  std::vector<std::string> operands;  // the directory file, the card file, then any ignored
+};
+
+// A command line the program refuses: the lines to print after the banner, and
+// the exit status.
+struct refusal {
+  std::string message;  // every line ends in a line feed
+  int status = 1;
+};
+
+// One option.
+struct option_spec {
+  std::string_view name;        // the long name, without "--"
+  char letter;                  // the short name, or 0 for none
+  std::string_view value_name;  // the value's name in the help, empty for an option without a value
+  std::string_view help;        // its line of the help, after the names
+  // Takes the option into `o`. For an option with a value, an empty result
+  // accepts the value and anything else is the line that refuses it.
+  std::string (*take)(options& o, const std::string& value);
+};
+
+// The program's options, in the order the help lists them.
+const std::vector<option_spec>& option_table();
+
+// Reads the arguments that follow the program's name. --help and --version
+// act at once: what follows them is not read. An option that is not in the
+// table, or one that lacks its value or is given one it refuses, is refused
+// with status 1.
+std::variant<options, refusal> parse_options(const std::vector<std::string>& args,
+                                             const std::vector<option_spec>& table = option_table());
+
+// The lines of the help that list the options, one an option, from the table.
+std::string option_help(const std::vector<option_spec>& table = option_table());
+
+// The usage line, with its line feed.
+inline constexpr std::string_view usage_line = "Usage: pewrol (wrdlist-file) (cardfile)\n";
