@@ -320,12 +320,17 @@ platform& native() {
   return p;
 }
 
+// Each standard descriptor closed at start is opened on the null device in the
+// contrary mode (standard input for writing, output and error for reading): no
+// file the program opens can take its number, and reading or writing it fails
+// as it would have closed, so a run whose console was closed learns that its
+// output was lost. When even that cannot be done the program ends at once.
 void guard_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd)
     if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
       // open() takes the lowest free number: this one.
-      int got = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (got >= 0 && got != fd) ::close(got);
+      int got = ::open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+      if (got != fd) std::_Exit(3);
     }
 }
 
