@@ -10,6 +10,12 @@
 //   in/      the files of the scratch folder the program runs in (optional)
 //   out/     the files the run writes or changes there (optional)
 //   fsize    a file-size limit in bytes for the run (optional)
+//   stdin    the bytes the program reads on standard input (optional; it
+//            reads an empty file without one)
+//   stdout-to  where standard output goes instead of being captured: a path
+//            such as /dev/full, or "closed" (optional; stdout is then empty)
+//   stderr   the expected output on standard error (optional; without it
+//            there must be none)
 // After the run the scratch folder must hold exactly in/ overlaid with out/,
 // byte for byte, and every card file in out/ must read back as a card file.
 //
@@ -78,10 +84,30 @@ std::vector<std::string> words(const std::string& s) {
 struct outcome {
   int status = -1;
   std::string out;
+  std::string err;
 };
 
-// Runs the program in `dir` with `args`; its standard output is captured.
-outcome run(const fs::path& dir, const std::vector<std::string>& args, long fsize) {
+// How a run is started, beside its arguments.
+struct setting {
+  long fsize = -1;        // a file-size limit, or -1
+  fs::path in;            // the file on standard input
+  std::string stdout_to;  // empty: captured
+};
+
+// Opens `path` on descriptor `fd` (in the child).
+bool open_on(int fd, const char* path, int flags) {
+  int f = open(path, flags, 0600);
+  if (f < 0) return false;
+  if (f != fd) {
+    dup2(f, fd);
+    close(f);
+  }
+  return true;
+}
+
+// Runs the program in `dir` with `args`; standard output and error are
+// captured through the files `cap`.out and `cap`.err.
+outcome run(const fs::path& dir, const std::vector<std::string>& args, const setting& how, const fs::path& cap) {
   std::vector<std::string> argv = words(std::getenv("PEWROL_WRAP") ? std::getenv("PEWROL_WRAP") : "");
   argv.push_back(pewrol_bin);
   argv.insert(argv.end(), args.begin(), args.end());
@@ -89,30 +115,32 @@ outcome run(const fs::path& dir, const std::vector<std::string>& args, long fsiz
   for (auto& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
 
-  int pipefd[2];
-  if (pipe(pipefd) != 0) return {};
+  const std::string out = cap.string() + ".out", err = cap.string() + ".err";
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(pipefd[1], 1);
-    close(pipefd[0]);
-    close(pipefd[1]);
+    const int w = O_WRONLY | O_CREAT | O_TRUNC;
+    if (!open_on(0, how.in.c_str(), O_RDONLY) || !open_on(2, err.c_str(), w)) _exit(127);
+    if (how.stdout_to == "closed")
+      close(1);
+    else if (!open_on(1, how.stdout_to.empty() ? out.c_str() : how.stdout_to.c_str(), w))
+      _exit(127);
     if (chdir(dir.c_str()) != 0) _exit(127);
-    if (fsize >= 0) {
+    if (how.fsize >= 0) {
       signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of killing
-      rlimit lim{static_cast<rlim_t>(fsize), static_cast<rlim_t>(fsize)};
+      rlimit lim{static_cast<rlim_t>(how.fsize), static_cast<rlim_t>(how.fsize)};
       setrlimit(RLIMIT_FSIZE, &lim);
     }
     execvp(cargv[0], cargv.data());
     _exit(127);
   }
-  close(pipefd[1]);
   outcome r;
-  char buf[4096];
-  for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<std::size_t>(n));
-  close(pipefd[0]);
   int ws = 0;
   waitpid(pid, &ws, 0);
   r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  r.out = read_file(out);
+  r.err = read_file(err);
+  fs::remove(out);
+  fs::remove(err);
   return r;
 }
 
@@ -141,12 +169,16 @@ void run_case(const fs::path& c) {
   const tree given = read_tree(c / "in");
   write_tree(scratch, given);
 
-  long fsize = fs::exists(c / "fsize") ? std::stol(read_file((c / "fsize").string())) : -1;
-  outcome r = run(scratch, words(read_file((c / "cmd").string())), fsize);
+  setting how;
+  if (fs::exists(c / "fsize")) how.fsize = std::stol(read_file((c / "fsize").string()));
+  how.in = fs::exists(c / "stdin") ? c / "stdin" : fs::path("/dev/null");
+  if (fs::exists(c / "stdout-to")) how.stdout_to = words(read_file((c / "stdout-to").string())).at(0);
+  outcome r = run(scratch, words(read_file((c / "cmd").string())), how, scratch.string() + ".capture");
   tree after = read_tree(scratch);
 
   if (std::getenv("PEWROL_GOLDEN_UPDATE")) {
     std::ofstream(c / "stdout", std::ios::binary) << r.out;
+    if (!r.err.empty() || fs::exists(c / "stderr")) std::ofstream(c / "stderr", std::ios::binary) << r.err;
     std::ofstream(c / "status") << r.status << "\n";
     fs::remove_all(c / "out");
     tree changed;
@@ -170,6 +202,12 @@ void run_case(const fs::path& c) {
     std::ofstream(scratch.string() + ".stdout.actual", std::ios::binary) << r.out;
     ADD_FAILURE() << name << ": console output differs, " << first_difference(want_out, r.out) << "\n--- expected\n"
                   << want_out << "--- got\n" << r.out;
+    ok = false;
+  }
+
+  const std::string want_err = fs::exists(c / "stderr") ? read_file((c / "stderr").string()) : "";
+  if (r.err != want_err) {
+    ADD_FAILURE() << name << ": standard error differs\n--- expected\n" << want_err << "--- got\n" << r.err;
     ok = false;
   }
 
