@@ -1,0 +1,144 @@
+// docs_test.cpp - the README, the man page and --help tell the same exit
+// statuses, and the README's messages are the man page's, each with the same
+// status.
+//
+//   docs_test MANDOC README MANPAGE PEWROL
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cardcheck.h"
+
+namespace {
+std::string mandoc, readme, manpage, pewrol;
+
+// The whole output of a command.
+std::string output_of(const std::string& cmd) {
+  std::string out;
+  if (std::FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// Blanks run together into one, none at either end.
+std::string squeezed(const std::string& s) {
+  std::istringstream in(s);
+  std::string out;
+  for (std::string w; in >> w;) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
+std::vector<std::string> lines_of(const std::string& s) {
+  std::vector<std::string> v;
+  std::istringstream in(s);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+// The man page as text, bold and underline taken out, one line a paragraph:
+// section name -> its lines.
+std::map<std::string, std::vector<std::string>> man_sections() {
+  const std::string typeset = output_of("'" + mandoc + "' -Tascii -Owidth=1000 '" + manpage + "'");
+  std::string plain;
+  for (std::size_t i = 0; i < typeset.size(); ++i)
+    if (i + 1 < typeset.size() && typeset[i + 1] == '\b')
+      ++i;  // "X\bX" is bold X, "_\bX" underlined X: the second one stays
+    else
+      plain += typeset[i];
+  std::map<std::string, std::vector<std::string>> sec;
+  std::string name;
+  for (const auto& l : lines_of(plain)) {
+    if (!l.empty() && l[0] != ' ')
+      name = l;
+    else
+      sec[name].push_back(squeezed(l));
+  }
+  return sec;
+}
+
+// The rows of the README table under `heading`: their cells, squeezed, without backticks.
+std::vector<std::vector<std::string>> readme_table(const std::string& heading) {
+  std::vector<std::vector<std::string>> rows;
+  bool in = false;
+  int seen = 0;
+  for (const auto& l : lines_of(read_file(readme))) {
+    if (l.rfind("## ", 0) == 0) in = l == "## " + heading;
+    if (!in || l.rfind("|", 0) != 0 || ++seen <= 2) continue;  // the header row and its rule
+    std::vector<std::string> cells;
+    std::string cell;
+    for (std::size_t i = 1; i < l.size(); ++i) {
+      if (l[i] == '|' && l[i - 1] != '\\') {
+        cells.push_back(squeezed(cell));
+        cell.clear();
+      } else if (l[i] != '`') {
+        cell += l[i];
+      }
+    }
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+TEST(docs, exit_statuses_agree) {
+  const auto statuses = readme_table("Exit status");
+  ASSERT_EQ(4u, statuses.size());
+  const auto man = man_sections()["EXIT STATUS"];
+  const auto help = lines_of(output_of("'" + pewrol + "' --help"));
+  for (const auto& row : statuses) {
+    ASSERT_EQ(2u, row.size());
+    const std::string line = row[0] + " " + row[1];
+    EXPECT_NE(man.end(), std::find(man.begin(), man.end(), line)) << "man page: " << line;
+    bool in_help = false;
+    for (const auto& h : help) in_help |= squeezed(h) == line;
+    EXPECT_TRUE(in_help) << "--help: " << line;
+  }
+}
+
+TEST(docs, messages_agree) {
+  const auto messages = readme_table("Messages");
+  ASSERT_GT(messages.size(), 10u);
+  const auto man = man_sections()["DIAGNOSTICS"];
+  for (const auto& row : messages) {
+    ASSERT_EQ(3u, row.size());
+    const std::string& message = row[0];
+    const std::string& status = row[1];
+    SCOPED_TRACE(message);
+    // An item's text follows its message on the next line, or on the same
+    // one when the message is short.
+    std::string text;
+    auto it = std::find_if(man.begin(), man.end(), [&](const std::string& l) {
+      return l == message || l.rfind(message + " Status ", 0) == 0;
+    });
+    ASSERT_NE(man.end(), it) << "not among the man page's messages";
+    if (*it != message)
+      text = it->substr(message.size() + 1);
+    else if (++it != man.end())
+      text = *it;
+    // It begins "Status N." when the message ends the run.
+    if (status == "-")
+      EXPECT_NE(0u, text.rfind("Status ", 0)) << text;
+    else
+      EXPECT_EQ(0u, text.rfind("Status " + status + ".", 0)) << text;
+  }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: docs_test MANDOC README MANPAGE PEWROL\n");
+    return 2;
+  }
+  mandoc = argv[1];
+  readme = argv[2];
+  manpage = argv[3];
+  pewrol = argv[4];
+  return RUN_ALL_TESTS();
+}
