@@ -1,0 +1,115 @@
+// driver_test.cpp - the run as a whole, in process: what it asks of the
+// platform for each command line, and how it ends.
+#include "driver.h"
+
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "platform.h"
+
+namespace {
+const std::string text = dirpage({cols({{0, "ABBOTT"}, {31, "Carl"}}), cols({{2, "1 Elm St"}, {33, "Ann"}}), sep});
+
+struct text_input : input {
+  explicit text_input(std::string t) : bytes(std::move(t)) {}
+  std::ptrdiff_t read(char* p, std::size_t n) override {
+    n = std::min(n, bytes.size() - at);
+    std::memcpy(p, bytes.data() + at, n);
+    at += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+  std::string bytes;
+  std::size_t at = 0;
+};
+
+// The real platform, with each call written down; standard input holds `text`.
+struct recording_platform : platform {
+  std::string calls;
+  bool out_of_memory = false;  // open() throws std::bad_alloc
+
+  void note(const std::string& c) { calls += (calls.empty() ? "" : "; ") + c; }
+  std::unique_ptr<input> open(const std::string& name) override {
+    note("open " + name);
+    if (out_of_memory) throw std::bad_alloc();
+    return native().open(name);
+  }
+  std::unique_ptr<input> standard_input() override {
+    note("standard input");
+    return std::make_unique<text_input>(text);
+  }
+  std::unique_ptr<output> create(const std::string& name) override {
+    note("create " + name);
+    return native().create(name);
+  }
+  std::unique_ptr<spool> scratch() override {
+    note("scratch");
+    return native().scratch();
+  }
+  bool same_file(const std::string& a, const std::string& b) override {
+    note("same file " + a + " " + b);
+    return native().same_file(a, b);
+  }
+};
+
+const std::string banner_end = " - church directory to card file converter\n";
+
+TEST(pewrol_run, asks_the_platform_only_for_what_the_command_line_needs) {
+  scratch s;
+  std::ofstream(s / "dir.txt", std::ios::binary) << text;
+  const std::string dir = s / "dir.txt", crd = s / "out.crd", missing = s / "missing.txt";
+  const std::string usage = "Usage: pewrol (wrdlist-file) (cardfile)\n";
+  const struct {
+    const char* why;
+    std::vector<std::string> args;
+    std::string calls;
+    int status;
+    std::string out;  // after the banner; "*" for any
+  } cases[] = {
+      {"no arguments", {}, "", 1, usage},
+      {"one file name", {dir}, "", 1, usage},
+      {"--help opens nothing", {"--help", dir, crd}, "", 0, "*"},
+      {"--version opens nothing", {"--version", dir, crd}, "", 0, ""},
+      {"an unknown option opens nothing", {"--frobnicate", dir, crd}, "", 1,
+       "Unknown option: --frobnicate\n" + usage},
+      {"a conversion", {dir, crd}, "same file " + dir + " " + crd + "; open " + dir + "; create " + crd, 0,
+       "Done!\n"},
+      {"standard input is not compared with the card file", {"-", crd}, "standard input; create " + crd, 0,
+       "Done!\n"},
+      {"the same file twice", {dir, dir}, "same file " + dir + " " + dir, 1,
+       "The card file would overwrite the directory file.\n"},
+      {"no card file is made when the directory file can't be opened", {missing, crd},
+       "same file " + missing + " " + crd + "; open " + missing, 3, " File open on " + missing + " failed.\n"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    std::filesystem::remove(crd);
+    recording_platform sys;
+    std::ostringstream con;
+    EXPECT_EQ(t.status, pewrol_run(t.args, sys, con));
+    EXPECT_EQ(t.calls, sys.calls);
+    const std::string out = con.str();
+    ASSERT_EQ(0u, out.rfind("PEWROL ", 0)) << out;
+    const std::size_t nl = out.find(banner_end);
+    ASSERT_NE(std::string::npos, nl) << out;
+    if (t.out != "*") {
+      EXPECT_EQ(t.out, out.substr(nl + banner_end.size()));
+    }
+    EXPECT_EQ(t.status == 0 && t.out == "Done!\n", std::filesystem::exists(crd));
+  }
+}
+
+TEST(pewrol_run, running_out_of_memory_ends_with_status_3) {
+  scratch s;
+  recording_platform sys;
+  sys.out_of_memory = true;
+  std::ostringstream con;
+  EXPECT_EQ(3, pewrol_run({s / "dir.txt", s / "out.crd"}, sys, con));
+  EXPECT_NE(std::string::npos, con.str().find(banner_end + "Alloc failed from heap\n")) << con.str();
+  EXPECT_EQ(0u, files_in(s));
+}
+}  // namespace
