@@ -19,29 +19,29 @@ refusal refuse(std::string_view why, std::string_view arg) {
 
 // Where "--name" or "--name=value" names an option of the table: the row, and
 // whether a value was attached (as `value`).
-const option_spec* find_long(const std::vector<option_spec>& table, std::string_view arg, std::string& value,
+const option_def* find_long(const std::vector<option_def>& table, std::string_view arg, std::string& value,
                              bool& attached) {
   std::string_view body = arg.substr(2);
   const auto eq = body.find('=');
   attached = eq != std::string_view::npos;
   const std::string_view name = body.substr(0, eq);
   if (attached) value = std::string(body.substr(eq + 1));
-  auto it = std::find_if(table.begin(), table.end(), [&](const option_spec& s) { return s.name == name; });
+  auto it = std::find_if(table.begin(), table.end(), [&](const option_def& s) { return s.name == name; });
   return it == table.end() ? nullptr : &*it;
 }
 
 // Where "-x" or "-xVALUE" names an option of the table; as find_long.
-const option_spec* find_short(const std::vector<option_spec>& table, std::string_view arg, std::string& value,
+const option_def* find_short(const std::vector<option_def>& table, std::string_view arg, std::string& value,
                               bool& attached) {
   attached = arg.size() > 2;
   if (attached) value = std::string(arg.substr(2));
-  auto it = std::find_if(table.begin(), table.end(), [&](const option_spec& s) { return s.letter && s.letter == arg[1]; });
+  auto it = std::find_if(table.begin(), table.end(), [&](const option_def& s) { return s.letter && s.letter == arg[1]; });
   return it == table.end() ? nullptr : &*it;
 }
 }  // namespace
 
-const std::vector<option_spec>& option_table() {
-  static const std::vector<option_spec> table = {
+const std::vector<option_def>& option_table() {
+  static const std::vector<option_def> table = {
       {"help", 'h', "", "print this help and end", set_help},
       {"version", 0, "", "print the version line and end", set_version},
   };
@@ -49,7 +49,7 @@ const std::vector<option_spec>& option_table() {
 }
 
 std::variant<options, refusal> parse_options(const std::vector<std::string>& args,
-                                             const std::vector<option_spec>& table) {
+                                             const std::vector<option_def>& table) {
   options o;
   std::size_t i = 0;
   for (; i < args.size(); ++i) {
@@ -63,21 +63,21 @@ std::variant<options, refusal> parse_options(const std::vector<std::string>& arg
     std::string value;
     bool attached = false;
     const bool is_long = arg[1] == '-';
-    const option_spec* spec = is_long ? find_long(table, arg, value, attached) : find_short(table, arg, value, attached);
-    const bool wants_value = spec && !spec->value_name.empty();
-    if (!spec || (attached && !wants_value)) return refuse("Unknown option: ", arg);
+    const option_def* def = is_long ? find_long(table, arg, value, attached) : find_short(table, arg, value, attached);
+    const bool wants_value = def && !def->value_name.empty();
+    if (!def || (attached && !wants_value)) return refuse("Unknown option: ", arg);
     if (wants_value && !attached) {
       if (i + 1 == args.size()) return refuse("Missing value for option: ", arg);
       value = args[++i];
     }
-    if (std::string why = spec->take(o, value); !why.empty()) return refusal{why + "\n" + std::string(usage_line), 1};
+    if (std::string why = def->take(o, value); !why.empty()) return refusal{why + "\n" + std::string(usage_line), 1};
     if (o.help || o.version) return o;
   }
   o.operands.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   return o;
 }
 
-std::string option_help(const std::vector<option_spec>& table) {
+std::string option_help(const std::vector<option_def>& table) {
   // "  -h, --help          text": the names padded to one column.
   std::vector<std::string> names;
   std::size_t width = 0;

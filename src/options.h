@@ -30,7 +30,7 @@ struct refusal {
 };
 
 // One option.
-struct option_spec {
+struct option_def {
   std::string_view name;        // the long name, without "--"
   char letter;                  // the short name, or 0 for none
   std::string_view value_name;  // the value's name in the help, empty for an option without a value
@@ -41,17 +41,17 @@ struct option_spec {
 };
 
 // The program's options, in the order the help lists them.
-const std::vector<option_spec>& option_table();
+const std::vector<option_def>& option_table();
 
 // Reads the arguments that follow the program's name. --help and --version
 // act at once: what follows them is not read. An option that is not in the
 // table, or one that lacks its value or is given one it refuses, is refused
 // with status 1.
 std::variant<options, refusal> parse_options(const std::vector<std::string>& args,
-                                             const std::vector<option_spec>& table = option_table());
+                                             const std::vector<option_def>& table = option_table());
 
 // The lines of the help that list the options, one an option, from the table.
-std::string option_help(const std::vector<option_spec>& table = option_table());
+std::string option_help(const std::vector<option_def>& table = option_table());
 
 // The usage line, with its line feed.
 inline constexpr std::string_view usage_line = "Usage: pewrol (wrdlist-file) (cardfile)\n";

@@ -19,7 +19,7 @@ const want help{true, false, {}, ""};
 const want version{false, true, {}, ""};
 want refused(const std::string& message) { return {false, false, {}, message + "\n" + usage}; }
 
-void expect_parse(const strings& args, const want& w, const std::vector<option_spec>& table = option_table()) {
+void expect_parse(const strings& args, const want& w, const std::vector<option_def>& table = option_table()) {
   auto got = parse_options(args, table);
   if (!w.refused.empty()) {
     ASSERT_TRUE(std::holds_alternative<refusal>(got));
@@ -75,7 +75,7 @@ std::string take_count(options&, const std::string& v) {
   taken = v;
   return {};
 }
-const std::vector<option_spec> with_value = {
+const std::vector<option_def> with_value = {
     {"help", 'h', "", "print this help and end", [](options& o, const std::string&) {
        o.help = true;
        return std::string();
