@@ -47,7 +47,7 @@ private:
 
 // Both with the interrupts held, together with the call that makes or
 // removes the file, so the list always names exactly the files there are.
-void hold_name(const std::string& name) { pending.push_back(name); }
+void hold_name(std::string&& name) { pending.push_back(std::move(name)); }  // room reserved before
 
 void drop_name(const std::string& name) {
   for (auto it = pending.begin(); it != pending.end(); ++it)
@@ -100,8 +100,9 @@ unsigned seed() {
   }
 }
 
-// A fresh name in `folder` that did not exist, opened for writing with `mode`;
-// -1 when none could be made.
+// Makes a file of a fresh name in `folder`, open for writing with `mode`, and
+// puts its name in `made`; -1 when none could be made. Nothing is allocated
+// once the file exists, so running out of memory cannot leave it unlisted.
 int create_fresh(const std::string& folder, const std::string& prefix, mode_t mode, std::string& made) {
   static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   static std::mt19937 gen(seed());
@@ -109,14 +110,16 @@ int create_fresh(const std::string& folder, const std::string& prefix, mode_t mo
   for (int t = 0; t < name_tries; ++t) {
     std::string name = folder + "/" + prefix;
     for (int k = 0; k < 6; ++k) name += letters[pick(gen)];
+    std::string listed = name;
+    pending.reserve(pending.size() + 1);
     int fd;
     {
       interrupts_held h;
       fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-      if (fd >= 0) hold_name(name);
+      if (fd >= 0) hold_name(std::move(listed));
     }
     if (fd >= 0) {
-      made = name;
+      made.swap(name);
       return fd;
     }
     if (errno != EEXIST) return -1;
@@ -154,19 +157,25 @@ class fd_input : public input {
 public:
   fd_input(int f, bool own) : fd(f), owned(own) {}
   ~fd_input() override {
-    if (owned) ::close(fd);
+    if (owned && fd >= 0) ::close(fd);
   }
+  int fd;
   std::ptrdiff_t read(char* p, std::size_t n) override { return read_some(fd, p, n); }
 
 private:
-  int fd;
   bool owned;
 };
 
 // A new file beside the target, renamed onto it at commit().
 class replacing_output : public output {
 public:
-  replacing_output(int f, std::string t, std::string target) : fd(f), temp(std::move(t)), dest(std::move(target)) {}
+  explicit replacing_output(std::string target) : dest(std::move(target)), folder(folder_of(dest)) {}
+  // Makes the new file beside the target; false when it cannot be made.
+  bool make(mode_t mode) {
+    fd = create_fresh(folder, ".pewrol-", mode, temp);
+    return fd >= 0;
+  }
+  int descriptor() const { return fd; }
   ~replacing_output() override { discard(); }
 
   bool write(const void* p, std::size_t n) override { return fd >= 0 && write_all(fd, p, n); }
@@ -188,7 +197,7 @@ public:
     return true;
   }
   bool settle() override {
-    int d = ::open(folder_of(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int d = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d < 0) return false;
     // Some file systems cannot sync a folder and say so with EINVAL: nothing
     // more can be done there.
@@ -207,15 +216,16 @@ public:
   }
 
 private:
-  int fd;
+  int fd = -1;
   std::string temp;  // the new file's name until it is committed or removed
-  std::string dest;  // the file it replaces
+  std::string dest;    // the file it replaces
+  std::string folder;  // the folder of both, named before anything is done: nothing is allocated after commit()
 };
 
 // A character device or FIFO, written as it is.
 class device_output : public output {
 public:
-  explicit device_output(int f) : fd(f) {}
+  int fd = -1;
   ~device_output() override { discard(); }
   bool write(const void* p, std::size_t n) override { return fd >= 0 && write_all(fd, p, n); }
   bool sync() override { return fd >= 0; }
@@ -231,29 +241,28 @@ public:
     fd = -1;
     return true;
   }
-
-private:
-  int fd;
 };
 
 class fd_spool : public spool {
 public:
-  explicit fd_spool(int f) : fd(f) {}
-  ~fd_spool() override { ::close(fd); }
+  int fd = -1;
+  ~fd_spool() override {
+    if (fd >= 0) ::close(fd);
+  }
   bool write(const void* p, std::size_t n) override { return write_all(fd, p, n); }
   bool rewind() override { return ::lseek(fd, 0, SEEK_SET) == 0; }
   std::ptrdiff_t read(char* p, std::size_t n) override { return read_some(fd, p, n); }
-
-private:
-  int fd;
 };
 
+// Each object below is made before the file it holds is opened, so that
+// running out of memory never leaves a file or a descriptor behind.
 class posix_platform : public platform {
 public:
   std::unique_ptr<input> open(const std::string& name) override {
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return nullptr;
-    return std::make_unique<fd_input>(fd, true);
+    auto in = std::make_unique<fd_input>(-1, true);
+    in->fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (in->fd < 0) return nullptr;
+    return in;
   }
 
   std::unique_ptr<input> standard_input() override { return std::make_unique<fd_input>(0, false); }
@@ -268,11 +277,11 @@ public:
     if (exists && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
       // Not replaceable: the cards go into it as it is, at the end of a
       // successful run. Opening a FIFO waits for its reader.
-      int fd;
-      do fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-      while (fd < 0 && errno == EINTR);
-      if (fd < 0) return nullptr;
-      return std::make_unique<device_output>(fd);
+      auto dev = std::make_unique<device_output>();
+      do dev->fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      while (dev->fd < 0 && errno == EINTR);
+      if (dev->fd < 0) return nullptr;
+      return dev;
     }
     if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return nullptr;  // block device, socket
     const bool keep = exists && S_ISREG(st.st_mode);
@@ -280,10 +289,9 @@ public:
 
     // A folder named as the card file gets a new file beside it too; putting
     // it in place then fails, and the folder stays as it was.
-    std::string temp;
-    int fd = create_fresh(folder_of(target), ".pewrol-", keep ? 0600 : 0666, temp);
-    if (fd < 0) return nullptr;
-    auto out = std::make_unique<replacing_output>(fd, temp, target);
+    auto out = std::make_unique<replacing_output>(target);
+    if (!out->make(keep ? 0600 : 0666)) return nullptr;
+    const int fd = out->descriptor();
     if (keep) {
       // Owner and group first: a change of owner clears the set-id bits.
       if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
@@ -295,16 +303,17 @@ public:
   std::unique_ptr<spool> scratch() override {
     const char* env = std::getenv("TMPDIR");
     const std::string folder = env && *env ? env : "/tmp";
+    auto sp = std::make_unique<fd_spool>();
 #ifdef O_TMPFILE
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) return std::make_unique<fd_spool>(fd);
+    sp->fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (sp->fd >= 0) return sp;
 #endif
     // No unnamed files here: a fresh name, removed at once.
     std::string name = folder + "/pewrol-XXXXXX";
-    fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    sp->fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (sp->fd < 0) return nullptr;
     ::unlink(name.c_str());
-    return std::make_unique<fd_spool>(fd);
+    return sp;
   }
 
   bool same_file(const std::string& a, const std::string& b) override {
