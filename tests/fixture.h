@@ -1,6 +1,8 @@
 // fixture.h - small directory texts and scratch folders for the tests.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -45,7 +47,8 @@ public:
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    dir = std::filesystem::path(testing::TempDir()) / ("pewrol-" + name);
+    // The process id keeps runs of the same test in other build folders apart.
+    dir = std::filesystem::path(testing::TempDir()) / ("pewrol-" + name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }
