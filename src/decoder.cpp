@@ -1,0 +1,126 @@
+// decoder.cpp - UTF-8 and UTF-16 to Windows-1252, as the directory file is read.
+#include "decoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr std::size_t bufsize = 1 << 16;  // bytes read from the file at a time
+constexpr std::size_t longest = 4;        // bytes of the longest character (UTF-8, UTF-16 pair)
+constexpr char32_t invalid = 0xFFFD;
+}  // namespace
+
+decoding_input::decoding_input(std::unique_ptr<input> i, bool utf8, unmapped_count& c)
+    : in(std::move(i)), count(c), buf(bufsize) {
+  while (end < 3 && more()) {
+  }
+  const auto* b = reinterpret_cast<const unsigned char*>(buf.data());
+  if (end >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    how = text_form::utf16le;
+    pos = 2;
+  } else if (end >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+    how = text_form::utf16be;
+    pos = 2;
+  } else if (end >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    how = text_form::utf8;
+    pos = 3;
+  } else if (utf8) {
+    how = text_form::utf8;
+  }
+}
+
+bool decoding_input::more() {
+  if (eof || error) return false;
+  if (pos > 0) {  // keep what is left at the front: at most one character's start
+    std::memmove(buf.data(), buf.data() + pos, end - pos);
+    end -= pos;
+    pos = 0;
+  }
+  const std::ptrdiff_t got = in->read(buf.data() + end, buf.size() - end);
+  if (got < 0) error = true;
+  if (got <= 0) {
+    eof = true;
+    return false;
+  }
+  end += static_cast<std::size_t>(got);
+  return true;
+}
+
+// Decodes the character at s, of which avail bytes are held: how many bytes it
+// takes, and in c the character or `invalid`; 0 when avail bytes are the start
+// of a character that the file may still complete. An invalid sequence gives
+// one `invalid` for its longest start that could have begun a character.
+std::size_t decoding_input::decode_one(const unsigned char* s, std::size_t avail, char32_t& c) const {
+  c = invalid;
+  if (how == text_form::utf8) {
+    const unsigned b = s[0];
+    std::size_t len = 0;
+    unsigned lo = 0x80, hi = 0xBF;  // the range of the second byte
+    if (b < 0x80) {
+      c = b;
+      return 1;
+    }
+    if (b >= 0xC2 && b <= 0xDF) len = 2;
+    else if (b == 0xE0) len = 3, lo = 0xA0;            // no overlong forms
+    else if (b == 0xED) len = 3, hi = 0x9F;            // no surrogates
+    else if (b >= 0xE1 && b <= 0xEF) len = 3;
+    else if (b == 0xF0) len = 4, lo = 0x90;
+    else if (b >= 0xF1 && b <= 0xF3) len = 4;
+    else if (b == 0xF4) len = 4, hi = 0x8F;            // nothing past U+10FFFF
+    else return 1;                                     // a continuation byte or no lead byte at all
+    char32_t v = b & (0x7Fu >> len);
+    for (std::size_t i = 1; i < len; ++i) {
+      if (i == avail) return eof ? i : 0;
+      const unsigned n = s[i];
+      if (n < (i == 1 ? lo : 0x80) || n > (i == 1 ? hi : 0xBF)) return i;
+      v = v << 6 | (n & 0x3F);
+    }
+    c = v;
+    return len;
+  }
+
+  auto unit = [&](std::size_t at) -> char32_t {
+    return how == text_form::utf16le ? char32_t(s[at]) | char32_t(s[at + 1]) << 8
+                                     : char32_t(s[at]) << 8 | char32_t(s[at + 1]);
+  };
+  if (avail < 2) return eof ? avail : 0;
+  const char32_t u = unit(0);
+  if (u < 0xD800 || u > 0xDFFF) {
+    c = u;
+    return 2;
+  }
+  if (u >= 0xDC00) return 2;                 // a low surrogate alone
+  if (avail < 4) return eof ? 2 : 0;
+  const char32_t l = unit(2);
+  if (l < 0xDC00 || l > 0xDFFF) return 2;    // a high surrogate alone: the next unit stands by itself
+  c = 0x10000 + ((u - 0xD800) << 10) + (l - 0xDC00);
+  return 4;
+}
+
+std::ptrdiff_t decoding_input::read(char* p, std::size_t n) {
+  if (how == text_form::bytes) {
+    if (pos < end) {  // the first bytes, read to look for a mark
+      const std::size_t k = std::min(n, end - pos);
+      std::memcpy(p, buf.data() + pos, k);
+      pos += k;
+      return static_cast<std::ptrdiff_t>(k);
+    }
+    if (error) return -1;
+    return eof ? 0 : in->read(p, n);
+  }
+
+  std::size_t out = 0;
+  while (out < n) {
+    if (end - pos < longest && !eof && !error) more();
+    if (error) return -1;
+    if (pos == end) break;
+    char32_t c;
+    const std::size_t used = decode_one(reinterpret_cast<const unsigned char*>(buf.data()) + pos, end - pos, c);
+    if (used == 0) continue;  // more() reads on; at the end of the file every start decodes
+    pos += used;
+    const int w = to_cp1252(c);
+    if (w < 0) ++count.n;
+    p[out++] = static_cast<char>(w < 0 ? '?' : w);
+  }
+  return static_cast<std::ptrdiff_t>(out);
+}

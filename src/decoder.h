@@ -1,0 +1,41 @@
+// decoder.h - a directory file an editor saved again as Unicode, read as the
+// 8-bit file it was: one Windows-1252 byte a character.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "codepage.h"
+#include "platform.h"
+
+// What the start of the file showed.
+enum class text_form { bytes, utf8, utf16le, utf16be };
+
+// Reads another input and hands on its text as Windows-1252 bytes.
+//
+// The constructor reads the file's first bytes. A file that starts with a
+// byte-order mark (FF FE, FE FF: UTF-16 of that byte order; EF BB BF: UTF-8) is
+// decoded and the mark dropped; an unmarked file is decoded as UTF-8 when
+// `utf8` is set, and otherwise handed on byte for byte, untouched. A character
+// with no Windows-1252 form, and every invalid or cut-off sequence, becomes one
+// '?', counted in `count`. A character may be split across the reads of the
+// file underneath: the decoding does not depend on where the reads end.
+class decoding_input : public input {
+public:
+  decoding_input(std::unique_ptr<input> in, bool utf8, unmapped_count& count);
+  std::ptrdiff_t read(char* p, std::size_t n) override;  // as input::read
+  text_form form() const { return how; }
+
+private:
+  bool more();  // reads more of the file behind what is held; false at its end or on an error
+  std::size_t decode_one(const unsigned char* s, std::size_t avail, char32_t& c) const;
+
+  std::unique_ptr<input> in;
+  unmapped_count& count;
+  text_form how = text_form::bytes;
+  std::vector<char> buf;      // bytes read, not yet decoded: [pos, end)
+  std::size_t pos = 0, end = 0;
+  bool eof = false;           // the file underneath has ended
+  bool error = false;         // a read of it failed
+};

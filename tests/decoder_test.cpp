@@ -1,0 +1,169 @@
+// decoder_test.cpp - directory files saved as UTF-8 or UTF-16, read as Windows-1252.
+#include "decoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+// Bytes in memory, handed out at most `chunk` at a time; a read error after
+// them when `fail` is set.
+class chunked : public input {
+public:
+  chunked(std::string b, std::size_t chunk, bool fail = false) : bytes(std::move(b)), chunk(chunk), fail(fail) {}
+  std::ptrdiff_t read(char* p, std::size_t n) override {
+    if (at == bytes.size()) return fail ? -1 : 0;
+    const std::size_t k = std::min({n, chunk, bytes.size() - at});
+    std::memcpy(p, bytes.data() + at, k);
+    at += k;
+    return static_cast<std::ptrdiff_t>(k);
+  }
+
+private:
+  std::string bytes;
+  std::size_t chunk, at = 0;
+  bool fail;
+};
+
+struct decoded {
+  text_form form;
+  std::string text;
+  std::uint64_t unmapped;
+  bool error = false;
+};
+
+// Everything the decoder gives for `bytes`, read through reads of `out` bytes
+// over a file that hands out `chunk` bytes at a time.
+decoded decode(const std::string& bytes, bool utf8, std::size_t chunk, std::size_t out = 4096, bool fail = false) {
+  unmapped_count n;
+  decoding_input d(std::make_unique<chunked>(bytes, chunk, fail), utf8, n);
+  decoded r{d.form(), "", 0};
+  std::string buf(out, '\0');
+  for (std::ptrdiff_t got; (got = d.read(buf.data(), buf.size())) != 0;) {
+    if (got < 0) {
+      r.error = true;
+      break;
+    }
+    r.text.append(buf.data(), static_cast<std::size_t>(got));
+  }
+  r.unmapped = n.n;
+  return r;
+}
+
+std::string utf16(const std::u16string& s, bool le) {
+  std::string r;
+  for (char16_t u : s) {
+    const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+    r += le ? lo : hi;
+    r += le ? hi : lo;
+  }
+  return r;
+}
+
+TEST(decoder, every_form_gives_the_same_windows_1252_bytes) {
+  // "Gómez – €5\r\n" and a character beyond the BMP, which has no Windows-1252 form.
+  const std::string want = "G\xF3mez \x96 \x80" "5 ?\r\n";
+  const std::u16string text = u"G\u00F3mez \u2013 \u20AC5 \U0001F600\r\n";
+  const std::string u8 = "G\xC3\xB3mez \xE2\x80\x93 \xE2\x82\xAC" "5 \xF0\x9F\x98\x80\r\n";
+  const struct {
+    const char* why;
+    std::string bytes;
+    bool utf8;
+    text_form form;
+  } cases[] = {
+      {"UTF-16 LE with its mark", "\xFF\xFE" + utf16(text, true), false, text_form::utf16le},
+      {"UTF-16 BE with its mark", "\xFE\xFF" + utf16(text, false), false, text_form::utf16be},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + u8, false, text_form::utf8},
+      {"UTF-8 by the option", u8, true, text_form::utf8},
+      {"a mark wins over the option", "\xFF\xFE" + utf16(text, true), true, text_form::utf16le},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    // Reads of every small size split the characters at every place.
+    for (std::size_t chunk : {1, 2, 3, 5, 7, 4096}) {
+      for (std::size_t out : {1, 3, 4096}) {
+        SCOPED_TRACE("file reads of " + std::to_string(chunk) + ", reads of " + std::to_string(out));
+        const decoded d = decode(t.bytes, t.utf8, chunk, out);
+        EXPECT_EQ(t.form, d.form);
+        EXPECT_EQ(want, d.text);
+        EXPECT_EQ(1u, d.unmapped);
+      }
+    }
+  }
+}
+
+TEST(decoder, an_unmarked_file_passes_through_untouched) {
+  const std::string latin = "REN\xC9\r\n\xFF\xFF\xEF\xBB";  // no mark at the very start
+  for (const std::string& bytes : {latin, std::string("\xEF\xBB"), std::string("\xFF"), std::string()}) {
+    for (std::size_t chunk : {1, 2, 4096}) {
+      const decoded d = decode(bytes, false, chunk);
+      EXPECT_EQ(text_form::bytes, d.form);
+      EXPECT_EQ(bytes, d.text);
+      EXPECT_EQ(0u, d.unmapped);
+    }
+  }
+}
+
+TEST(decoder, invalid_sequences_become_one_question_mark_each) {
+  const struct {
+    const char* why;
+    std::string bytes;  // after a UTF-8 mark
+    std::string want;
+  } cases[] = {
+      {"a lone continuation byte", "a\x80z", "a?z"},
+      {"bytes that begin nothing", "\xC0\xAF\xF5\xFF", "????"},
+      {"an overlong form", "\xE0\x80\xAF", "???"},
+      {"a surrogate", "\xED\xA0\x80", "???"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "????"},
+      {"a cut-off sequence is one character", "\xE2\x82z", "?z"},
+      {"cut off by the end of the file", "ab\xF0\x9F\x98", "ab?"},
+      {"a line end is never swallowed", "\xC3\r\n", "?\r\n"},
+      {"no Windows-1252 form: C1 control, Greek", "\xC2\x81\xCE\xB1", "??"},
+      {"a mark inside the text is a character", "a\xEF\xBB\xBF" "b", "a?b"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    for (std::size_t chunk : {1, 4096}) {
+      const decoded d = decode("\xEF\xBB\xBF" + t.bytes, false, chunk);
+      EXPECT_EQ(t.want, d.text);
+      EXPECT_EQ(static_cast<std::uint64_t>(std::count(t.want.begin(), t.want.end(), '?')), d.unmapped);
+    }
+  }
+}
+
+TEST(decoder, broken_utf16) {
+  const struct {
+    const char* why;
+    std::u16string units;
+    std::string tail;  // a byte after the units
+    std::string want;
+  } cases[] = {
+      {"a high surrogate alone", u"a\xD83D" u"b", "", "a?b"},
+      {"a low surrogate alone", u"a\xDE00", "", "a?"},
+      {"a high surrogate at the end", u"a\xD83D", "", "a?"},
+      {"an odd byte at the end", u"ab", "c", "ab?"},
+      {"NUL and Ctrl-Z are handed on", std::u16string(u"a\0b\x1A" u"c", 5), "", std::string("a\0b\x1A" "c", 5)},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    for (bool le : {true, false}) {
+      for (std::size_t chunk : {1, 3, 4096}) {
+        const decoded d = decode((le ? "\xFF\xFE" : "\xFE\xFF") + utf16(t.units, le) + t.tail, false, chunk);
+        EXPECT_EQ(t.want, d.text);
+        EXPECT_EQ(static_cast<std::uint64_t>(std::count(t.want.begin(), t.want.end(), '?')), d.unmapped);
+      }
+    }
+  }
+}
+
+TEST(decoder, a_read_error_reaches_the_reader) {
+  for (const std::string& bytes : {std::string("ab"), std::string("\xEF\xBB\xBF" "abc"), std::string()}) {
+    for (bool utf8 : {false, true}) {
+      const decoded d = decode(bytes, utf8, 2, 4096, true);
+      EXPECT_TRUE(d.error) << bytes;
+    }
+  }
+}
+}  // namespace
