@@ -57,39 +57,49 @@ bool carddata::flush() {
   return true;
 }
 
-bool carddata::copy_to(output& out) {
+bool carddata::copy_to(output& out) { return copied == 0 && copy_next(out, total); }
+
+bool carddata::copy_next(output& out, std::uint64_t n) {
   if (bad != fault::none) return false;
-  if (!file) {
-    for (std::size_t i = 0; i < chunks.size(); ++i)
-      if (!out.write(chunks[i].get(), i + 1 == chunks.size() ? last : chunk)) {
-        bad = fault::write;
-        return false;
-      }
-    return true;
-  }
-  if (!flush()) return false;
-  if (!file->rewind()) {
+  if (n > total - copied) {  // asks for more than there is
     bad = fault::read;
     return false;
   }
-  if (chunks.empty()) chunks.push_back(std::make_unique<char[]>(chunk));
-  std::uint64_t copied = 0;
-  for (;;) {
-    const std::ptrdiff_t got = file->read(chunks.back().get(), chunk);
-    if (got < 0) {
+  if (!file) {
+    while (n > 0) {
+      const auto i = static_cast<std::size_t>(copied / chunk);
+      const auto off = static_cast<std::size_t>(copied % chunk);
+      const std::size_t held = (i + 1 == chunks.size() ? last : chunk) - off;
+      const auto m = static_cast<std::size_t>(std::min<std::uint64_t>(n, held));
+      if (!out.write(chunks[i].get() + off, m)) {
+        bad = fault::write;
+        return false;
+      }
+      copied += m;
+      n -= m;
+    }
+    return true;
+  }
+  if (copied == 0) {  // the first copy: from the spool's start
+    if (!flush()) return false;
+    if (!file->rewind()) {
       bad = fault::read;
       return false;
     }
-    if (got == 0) break;
+    if (chunks.empty()) chunks.push_back(std::make_unique<char[]>(chunk));
+  }
+  while (n > 0) {
+    const std::ptrdiff_t got = file->read(chunks.back().get(), static_cast<std::size_t>(std::min<std::uint64_t>(n, chunk)));
+    if (got <= 0) {  // an error, or the spool lost data
+      bad = fault::read;
+      return false;
+    }
     if (!out.write(chunks.back().get(), static_cast<std::size_t>(got))) {
       bad = fault::write;
       return false;
     }
     copied += static_cast<std::uint64_t>(got);
-  }
-  if (copied != total) {  // the spool lost data
-    bad = fault::read;
-    return false;
+    n -= static_cast<std::uint64_t>(got);
   }
   return true;
 }

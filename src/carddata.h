@@ -28,6 +28,10 @@ public:
   // fault::read when the spool could not be read back, fault::write when `out`
   // refused them.
   bool copy_to(output& out);
+  // Writes the next n bytes to `out`: the copies, one after another, go through
+  // the data front to back once (a split card file takes them part by part).
+  // False on failure, as copy_to; asking for more than is left is fault::read.
+  bool copy_next(output& out, std::uint64_t n);
 
   std::uint64_t size() const { return total; }
   bool spilled() const { return file != nullptr; }
@@ -45,5 +49,6 @@ private:
   std::size_t last = 0;                         // bytes used in the last chunk
   std::unique_ptr<spool> file;                  // after the spill: the data so far
   std::uint64_t total = 0;
+  std::uint64_t copied = 0;                     // bytes written out by the copies so far
   fault bad = fault::none;
 };

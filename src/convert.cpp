@@ -28,8 +28,10 @@ int convert(page& tpage, family& wfam, std::ostream& con) {
   if (!ok()) return tpage.failed() ? tpage.failed() : wfam.failed();
 
   if (int rc = wfam.finish()) return rc;
-  if (wfam.crdcnt() > cardfile_cards)
-    con << "Warning: " << wfam.crdcnt() << " cards; Cardfile may not open or save more than 599.\n";
+  if (wfam.largest() > cardfile_cards)  // of the largest file, when the cards went to several
+    con << "Warning: " << wfam.largest() << " cards; Cardfile may not open or save more than 599.\n";
+  if (wfam.unmapped() > 0)
+    con << "Warning: " << wfam.unmapped() << " characters have no Windows-1252 form; written as '?'.\n";
   con << "Done!\n";
   return 0;
 }

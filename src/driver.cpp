@@ -5,7 +5,10 @@
 #include <ostream>
 #include <variant>
 
+#include "cardlist.h"
+#include "codepage.h"
 #include "convert.h"
+#include "decoder.h"
 #include "family.h"
 #include "options.h"
 #include "page.h"
@@ -17,6 +20,8 @@
 
 namespace {
 constexpr std::string_view banner = "PEWROL " PEWROL_VERSION " - church directory to card file converter\n";
+
+constexpr std::string_view list_usage = "Usage: pewrol --list (cardfile)\n";
 
 // The exit statuses, as the help lists them.
 constexpr std::string_view statuses =
@@ -36,8 +41,15 @@ int run(const std::vector<std::string>& args, platform& sys, std::ostream& con) 
   const options& opt = std::get<options>(parsed);
   if (opt.version) return 0;
   if (opt.help) {
-    con << usage_line << "Options:\n" << option_help() << statuses;
+    con << usage_line << list_usage << "Options:\n" << option_help() << statuses;
     return 0;
+  }
+  if (opt.list) {
+    if (opt.operands.size() != 1 || opt.given != 1) {
+      con << list_usage;
+      return 1;
+    }
+    return list_card_file(sys, opt.operands[0], con);
   }
   if (opt.operands.size() < 2) {  // operands beyond the second are ignored
     con << usage_line;
@@ -50,10 +62,23 @@ int run(const std::vector<std::string>& args, platform& sys, std::ostream& con) 
     con << "The card file would overwrite the directory file.\n";
     return 1;
   }
-  page tpage(from_stdin ? sys.standard_input() : sys.open(dirname), dirname, con);
+  // A file an editor saved as UTF-8 or UTF-16 is read as the 8-bit file it
+  // was; a DOS code page is mapped as the cards are written. A byte-order mark
+  // says what the file is, whatever the option asked.
+  unmapped_count unmapped;
+  const dos_table* table = dos_table_of(opt.cs);
+  std::unique_ptr<input> in = from_stdin ? sys.standard_input() : sys.open(dirname);
+  if (in) {
+    auto decoded = std::make_unique<decoding_input>(std::move(in), opt.cs == charset::utf8, unmapped);
+    if (decoded->form() != text_form::bytes) table = nullptr;
+    in = std::move(decoded);
+  }
+  page tpage(std::move(in), dirname, con);
   if (tpage.failed()) return tpage.failed();
   family wfam(sys, crdname, con);
   if (wfam.failed()) return wfam.failed();
+  wfam.write_as(table, unmapped);
+  wfam.max_per_file(opt.max_cards);
   return convert(tpage, wfam, con);
 }
 }  // namespace

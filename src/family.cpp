@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "blank.h"
+#include "split.h"
 
 const char* const stdblank = " ";
 
@@ -33,8 +34,8 @@ std::ptrdiff_t trimmed(const std::string& s) {
 }
 }  // namespace
 
-family::family(platform& sys, const std::string& fn, std::ostream& c, std::size_t cap)
-    : mom(), con(c), crdname(fn), fp(sys.create(fn)), data(sys, cap) {
+family::family(platform& s, const std::string& fn, std::ostream& c, std::size_t cap)
+    : mom(), sys(s), con(c), crdname(fn), fp(s.create(fn)), data(s, cap) {
   if (!fp) {
     con << "Couldn't create " << fn << "\n";
     rc = 3;
@@ -65,8 +66,13 @@ void family::empty_record() {
   children.clear();
 }
 
-int family::write_failed() {
-  con << "Write failed on " << crdname << "\n";
+void family::write_as(const dos_table* t, unmapped_count& c) {
+  table = t;
+  count = &c;
+}
+
+int family::write_failed(const std::string& name) {
+  con << "Write failed on " << name << "\n";
   rc = 3;
   return rc;
 }
@@ -121,11 +127,15 @@ void family::dump() {
     return;
   }
 
+  // Messages quote the directory's bytes; only what goes into the card file is
+  // mapped (the index lines as the file is written).
+  if (table) map_dos(*table, body.data(), body.size(), *count);
+
   unsigned char head[block_head] = {0, 0, 0, 0};  // no bitmap; the text length
   put16(head + 2, static_cast<uint16_t>(body.size()));
   const uint64_t at = data.size();
   if (!data.append(head, sizeof head) || !data.append(body.data(), body.size())) {
-    data_failed();
+    data_failed(crdname);
     return;
   }
 
@@ -148,33 +158,100 @@ void family::dump() {
   empty_record();
 }
 
-int family::data_failed() {
+int family::data_failed(const std::string& name) {
   if (data.failure() == carddata::fault::create) {
     con << "Couldn't create a temporary file.\n";
     rc = 3;
     return rc;
   }
-  return write_failed();
+  return write_failed(name);
+}
+
+bool family::write_cards(output& out, const std::string& name, std::size_t first, std::size_t n) {
+  // The card count and the index, then the cards in card order: the file is
+  // written once, front to back.
+  const uint64_t H = header_size(n);
+  std::vector<unsigned char> head(static_cast<std::size_t>(H));
+  std::memcpy(head.data(), signature, 3);
+  put16(head.data() + 3, static_cast<uint16_t>(n));
+  // Where this file's cards begin and end in the card data.
+  const uint64_t from = n ? get32(crdstk[first].loffset) : data.size();
+  const uint64_t to = first + n < crdstk.size() ? get32(crdstk[first + n].loffset) : data.size();
+  unsigned char* p = head.data() + 5;
+  for (std::size_t i = first; i < first + n; ++i) {
+    chdr e = crdstk[i];
+    put32(e.loffset, static_cast<uint32_t>(get32(e.loffset) - from + H));  // now in the card file
+    if (table) map_dos(*table, e.text, sizeof e.text, *count);
+    std::memcpy(p, &e, sizeof e);
+    p += sizeof e;
+  }
+  if (!out.write(head.data(), head.size())) {
+    write_failed(name);
+    return false;
+  }
+  if (!data.copy_next(out, to - from)) {
+    data_failed(name);
+    return false;
+  }
+  return true;
 }
 
 int family::finish() {
   if (rc) return rc;
-  // The card count and the index, then the cards in card order: the file is
-  // written once, front to back.
-  const uint64_t H = header_size(crdstk.size());
-  std::vector<unsigned char> head(static_cast<std::size_t>(H));
-  std::memcpy(head.data(), signature, 3);
-  put16(head.data() + 3, static_cast<uint16_t>(crdstk.size()));
-  unsigned char* p = head.data() + 5;
-  for (chdr& e : crdstk) {
-    put32(e.loffset, static_cast<uint32_t>(get32(e.loffset) + H));  // now in the card file
-    std::memcpy(p, &e, sizeof e);
-    p += sizeof e;
-  }
-  if (!fp->write(head.data(), head.size())) return write_failed();
-  if (!data.copy_to(*fp)) return data_failed();
+  parts = share_out(crdstk.size(), per_file ? per_file : max_cards);
+  if (parts.size() > 1) return finish_parts();
+  if (!write_cards(*fp, crdname, 0, crdstk.size())) return rc;
   if (!fp->sync() || !fp->commit()) return write_failed();
   // The new card file is in place from here on, even if making that durable fails.
   if (!fp->settle()) return write_failed();
+  return 0;
+}
+
+std::string family::surname_on(std::size_t card) const {
+  const std::string_view text(crdstk[card].text);
+  return std::string(text.substr(0, text.find(',')));
+}
+
+int family::finish_parts() {
+  fp->discard();  // the name as given gets no card file
+  fp.reset();
+  std::vector<std::string> names;
+  std::vector<std::unique_ptr<output>> outs;
+  std::size_t first = 0;
+  for (std::size_t j = 0; j < parts.size(); ++j) {
+    names.push_back(part_name(crdname, j + 1));
+    outs.push_back(sys.create(names[j]));
+    if (!outs[j]) {
+      con << "Couldn't create " << names[j] << "\n";
+      rc = 3;
+      return rc;
+    }
+    if (!write_cards(*outs[j], names[j], first, parts[j])) return rc;
+    if (!outs[j]->sync()) return write_failed(names[j]);
+    first += parts[j];
+  }
+
+  // Every file is complete and on the disk: now they take their names, in order.
+  // A failure leaves the files before it with the new cards and the others as
+  // they were; the message says which are which.
+  for (std::size_t j = 0; j < outs.size(); ++j) {
+    const bool in_place = outs[j]->commit();
+    if (in_place && outs[j]->settle()) continue;
+    write_failed(names[j]);
+    const std::size_t done = in_place ? j + 1 : j;
+    if (done > 0) {
+      con << "Already holding the new cards:";
+      for (std::size_t k = 0; k < done; ++k) con << (k ? ", " : " ") << names[k];
+      con << "\n";
+    }
+    return rc;
+  }
+
+  first = 0;
+  for (std::size_t j = 0; j < parts.size(); ++j) {
+    con << names[j] << ": " << parts[j] << " cards, " << surname_on(first) << " to "
+        << surname_on(first + parts[j] - 1) << "\n";
+    first += parts[j];
+  }
   return 0;
 }

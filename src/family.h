@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "carddata.h"
+#include "codepage.h"
 #include "platform.h"
 
 // One index entry, byte for byte as in the card file.
@@ -64,8 +65,18 @@ public:
   // when no household is held.
   void dump();
 
+  // How the card file's text is written: through `table` (null: the bytes as
+  // they are), the characters written as '?' added to `count`, which also
+  // holds those the reading counted. Set before the first dump().
+  void write_as(const dos_table* table, unmapped_count& count);
+  // At most `n` cards a card file (0: no limit but the format's). When the run
+  // makes more, finish() shares them out over NAME-1.crd, NAME-2.crd, ...
+  void max_per_file(std::size_t n) { per_file = n; }
+
   // Writes the card count, the index and the cards into the new card file,
-  // makes it durable and puts it in place. Returns 0 or the exit status.
+  // makes it durable and puts it in place. Split into parts, every part is
+  // written and made durable before the first is put in place, and a line per
+  // part is printed once all are. Returns 0 or the exit status.
   int finish();
 
   int failed() const { return rc; }  // 0, or the exit status the run must end with
@@ -78,12 +89,22 @@ public:
   const std::vector<std::string>& addresses() const { return addr; }
   const std::vector<std::string>& kids() const { return children; }
   std::size_t crdcnt() const { return crdstk.size(); }  // cards written so far
+  // After finish(): the cards of the largest card file written.
+  std::size_t largest() const { return parts.empty() ? crdstk.size() : parts.front(); }
+  // Characters written as '?' so far (see write_as).
+  std::uint64_t unmapped() const { return count ? count->n : 0; }
 
 private:
   void getstring(std::string_view b, std::string& rr, int16_t len);
   void empty_record();
-  int write_failed();  // reports a failed write; the status
-  int data_failed();   // reports what went wrong with the card data; the status
+  int write_failed(const std::string& name);  // reports a failed write on `name`; the status
+  int data_failed(const std::string& name);   // reports what went wrong with the card data; the status
+  int write_failed() { return write_failed(crdname); }
+  // Writes cards [first, first + n) to `out` as a card file of their own;
+  // false on failure, reported as a failure of `name`.
+  bool write_cards(output& out, const std::string& name, std::size_t first, std::size_t n);
+  int finish_parts();  // finish() for a run shared out over several card files
+  std::string surname_on(std::size_t card) const;  // its index line up to the first comma
 
   // The household record; famnam is empty exactly when no household is held.
   std::vector<std::string> children;
@@ -93,11 +114,16 @@ private:
   std::vector<std::string> addr;
 
   // The writer.
+  platform& sys;
   std::ostream& con;
   std::string crdname;            // the card file's name as given
   std::unique_ptr<output> fp;     // the new card file, until it is in place
   carddata data;                  // each card's block, in card order
   std::string body;         // the card being laid out
-  std::vector<chdr> crdstk; // one index entry a card; its size is the card count
+  std::vector<chdr> crdstk; // one index entry a card, its line as read; its size is the card count
+  const dos_table* table = nullptr;  // the code page the text is mapped from, if any
+  unmapped_count* count = nullptr;
+  std::size_t per_file = 0;         // the most cards a file takes; 0 for no limit
+  std::vector<std::size_t> parts;   // after finish(): the cards of each file written
   int rc = 0;
 };

@@ -13,6 +13,32 @@ std::string set_version(options& o, const std::string&) {
   return {};
 }
 
+std::string set_codepage(options& o, const std::string& v) {
+  std::string lower = v;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (v == "437") o.cs = charset::cp437;
+  else if (v == "850") o.cs = charset::cp850;
+  else if (lower == "utf-8") o.cs = charset::utf8;
+  else return "Unknown code page: " + v;
+  return {};
+}
+std::string set_max_cards(options& o, const std::string& v) {
+  constexpr std::size_t most = 65535;  // what a card file's count can hold
+  std::size_t n = 0;
+  for (char c : v) {
+    if (c < '0' || c > '9' || n > most) return "The number of cards must be 1 to 65535: " + v;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (v.empty() || n < 1 || n > most) return "The number of cards must be 1 to 65535: " + v;
+  o.max_cards = n;
+  return {};
+}
+std::string set_list(options& o, const std::string&) {
+  o.list = true;
+  return {};
+}
+
 refusal refuse(std::string_view why, std::string_view arg) {
   return {std::string(why).append(arg).append("\n").append(usage_line), 1};
 }
@@ -44,6 +70,9 @@ const std::vector<option_def>& option_table() {
   static const std::vector<option_def> table = {
       {"help", 'h', "", "print this help and end", set_help},
       {"version", 0, "", "print the version line and end", set_version},
+      {"codepage", 0, "CP", "read the directory as DOS code page 437 or 850, or as utf-8", set_codepage},
+      {"max-cards", 0, "N", "share the cards out over card files of at most N cards each", set_max_cards},
+      {"list", 0, "", "list the cards of the card file named, instead of converting", set_list},
   };
   return table;
 }
@@ -71,6 +100,7 @@ std::variant<options, refusal> parse_options(const std::vector<std::string>& arg
       value = args[++i];
     }
     if (std::string why = def->take(o, value); !why.empty()) return refusal{why + "\n" + std::string(usage_line), 1};
+    ++o.given;
     if (o.help || o.version) return o;
   }
   o.operands.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());

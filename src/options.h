@@ -15,10 +15,16 @@
 #include <variant>
 #include <vector>
 
+#include "codepage.h"
+
 // What the command line asks for.
 struct options {
   bool help = false;     // --help, -h: print the help and end with status 0
   bool version = false;  // --version: print the banner line and end with status 0
+  charset cs = charset::bytes;  // --codepage: how the directory file's bytes are read
+  std::size_t max_cards = 0;    // --max-cards: the most cards a card file takes; 0 for no limit
+  bool list = false;            // --list: show the card file named instead of converting
+  std::size_t given = 0;        // how many options the command line gave
   std::vector<std::string> operands;  // the directory file, the card file, then any ignored
 };
 
