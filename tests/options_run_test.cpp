@@ -1,0 +1,200 @@
+// options_run_test.cpp - whole runs with --codepage and --max-cards, in this
+// process: the cards written, the messages, and what a failure leaves.
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cardcheck.h"
+#include "driver.h"
+#include "fixture.h"
+#include "platform.h"
+
+namespace {
+// The native platform, with one step failing for one card file name.
+class failing_platform : public platform {
+public:
+  enum class step { none, create, write, sync, commit, settle };
+  step fail = step::none;
+  std::string name;  // the card file whose step fails
+
+  std::unique_ptr<input> open(const std::string& n) override { return native().open(n); }
+  std::unique_ptr<input> standard_input() override { return native().standard_input(); }
+  std::unique_ptr<spool> scratch() override { return native().scratch(); }
+  bool same_file(const std::string& a, const std::string& b) override { return native().same_file(a, b); }
+  std::unique_ptr<output> create(const std::string& n) override {
+    if (fail == step::create && n == name) return nullptr;
+    auto out = native().create(n);
+    if (!out) return out;
+    return std::make_unique<failing_output>(std::move(out), n == name ? fail : step::none);
+  }
+
+private:
+  class failing_output : public output {
+  public:
+    failing_output(std::unique_ptr<output> o, step f) : out(std::move(o)), fail(f) {}
+    bool write(const void* p, std::size_t n) override { return fail != step::write && out->write(p, n); }
+    bool sync() override { return fail != step::sync && out->sync(); }
+    bool commit() override { return fail != step::commit && out->commit(); }
+    bool settle() override { return out->settle() && fail != step::settle; }  // in place, not made durable
+    bool discard() override { return out->discard(); }
+
+  private:
+    std::unique_ptr<output> out;
+    step fail;
+  };
+};
+
+// A directory of `n` one-line households, FAMILY0000 ... on pages of 50.
+std::string households(std::size_t n, const std::string& first = "") {
+  std::string text;
+  for (std::size_t h = 0; h < n; ++h) {
+    if (h % 50 == 0) text += (h ? "Church use only\n" : "") + heading();
+    char name[32];
+    std::snprintf(name, sizeof name, "FAMILY%04zu", h);
+    text += cols({{0, h == 0 && !first.empty() ? first : name}, {31, "Head"}}) + "\n" + sep + "\n";
+  }
+  return text + "Church use only\n";
+}
+
+struct run_result {
+  int status;
+  std::string out;
+};
+run_result run(platform& sys, const scratch& s, const std::string& text, std::vector<std::string> opts) {
+  std::ofstream(s / "dir.txt", std::ios::binary) << text;
+  opts.push_back(s / "dir.txt");
+  opts.push_back(s / "out.crd");
+  std::ostringstream con;
+  const int status = pewrol_run(opts, sys, con);
+  std::string out = con.str();
+  return {status, out.substr(out.find('\n') + 1)};  // without the banner
+}
+
+std::vector<card_read> cards_of(const std::string& path) {
+  std::vector<card_read> cards;
+  EXPECT_EQ("", check_cardfile(read_file(path), &cards)) << path;
+  return cards;
+}
+
+std::set<std::string> names_in(const scratch& s) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(s.dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST(max_cards, parts_hold_every_card_once_in_directory_order) {
+  scratch s;
+  failing_platform sys;
+  const std::string text = households(7);
+  const run_result r = run(sys, s, text, {"--max-cards", "3"});
+  ASSERT_EQ(0, r.status) << r.out;
+  EXPECT_EQ(s / "out-1.crd" + ": 3 cards, FAMILY0000 to FAMILY0002\n" +  //
+                s / "out-2.crd" + ": 2 cards, FAMILY0003 to FAMILY0004\n" +  //
+                s / "out-3.crd" + ": 2 cards, FAMILY0005 to FAMILY0006\nDone!\n",
+            r.out);
+  EXPECT_EQ((std::set<std::string>{"dir.txt", "out-1.crd", "out-2.crd", "out-3.crd"}), names_in(s));
+
+  // The parts, one after another, are the one card file of a run without the option.
+  std::vector<std::string> parts;
+  for (int k = 1; k <= 3; ++k)
+    for (const card_read& c : cards_of(s / ("out-" + std::to_string(k) + ".crd"))) parts.push_back(c.index);
+  ASSERT_EQ(0, run(sys, s, text, {}).status);
+  std::vector<std::string> whole;
+  for (const card_read& c : cards_of(s / "out.crd")) whole.push_back(c.index);
+  EXPECT_EQ(whole, parts);
+}
+
+TEST(max_cards, the_warning_speaks_of_the_largest_file) {
+  scratch s;
+  failing_platform sys;
+  const run_result r = run(sys, s, households(1201), {"--max-cards", "1000"});
+  ASSERT_EQ(0, r.status);
+  EXPECT_NE(std::string::npos, r.out.find(": 600 cards, FAMILY0601 to FAMILY1200\n"
+                                          "Warning: 601 cards; Cardfile may not open or save more than 599.\nDone!\n"))
+      << r.out;
+}
+
+TEST(max_cards, a_failure_before_any_file_is_in_place_changes_none) {
+  const struct {
+    failing_platform::step fail;
+    const char* part;
+    const char* message;
+  } cases[] = {
+      {failing_platform::step::create, "out-2.crd", "Couldn't create "},
+      {failing_platform::step::write, "out-3.crd", "Write failed on "},
+      {failing_platform::step::sync, "out-3.crd", "Write failed on "},
+      {failing_platform::step::commit, "out-1.crd", "Write failed on "},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.part);
+    scratch s;
+    const std::string old = "MGC\0\0 an earlier run's cards";
+    for (const char* f : {"out.crd", "out-1.crd", "out-2.crd", "out-3.crd"}) std::ofstream(s / f) << old << f;
+    failing_platform sys;
+    sys.fail = t.fail;
+    sys.name = s / t.part;
+    const run_result r = run(sys, s, households(7), {"--max-cards", "3"});
+    EXPECT_EQ(3, r.status);
+    EXPECT_EQ(std::string(t.message) + s / t.part + "\n", r.out);
+    for (const char* f : {"out.crd", "out-1.crd", "out-2.crd", "out-3.crd"}) EXPECT_EQ(old + f, read_file(s / f)) << f;
+    EXPECT_EQ(5u, files_in(s)) << "nothing is left beside them";
+  }
+}
+
+TEST(max_cards, a_failure_while_files_are_put_in_place_says_which_hold_the_new_cards) {
+  const struct {
+    failing_platform::step fail;
+    const char* part;
+    std::size_t replaced;  // of the three parts
+    std::string said;
+  } cases[] = {
+      {failing_platform::step::commit, "out-2.crd", 1, "Already holding the new cards: {1}\n"},
+      {failing_platform::step::commit, "out-3.crd", 2, "Already holding the new cards: {1}, {2}\n"},
+      {failing_platform::step::settle, "out-2.crd", 2, "Already holding the new cards: {1}, {2}\n"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.part);
+    scratch s;
+    for (const char* f : {"out-1.crd", "out-2.crd", "out-3.crd"}) std::ofstream(s / f) << "old";
+    failing_platform sys;
+    sys.fail = t.fail;
+    sys.name = s / t.part;
+    const run_result r = run(sys, s, households(7), {"--max-cards", "3"});
+    EXPECT_EQ(3, r.status);
+    std::string said = t.said;
+    for (int k = 1; k <= 3; ++k) {
+      const std::string tag = "{" + std::to_string(k) + "}";
+      if (auto at = said.find(tag); at != std::string::npos) said.replace(at, tag.size(), s / ("out-" + std::to_string(k) + ".crd"));
+    }
+    EXPECT_EQ("Write failed on " + s / t.part + "\n" + said, r.out);
+    for (std::size_t k = 1; k <= 3; ++k) {
+      const std::string f = s / ("out-" + std::to_string(k) + ".crd");
+      EXPECT_EQ(k <= t.replaced, read_file(f) != "old") << f;
+    }
+    EXPECT_EQ(4u, files_in(s));
+  }
+}
+
+TEST(codepage, index_lines_and_card_text_are_mapped_and_counted_messages_keep_the_bytes) {
+  scratch s;
+  failing_platform sys;
+  // 0x8E A umlaut, 0xCD a double box line; the long row is reported with its own bytes.
+  const std::string text = heading() + cols({{0, "\x8E\xCDNGSTR\x99M"}, {31, "Bj\x94rn"}}) + "\n" +
+                           cols({{2, "\xCD" + std::string(28, 'x')}, {33, "L\x94" + std::string(15, 'y')}}) + "\n" +
+                           sep + "\nChurch use only\n";
+  const run_result r = run(sys, s, text, {"--codepage", "437"});
+  ASSERT_EQ(0, r.status);
+  EXPECT_EQ("Detail line too long. \x8E\xCDNGSTR\x99M\n    L\x94" + std::string(15, 'y') + "\n" +
+                "Warning: 2 characters have no Windows-1252 form; written as '?'.\nDone!\n",
+            r.out);
+  const auto cards = cards_of(s / "out.crd");
+  ASSERT_EQ(1u, cards.size());
+  EXPECT_EQ("\xC4?NGSTR\xD6M, Bj\xF6rn", cards[0].index);
+  ASSERT_EQ(1u, cards[0].rows.size());
+  EXPECT_EQ("?" + std::string(28, 'x') + " L\xF6" + std::string(8, 'y'), cards[0].rows[0]);  // cut at 40
+}
+}  // namespace
