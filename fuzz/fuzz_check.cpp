@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "cardcheck.h"
+#include "codepage.h"
 #include "convert.h"
+#include "decoder.h"
 #include "family.h"
 #include "page.h"
 #include "platform.h"
@@ -121,6 +123,21 @@ std::string printable(std::string_view s, std::size_t max) {
   std::abort();
 }
 
+// The input's bytes as the directory file.
+class bytes_input : public input {
+public:
+  explicit bytes_input(std::string_view b) : rest(b) {}
+  std::ptrdiff_t read(char* p, std::size_t n) override {
+    const std::size_t k = std::min(n, rest.size());
+    std::copy_n(rest.data(), k, p);
+    rest.remove_prefix(k);
+    return static_cast<std::ptrdiff_t>(k);
+  }
+
+private:
+  std::string_view rest;
+};
+
 bool ends_with(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
@@ -142,10 +159,12 @@ void check_one(const uint8_t* data, std::size_t size) {
 
   std::ostringstream con;
   int status = -1;
+  unmapped_count unmapped;
   {
-    std::istringstream in(text);
-    page tpage(in, "dir.txt", con);
+    // As the program reads it: a file that starts with a byte-order mark is decoded.
+    page tpage(std::make_unique<decoding_input>(std::make_unique<bytes_input>(text), false, unmapped), "dir.txt", con);
     family wfam(native(), s.crd, con);
+    if (!wfam.failed()) wfam.write_as(nullptr, unmapped);
     status = wfam.failed() ? wfam.failed() : convert(tpage, wfam, con);
   }
   const std::string out = con.str();
@@ -171,18 +190,32 @@ void check_one(const uint8_t* data, std::size_t size) {
     if (!fault.empty()) violated("the card file written is not a card file: " + fault, status, out, size);
     // Each card needs a line of its own, as the reader sees lines: a read ends at
     // a line feed or after 108 characters, so one long line can give several.
+    // Decoding gives no more characters than bytes, and a line feed only for a
+    // byte 0x0A, so the bound holds for a decoded file too.
     const std::size_t lines =
         static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + text.size() / max_read + 1;
     if (cards.size() > lines)
       violated(std::to_string(cards.size()) + " cards from an input the reader sees as at most " +
                    std::to_string(lines) + " lines",
                status, out, size);
-    if (!ends_with(out, "Done!\n")) violated("a run that succeeded did not end with \"Done!\"", status, out, size);
-    // The warning over 599 cards comes right before "Done!". Directory lines are
-    // echoed in messages, so the input may bring a warning of its own along.
+    // The closing lines, taken off the end one by one: "Done!", before it the
+    // count of characters written as '?' when there are any, and before that
+    // the warning over 599 cards.
+    std::string_view rest = out;
+    auto take = [&](const std::string& tail) {
+      if (!ends_with(rest, tail)) return false;
+      rest.remove_suffix(tail.size());
+      return true;
+    };
+    if (!take("Done!\n")) violated("a run that succeeded did not end with \"Done!\"", status, out, size);
+    if (unmapped.n > 0 &&
+        !take("Warning: " + std::to_string(unmapped.n) + " characters have no Windows-1252 form; written as '?'.\n"))
+      violated(std::to_string(unmapped.n) + " characters written as '?', and their warning was not printed", status,
+               out, size);
+    // Directory lines are echoed in messages, so the input may bring a warning of its own along.
     const std::string warning =
         "Warning: " + std::to_string(cards.size()) + " cards; Cardfile may not open or save more than 599.";
-    const bool warned = ends_with(out, warning + "\nDone!\n");
+    const bool warned = ends_with(rest, warning + "\n");
     if (cards.size() > cardfile_cards && !warned)
       violated(std::to_string(cards.size()) + " cards, and the warning over 599 cards was not printed", status, out,
                size);

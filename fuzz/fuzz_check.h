@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
-// Converts `data` as the directory file into a card file in this process's
-// scratch folder, over a card file that was already there, and aborts with a
-// message on stderr when the outcome breaks one of the rules:
+// Converts `data` as the directory file (decoded, as the program does, when it
+// starts with a byte-order mark) into a card file in this process's scratch
+// folder, over a card file that was already there, and aborts with a message
+// on stderr when the outcome breaks one of the rules:
 //   done (0):      the card file reads back as a card file, holds no more cards
-//                  than the input has lines, and the console ends in "Done!".
+//                  than the input has lines, and the console ends in "Done!",
+//                  after the warning on characters written as '?' when any were.
 //   failed (2, 3): the old card file is untouched, byte for byte, and no
 //                  "Done!" was printed.
 //   always:        the status is 0, 2 or 3, and the scratch folder holds the

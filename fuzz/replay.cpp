@@ -3,7 +3,7 @@
 //   replay [--if-present] PATH...
 //
 // Each PATH is a file, or a folder whose regular files (in all its subfolders)
-// are each taken as a directory file. A PATH that does not exist is an error,
+// are each taken as a directory file, and then as a card file to list. A PATH that does not exist is an error,
 // unless it follows --if-present. A broken check aborts, naming the input last
 // reported on stdout.
 #include <algorithm>
@@ -16,6 +16,7 @@
 
 #include "cardcheck.h"
 #include "fuzz_check.h"
+#include "list_check.h"
 
 namespace fs = std::filesystem;
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     std::cout << "replay: " << p.string() << std::endl;
     const std::string bytes = read_file(p.string());
     check_one(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    check_list(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
   std::cout << "replay: " << inputs.size() << " input(s), all checks kept\n";
   return 0;

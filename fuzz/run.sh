@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# run.sh - builds the fuzz preset and fuzzes the whole conversion.
+# run.sh - builds the fuzz preset and fuzzes the whole conversion, or the card lister.
 #
-#   bash fuzz/run.sh [SECONDS]    (60 when not given; from any folder)
+#   bash fuzz/run.sh [SECONDS] [convert|list]    (60 and convert when not given; from any folder)
 #
-# The corpus lives in build/fuzz/corpus and grows from run to run; it is seeded
-# with the golden inputs each time. The exit status is libFuzzer's: non-zero on
+# The corpus lives in build/fuzz/corpus (build/fuzz/corpus-list for the lister)
+# and grows from run to run; it is seeded with the golden inputs each time
+# (the golden card files for the lister). The exit status is libFuzzer's: non-zero on
 # a crash, a failed check, a leak, a timeout or running out of memory. The
 # input that did it is copied into fuzz/crashes/, which the fuzz_replay test
 # replays.
@@ -14,23 +15,35 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 seconds="${1:-60}"
-if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
-  echo "usage: bash fuzz/run.sh [SECONDS]" >&2
+target="${2:-convert}"
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || ! [[ "$target" =~ ^(convert|list)$ ]]; then
+  echo "usage: bash fuzz/run.sh [SECONDS] [convert|list]" >&2
   exit 64
 fi
 
 cmake --preset fuzz
 cmake --build --preset fuzz
 
-fuzzer=build/fuzz/fuzz/fuzz_convert
-corpus=build/fuzz/corpus
-artifacts=build/fuzz/artifacts
-log=build/fuzz/fuzz.log
+if [[ "$target" == convert ]]; then
+  fuzzer=build/fuzz/fuzz/fuzz_convert
+  corpus=build/fuzz/corpus
+  artifacts=build/fuzz/artifacts
+  log=build/fuzz/fuzz.log
+  seed_files=(tests/golden/*/in/*)
+  dict=(-dict=fuzz/pewrol.dict)
+else
+  fuzzer=build/fuzz/fuzz/fuzz_list
+  corpus=build/fuzz/corpus-list
+  artifacts=build/fuzz/artifacts-list
+  log=build/fuzz/fuzz-list.log
+  seed_files=(tests/golden/*/in/*.crd tests/golden/*/out/*.crd)
+  dict=()
+fi
 mkdir -p "$corpus" "$artifacts"
 rm -f "$artifacts"/*
 
 seeds=0
-for f in tests/golden/*/in/*; do
+for f in "${seed_files[@]}"; do
   [[ -f "$f" ]] || continue
   sum="$(sha1sum < "$f" | cut -c1-40)"
   cp "$f" "$corpus/seed-$sum"
@@ -40,7 +53,7 @@ echo "run.sh: $seeds golden inputs seeded into $corpus ($(ls "$corpus" | wc -l) 
 
 status=0
 "$fuzzer" \
-  -dict=fuzz/pewrol.dict \
+  "${dict[@]}" \
   -max_len=65536 \
   -timeout=10 \
   -rss_limit_mb=2048 \
