@@ -23,8 +23,8 @@ expect() {
   fi
 }
 
-expect "the options" "--|--help|--version|-h" -
-expect "long options" "--|--help|--version" --
+expect "the options" "--|--codepage|--help|--list|--max-cards|--version|-h" -
+expect "long options" "--|--codepage|--help|--list|--max-cards|--version" --
 expect "a long option" "--version" --v
 expect "any file as the directory file" "OLD.CRD|folder|list.txt|my cards.crd|notes.doc|old.crd" ""
 expect "after an option" "list.txt" -h l
@@ -35,4 +35,9 @@ expect "card file after --" "OLD.CRD|folder|my cards.crd|old.crd" -- -x ""
 expect "standard input as the directory file" "OLD.CRD|folder|my cards.crd|old.crd" - ""
 expect "no options after the first file name" "" list.txt --
 expect "nothing after the card file" "" list.txt old.crd ""
+expect "code pages" "437|850|utf-8" --codepage ""
+expect "no file for a number of cards" "" --max-cards ""
+expect "an option's value is no file name" "--list" --codepage 437 --max-cards 5 --l
+expect "files after options with values" "list.txt" --codepage 850 --max-cards 599 l
+expect "the card file --list takes" "OLD.CRD|folder|my cards.crd|old.crd" --list ""
 exit $((fails > 0))
