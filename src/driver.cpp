@@ -78,7 +78,7 @@ int run(const std::vector<std::string>& args, platform& sys, std::ostream& con) 
   family wfam(sys, crdname, con);
   if (wfam.failed()) return wfam.failed();
   wfam.write_as(table, unmapped);
-  wfam.max_per_file(opt.max_cards);
+  wfam.max_per_file(opt.max_cards, from_stdin ? std::string() : dirname);
   return convert(tpage, wfam, con);
 }
 }  // namespace

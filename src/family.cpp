@@ -216,10 +216,17 @@ int family::finish_parts() {
   fp->discard();  // the name as given gets no card file
   fp.reset();
   std::vector<std::string> names;
+  for (std::size_t j = 0; j < parts.size(); ++j) {
+    names.push_back(part_name(crdname, j + 1));
+    if (!dirname.empty() && sys.same_file(dirname, names[j])) {  // as for the card file's own name
+      con << "The card file would overwrite the directory file.\n";
+      rc = 1;
+      return rc;
+    }
+  }
   std::vector<std::unique_ptr<output>> outs;
   std::size_t first = 0;
   for (std::size_t j = 0; j < parts.size(); ++j) {
-    names.push_back(part_name(crdname, j + 1));
     outs.push_back(sys.create(names[j]));
     if (!outs[j]) {
       con << "Couldn't create " << names[j] << "\n";

@@ -70,8 +70,13 @@ public:
   // holds those the reading counted. Set before the first dump().
   void write_as(const dos_table* table, unmapped_count& count);
   // At most `n` cards a card file (0: no limit but the format's). When the run
-  // makes more, finish() shares them out over NAME-1.crd, NAME-2.crd, ...
-  void max_per_file(std::size_t n) { per_file = n; }
+  // makes more, finish() shares them out over NAME-1.crd, NAME-2.crd, ...,
+  // and refuses, with status 1 and nothing changed, when one of those names
+  // leads to the file `keep` (the directory file; empty for none).
+  void max_per_file(std::size_t n, const std::string& keep) {
+    per_file = n;
+    dirname = keep;
+  }
 
   // Writes the card count, the index and the cards into the new card file,
   // makes it durable and puts it in place. Split into parts, every part is
@@ -124,6 +129,7 @@ private:
   const dos_table* table = nullptr;  // the code page the text is mapped from, if any
   unmapped_count* count = nullptr;
   std::size_t per_file = 0;         // the most cards a file takes; 0 for no limit
+  std::string dirname;              // the file no card file may replace
   std::vector<std::size_t> parts;   // after finish(): the cards of each file written
   int rc = 0;
 };

@@ -179,6 +179,19 @@ TEST(max_cards, a_failure_while_files_are_put_in_place_says_which_hold_the_new_c
   }
 }
 
+TEST(max_cards, a_part_never_replaces_the_directory_file) {
+  scratch s;
+  failing_platform sys;
+  const std::string text = households(7);
+  std::ofstream(s / "cards-2.crd", std::ios::binary) << text;
+  std::ostringstream con;
+  const int status = pewrol_run({"--max-cards", "3", s / "cards-2.crd", s / "cards.crd"}, sys, con);
+  EXPECT_EQ(1, status);
+  EXPECT_NE(std::string::npos, con.str().find("\nThe card file would overwrite the directory file.\n")) << con.str();
+  EXPECT_EQ(text, read_file(s / "cards-2.crd"));
+  EXPECT_EQ(1u, files_in(s));
+}
+
 TEST(codepage, index_lines_and_card_text_are_mapped_and_counted_messages_keep_the_bytes) {
   scratch s;
   failing_platform sys;
