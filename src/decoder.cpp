@@ -114,6 +114,16 @@ std::ptrdiff_t decoding_input::read(char* p, std::size_t n) {
     if (end - pos < longest && !eof && !error) more();
     if (error) return -1;
     if (pos == end) break;
+    if (how == text_form::utf8) {  // plain ASCII, the bulk of a directory, goes straight through
+      const auto* b = reinterpret_cast<const unsigned char*>(buf.data());
+      std::size_t k = 0;
+      const std::size_t most = std::min(n - out, end - pos);
+      while (k < most && b[pos + k] < 0x80) ++k;
+      std::memcpy(p + out, buf.data() + pos, k);
+      out += k;
+      pos += k;
+      if (k > 0) continue;
+    }
     char32_t c;
     const std::size_t used = decode_one(reinterpret_cast<const unsigned char*>(buf.data()) + pos, end - pos, c);
     if (used == 0) continue;  // more() reads on; at the end of the file every start decodes
