@@ -123,7 +123,7 @@ int list_cards(std::string_view bytes, const std::string& name, std::ostream& ou
 }
 
 int list_card_file(platform& sys, const std::string& name, std::ostream& out) {
-  std::unique_ptr<input> in = sys.open(name);
+  std::unique_ptr<input> in = name == "-" ? sys.standard_input() : sys.open(name);
   if (!in) {
     out << " File open on " << name << " failed.\n";
     return 3;

@@ -18,6 +18,7 @@ class platform;
 // "NAME is not a card file: WHAT." and returns 2. Otherwise returns 0.
 int list_cards(std::string_view bytes, const std::string& name, std::ostream& out);
 
-// Reads the card file `name` through `sys` and lists it: 3 with " File open on
-// NAME failed." or "Read failed on NAME" when it cannot be read, else as list_cards.
+// Reads the card file `name` through `sys` (standard input for "-") and lists
+// it: 3 with " File open on NAME failed." or "Read failed on NAME" when it
+// cannot be read, else as list_cards.
 int list_card_file(platform& sys, const std::string& name, std::ostream& out);
