@@ -207,9 +207,9 @@ int family::finish() {
   return 0;
 }
 
-std::string family::surname_on(std::size_t card) const {
+std::string_view family::surname_on(std::size_t card) const {
   const std::string_view text(crdstk[card].text);
-  return std::string(text.substr(0, text.find(',')));
+  return text.substr(0, text.find(','));
 }
 
 int family::finish_parts() {
@@ -240,7 +240,8 @@ int family::finish_parts() {
 
   // Every file is complete and on the disk: now they take their names, in order.
   // A failure leaves the files before it with the new cards and the others as
-  // they were; the message says which are which.
+  // they were; the message says which are which. Nothing is allocated from
+  // here on: a run whose files are in place does not fail for want of memory.
   for (std::size_t j = 0; j < outs.size(); ++j) {
     const bool in_place = outs[j]->commit();
     if (in_place && outs[j]->settle()) continue;

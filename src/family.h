@@ -109,7 +109,7 @@ private:
   // false on failure, reported as a failure of `name`.
   bool write_cards(output& out, const std::string& name, std::size_t first, std::size_t n);
   int finish_parts();  // finish() for a run shared out over several card files
-  std::string surname_on(std::size_t card) const;  // its index line up to the first comma
+  std::string_view surname_on(std::size_t card) const;  // its index line up to the first comma
 
   // The household record; famnam is empty exactly when no household is held.
   std::vector<std::string> children;

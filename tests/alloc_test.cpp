@@ -60,10 +60,11 @@ struct outcome {
   long allocations;
 };
 
-outcome run(const scratch& s, long fail_at) {
+outcome run(const scratch& s, long fail_at, std::vector<std::string> args = {}) {
   std::ofstream(s / "dir.txt", std::ios::binary) << directory;
   std::ofstream(s / "out.crd", std::ios::binary) << old_cards;
-  const std::vector<std::string> args{s / "dir.txt", s / "out.crd"};
+  args.push_back(s / "dir.txt");
+  args.push_back(s / "out.crd");
   fixed_console buf;
   std::ostream con(&buf);
   made = 0;
@@ -80,12 +81,13 @@ std::set<std::string> names_in(const scratch& s) {
   return n;
 }
 
-TEST(alloc, every_allocation_of_a_run_failed_in_turn) {
+// Every allocation of a run with `opts` failed in turn.
+void fail_each_allocation(const std::vector<std::string>& opts) {
   long total = 0;
   std::string banner;
   for (int i = 0; i < 2; ++i) {  // the second run: what is made once a process is gone from the count
     scratch s;
-    outcome r = run(s, 0);
+    outcome r = run(s, 0, opts);
     ASSERT_EQ(0, r.status) << r.out;
     total = r.allocations;
     banner = r.out.substr(0, r.out.find('\n') + 1);
@@ -94,11 +96,18 @@ TEST(alloc, every_allocation_of_a_run_failed_in_turn) {
   for (long k = 1; k <= total; ++k) {
     SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(total));
     scratch s;
-    outcome r = run(s, k);
+    outcome r = run(s, k, opts);
     EXPECT_EQ(3, r.status);
     EXPECT_EQ(banner + "Alloc failed from heap\n", r.out);
     EXPECT_EQ(old_cards, read_file(s / "out.crd"));
     EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s)) << "nothing new is left";
   }
+}
+
+TEST(alloc, every_allocation_of_a_run_failed_in_turn) { fail_each_allocation({}); }
+
+// Two card files of one card each, and the code page mapped on the way.
+TEST(alloc, every_allocation_of_a_split_run_failed_in_turn) {
+  fail_each_allocation({"--max-cards", "1", "--codepage", "437"});
 }
 }  // namespace
