@@ -10,8 +10,18 @@ constexpr std::size_t longest = 4;        // bytes of the longest character (UTF
 constexpr char32_t invalid = 0xFFFD;
 }  // namespace
 
-decoding_input::decoding_input(std::unique_ptr<input> i, bool utf8, unmapped_count& c)
-    : in(std::move(i)), count(c), buf(bufsize) {
+decoding_input::decoding_input(std::unique_ptr<input> i, bool u, unmapped_count& c)
+    : in(std::move(i)), count(c), utf8(u) {}
+
+text_form decoding_input::form() {
+  start();
+  return how;
+}
+
+void decoding_input::start() {
+  if (started) return;
+  started = true;
+  buf.resize(bufsize);
   while (end < 3 && more()) {
   }
   const auto* b = reinterpret_cast<const unsigned char*>(buf.data());
@@ -98,6 +108,7 @@ std::size_t decoding_input::decode_one(const unsigned char* s, std::size_t avail
 }
 
 std::ptrdiff_t decoding_input::read(char* p, std::size_t n) {
+  start();
   if (how == text_form::bytes) {
     if (pos < end) {  // the first bytes, read to look for a mark
       const std::size_t k = std::min(n, end - pos);

@@ -14,8 +14,8 @@ enum class text_form { bytes, utf8, utf16le, utf16be };
 
 // Reads another input and hands on its text as Windows-1252 bytes.
 //
-// The constructor reads the file's first bytes. A file that starts with a
-// byte-order mark (FF FE, FE FF: UTF-16 of that byte order; EF BB BF: UTF-8) is
+// The file's first bytes are read at the first call of read() or form(). A
+// file that starts with a byte-order mark (FF FE, FE FF: UTF-16 of that byte order; EF BB BF: UTF-8) is
 // decoded and the mark dropped; an unmarked file is decoded as UTF-8 when
 // `utf8` is set, and otherwise handed on byte for byte, untouched. A character
 // with no Windows-1252 form, and every invalid or cut-off sequence, becomes one
@@ -25,14 +25,17 @@ class decoding_input : public input {
 public:
   decoding_input(std::unique_ptr<input> in, bool utf8, unmapped_count& count);
   std::ptrdiff_t read(char* p, std::size_t n) override;  // as input::read
-  text_form form() const { return how; }
+  text_form form();  // what the file's start showed
 
 private:
+  void start();  // reads the first bytes and looks for a mark, once
   bool more();  // reads more of the file behind what is held; false at its end or on an error
   std::size_t decode_one(const unsigned char* s, std::size_t avail, char32_t& c) const;
 
   std::unique_ptr<input> in;
   unmapped_count& count;
+  bool utf8;                  // an unmarked file is UTF-8
+  bool started = false;
   text_form how = text_form::bytes;
   std::vector<char> buf;      // bytes read, not yet decoded: [pos, end)
   std::size_t pos = 0, end = 0;

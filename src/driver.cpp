@@ -64,20 +64,22 @@ int run(const std::vector<std::string>& args, platform& sys, std::ostream& con) 
   }
   // A file an editor saved as UTF-8 or UTF-16 is read as the 8-bit file it
   // was; a DOS code page is mapped as the cards are written. A byte-order mark
-  // says what the file is, whatever the option asked.
+  // says what the file is, whatever the option asked. The file's first bytes
+  // are read only once the card file is prepared, so the order of the
+  // failures stays as it was.
   unmapped_count unmapped;
-  const dos_table* table = dos_table_of(opt.cs);
   std::unique_ptr<input> in = from_stdin ? sys.standard_input() : sys.open(dirname);
+  decoding_input* decoded = nullptr;
   if (in) {
-    auto decoded = std::make_unique<decoding_input>(std::move(in), opt.cs == charset::utf8, unmapped);
-    if (decoded->form() != text_form::bytes) table = nullptr;
-    in = std::move(decoded);
+    auto d = std::make_unique<decoding_input>(std::move(in), opt.cs == charset::utf8, unmapped);
+    decoded = d.get();
+    in = std::move(d);
   }
   page tpage(std::move(in), dirname, con);
   if (tpage.failed()) return tpage.failed();
   family wfam(sys, crdname, con);
   if (wfam.failed()) return wfam.failed();
-  wfam.write_as(table, unmapped);
+  wfam.write_as(decoded->form() == text_form::bytes ? dos_table_of(opt.cs) : nullptr, unmapped);
   wfam.max_per_file(opt.max_cards, from_stdin ? std::string() : dirname);
   return convert(tpage, wfam, con);
 }
