@@ -84,8 +84,8 @@ void check_list(const uint8_t* data, std::size_t size) {
     // Only printable ASCII compares as it stands; other bytes are shown converted.
     bool ascii = true;
     auto printable = [](const std::string& t) {
-      for (unsigned char c : t)
-        if (c < 0x20 || c >= 0x7F) return false;
+      for (char ch : t)
+        if (const auto c = static_cast<unsigned char>(ch); c < 0x20 || c >= 0x7F) return false;
       return true;
     };
     for (const card_read& c : cards) {
