@@ -210,4 +210,20 @@ TEST(codepage, index_lines_and_card_text_are_mapped_and_counted_messages_keep_th
   ASSERT_EQ(1u, cards[0].rows.size());
   EXPECT_EQ("?" + std::string(28, 'x') + " L\xF6" + std::string(8, 'y'), cards[0].rows[0]);  // cut at 40
 }
+TEST(codepage, a_byte_order_mark_wins_over_a_dos_code_page) {
+  // Read as code page 437 the UTF-8 bytes of "É" would be two other letters.
+  // They are one character: the head's name stands at byte 32, column 31.
+  const std::string text = heading() + cols({{0, "REN\xC3\x89"}, {32, "Ana"}}) + "\n" + sep + "\nChurch use only\n";
+  for (const char* cp : {"437", "850", "utf-8"}) {
+    SCOPED_TRACE(cp);
+    scratch s;
+    failing_platform sys;
+    const run_result r = run(sys, s, "\xEF\xBB\xBF" + text, {"--codepage", cp});
+    ASSERT_EQ(0, r.status);
+    EXPECT_EQ("Done!\n", r.out);
+    const auto cards = cards_of(s / "out.crd");
+    ASSERT_EQ(1u, cards.size());
+    EXPECT_EQ("REN\xC9, Ana", cards[0].index);
+  }
+}
 }  // namespace
