@@ -1,0 +1,166 @@
+// platform_memory.cpp - the platform with its files in a map: the web page's
+// file system, and a stand-in for tests.
+//
+// Names are paths with '/' between folders. A folder exists when a file lies
+// under it (the current folder and "/" always do); "a/./b", "a//b" and "a/x/../b" name the same file as "a/b". There
+// are no links and no devices, so a card file is always made new and takes its
+// name's place whole at commit().
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform.h"
+
+namespace {
+using file_map = std::map<std::string, std::string>;
+
+// The name with "." and empty parts dropped and ".." taken back.
+std::string normal(const std::string& name) {
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i <= name.size()) {
+    std::size_t j = std::min(name.find('/', i), name.size());
+    std::string part = name.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") parts.pop_back();
+      else if (name.front() != '/') parts.push_back(part);  // above "/" is "/"
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(std::move(part));
+    }
+    i = j + 1;
+  }
+  std::string r = !name.empty() && name.front() == '/' ? "/" : "";
+  for (std::size_t k = 0; k < parts.size(); ++k) r += (k ? "/" : "") + parts[k];
+  return r;
+}
+
+// The file the name leads to, or end().
+file_map::iterator find(file_map& files, const std::string& name) {
+  auto it = files.find(name);
+  if (it != files.end()) return it;
+  const std::string n = normal(name);
+  return std::find_if(files.begin(), files.end(), [&](const auto& f) { return normal(f.first) == n; });
+}
+
+// True when a file lies under the folder `n` (a normalised name).
+bool is_folder(const file_map& files, const std::string& n) {
+  if (n.empty() || n == "/") return true;
+  const std::string prefix = n + "/";
+  return std::any_of(files.begin(), files.end(),
+                     [&](const auto& f) { return normal(f.first).starts_with(prefix); });
+}
+
+// Reads a file of the map; reads fail once the file is gone from it.
+class memory_input : public input {
+public:
+  memory_input(file_map& f, std::string n) : files(f), name(std::move(n)) {}
+  std::ptrdiff_t read(char* p, std::size_t n) override {
+    auto it = files.find(name);
+    if (it == files.end()) return -1;
+    const std::string& s = it->second;
+    if (pos >= s.size()) return 0;
+    n = std::min(n, s.size() - pos);
+    std::memcpy(p, s.data() + pos, n);
+    pos += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+private:
+  file_map& files;
+  std::string name;  // the key in files
+  std::size_t pos = 0;
+};
+
+// A folder opens, as on a disk, but cannot be read.
+class folder_input : public input {
+public:
+  std::ptrdiff_t read(char*, std::size_t) override { return -1; }
+};
+
+// Collects the new card file; commit() puts it under its name in one step.
+class memory_output : public output {
+public:
+  memory_output(file_map& f, std::string n) : files(f), name(std::move(n)) {}
+  bool write(const void* p, std::size_t n) override {
+    if (done) return false;
+    data.append(static_cast<const char*>(p), n);
+    return true;
+  }
+  bool sync() override { return !done; }
+  bool commit() override {
+    if (done) return false;
+    files[name] = std::move(data);
+    done = true;
+    return true;
+  }
+  bool settle() override { return true; }
+  bool discard() override {
+    if (!done) {
+      data.clear();
+      data.shrink_to_fit();
+      done = true;
+    }
+    return true;
+  }
+
+private:
+  file_map& files;
+  std::string name;  // the key it is committed under
+  std::string data;
+  bool done = false;  // committed or discarded
+};
+
+class memory_spool : public spool {
+public:
+  bool write(const void* p, std::size_t n) override {
+    data.append(static_cast<const char*>(p), n);
+    return true;
+  }
+  bool rewind() override {
+    pos = 0;
+    return true;
+  }
+  std::ptrdiff_t read(char* p, std::size_t n) override {
+    n = std::min(n, data.size() - pos);
+    std::memcpy(p, data.data() + pos, n);
+    pos += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+private:
+  std::string data;
+  std::size_t pos = 0;
+};
+}  // namespace
+
+std::unique_ptr<input> memory_platform::open(const std::string& name) {
+  auto it = find(files, name);
+  if (it != files.end()) return std::make_unique<memory_input>(files, it->first);
+  if (!name.empty() && is_folder(files, normal(name))) return std::make_unique<folder_input>();
+  return nullptr;
+}
+
+std::unique_ptr<input> memory_platform::standard_input() {
+  if (files.find("-") == files.end()) return nullptr;
+  return std::make_unique<memory_input>(files, "-");
+}
+
+std::unique_ptr<output> memory_platform::create(const std::string& name) {
+  if (name.empty() || name.back() == '/') return nullptr;
+  auto it = find(files, name);
+  if (it != files.end()) return std::make_unique<memory_output>(files, it->first);
+  const std::string n = normal(name);
+  if (is_folder(files, n)) return nullptr;
+  // The folder it goes in must exist: have a file in it.
+  const std::size_t cut = n.rfind('/');
+  const std::string folder = cut == std::string::npos ? "" : cut == 0 ? "/" : n.substr(0, cut);
+  if (!is_folder(files, folder)) return nullptr;
+  return std::make_unique<memory_output>(files, n);
+}
+
+std::unique_ptr<spool> memory_platform::scratch() { return std::make_unique<memory_spool>(); }
+
+bool memory_platform::same_file(const std::string& a, const std::string& b) {
+  auto ia = find(files, a);
+  return ia != files.end() && ia == find(files, b);
+}

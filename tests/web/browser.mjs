@@ -1,0 +1,99 @@
+// browser.mjs - the web page in headless Chromium, driven as a user would:
+// pick a file, set the options, press Convert, save the card files.
+// Shared by the browser test, the screenshot of the README and the benchmark.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const pagePath = process.env.PEWROL_PAGE || path.join(root, 'build/web/index.html');
+export const pageUrl = pathToFileURL(pagePath).href;
+
+// Debian's chromium on PATH; puppeteer brings no browser of its own here.
+function chromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {}
+  }
+  throw new Error('chromium is not on PATH (Debian package "chromium")');
+}
+
+export function launch() {
+  const args = ['--disable-gpu', '--no-first-run', '--no-default-browser-check'];
+  // Chromium's sandbox refuses to run as root.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: chromium(), headless: true, args });
+}
+
+// Opens the page in a new tab that records console errors, uncaught errors and
+// every request that is not for the page itself; saved files go to `saveDir`.
+export async function open(browser, { saveDir, width = 1200, height = 900 } = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width, height });
+  const log = { errors: [], outside: [] };
+  page.on('console', (m) => { if (m.type() === 'error') log.errors.push(m.text()); });
+  page.on('pageerror', (e) => log.errors.push(String(e)));
+  await page.setRequestInterception(true);
+  page.on('request', (r) => {
+    const url = r.url();
+    if (url === pageUrl || url.startsWith('blob:') || url.startsWith('data:')) return r.continue();
+    log.outside.push(url);
+    return r.abort();
+  });
+  const cdp = await page.createCDPSession();
+  const saved = new Map();  // download guid -> { name, state }
+  if (saveDir) {
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: saveDir, eventsEnabled: true });
+    cdp.on('Browser.downloadWillBegin', (e) => saved.set(e.guid, { name: e.suggestedFilename, state: 'inProgress' }));
+    cdp.on('Browser.downloadProgress', (e) => { if (saved.has(e.guid)) saved.get(e.guid).state = e.state; });
+  }
+  await page.goto(pageUrl, { waitUntil: 'load' });
+  return { page, log, cdp, saved, saveDir };
+}
+
+// Converts the file at `file` with the page's controls; resolves when the run
+// has ended (pre#messages has data-status).
+export async function convert(tab, file, { codepage = '', maxCards = '' } = {}) {
+  const { page } = tab;
+  const input = await page.$('input#directory');
+  await input.uploadFile(file);
+  await page.select('select#codepage', codepage);
+  await page.$eval('input#max-cards', (el, v) => { el.value = v; }, String(maxCards));
+  await page.click('button#convert');
+  await page.waitForSelector('pre#messages[data-status]', { timeout: 120000 });
+  return page.evaluate(() => ({
+    status: Number(document.querySelector('pre#messages').dataset.status),
+    messages: document.querySelector('pre#messages').textContent,
+    outcome: document.querySelector('#outcome').textContent,
+    names: [...document.querySelectorAll('#downloads a[download]')].map((a) => a.getAttribute('download')),
+    cards: [...document.querySelectorAll('#cards .card')].map((c) => ({
+      index: c.querySelector('.index').textContent,
+      body: c.querySelector('.body').textContent,
+    })),
+  }));
+}
+
+// Clicks the save link of `name` and returns the bytes the browser saved.
+export async function save(tab, name) {
+  const { page, saved, saveDir } = tab;
+  const before = new Set(saved.keys());
+  await page.$eval(`#downloads a[download="${name}"]`, (a) => a.click());
+  let guid, d;
+  for (const end = Date.now() + 30000; ; await new Promise((r) => setTimeout(r, 10))) {
+    [guid, d] = [...saved].find(([g, x]) => !before.has(g) && x.state !== 'inProgress') || [];
+    if (d) break;
+    if (Date.now() > end) throw new Error(`saving ${name} did not finish`);
+  }
+  if (d.state !== 'completed') throw new Error(`saving ${name}: ${d.state}`);
+  const bytes = fs.readFileSync(path.join(saveDir, guid));
+  return { name: d.name, bytes };
+}
+
+export function scratchDir(tag) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), `pewrol-web-${tag}-`));
+}

@@ -1,0 +1,202 @@
+// page.test.mjs - the web page against the program: the same directory file
+// and options give the same status, messages and card files, byte for byte,
+// and the preview shows the cards those files hold.
+//
+//   PEWROL=build/test/pewrol node --test tests/web/page.test.mjs
+//
+// The page is build/web/index.html (PEWROL_PAGE to choose another).
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { convert, launch, open, pagePath, root, save, scratchDir } from './browser.mjs';
+
+const pewrol = process.env.PEWROL || path.join(root, 'build/test/pewrol');
+const golden = path.join(root, 'tests/golden');
+const sample = path.join(root, 'examples/stmarks.txt');
+const damaged = path.join(golden, 'no-separator-after-some-cards/in/in.txt');
+
+const cp1252 = new TextDecoder('windows-1252');
+const cardName = (f) => path.basename(f).replace(/\.[^.]*$/, '') + '.crd';
+
+// The program run on a copy of `file` in a scratch folder, with the arguments
+// the page gives it: its status, its console text after the banner, and every
+// file it left beside the copy.
+function native(file, options = []) {
+  const dir = scratchDir('native');
+  const name = path.basename(file);
+  fs.copyFileSync(file, path.join(dir, name));
+  const r = spawnSync(pewrol, [...options, name, cardName(name)], { cwd: dir });
+  assert.equal(r.error, undefined, `running ${pewrol}`);
+  const out = cp1252.decode(r.stdout);
+  assert.match(out, /^PEWROL /);
+  const files = fs.readdirSync(dir).filter((f) => f !== name)
+    .sort((a, b) => a.localeCompare(b, 'en', { numeric: true }))
+    .map((f) => ({ name: f, bytes: fs.readFileSync(path.join(dir, f)) }));
+  fs.rmSync(dir, { recursive: true });
+  return { status: r.status, messages: out.slice(out.indexOf('\n') + 1), files };
+}
+
+// The cards of a card file, read independently of the page's own reader.
+function cardsOf(bytes) {
+  const n = bytes.readUInt16LE(3);
+  const cards = [];
+  for (let k = 0; k < n; k++) {
+    const e = 5 + 52 * k;
+    const text = bytes.subarray(e + 11, e + 52);
+    const at = bytes.readUInt32LE(e + 6);
+    assert.equal(bytes.readUInt16LE(at), 0, 'no card carries a picture');
+    const len = bytes.readUInt16LE(at + 2);
+    cards.push({
+      index: cp1252.decode(text.subarray(0, text.indexOf(0))),
+      body: cp1252.decode(bytes.subarray(at + 4, at + 4 + len)).replaceAll('\r\n', '\n'),
+    });
+  }
+  return cards;
+}
+
+// Golden cases whose only input is the directory file they convert.
+function goldenInputs() {
+  return fs.readdirSync(golden).sort().flatMap((c) => {
+    if (!fs.statSync(path.join(golden, c)).isDirectory()) return [];
+    const args = fs.readFileSync(path.join(golden, c, 'cmd'), 'utf8').trim().split(/\s+/);
+    const inDir = path.join(golden, c, 'in');
+    if (args.length < 2 || fs.existsSync(path.join(golden, c, 'fsize')) || !fs.existsSync(inDir)) return [];
+    const ins = fs.readdirSync(inDir);
+    const file = path.join(inDir, args[0]);
+    return ins.length === 1 && ins[0] === args[0] && fs.statSync(file).isFile() ? [{ name: c, file }] : [];
+  });
+}
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser?.close(); });
+
+// Converts in a fresh tab and checks what every run must show: the program's
+// status, messages and card files, the preview of exactly those cards, no
+// console error and no request beyond the page.
+async function expectSameAsProgram(file, options = {}) {
+  const args = [];
+  if (options.codepage) args.push('--codepage', options.codepage);
+  if (options.maxCards) args.push('--max-cards', String(options.maxCards));
+  const want = native(file, args);
+  const saveDir = scratchDir('save');
+  const tab = await open(browser, { saveDir });
+  try {
+    const got = await convert(tab, file, options);
+    assert.equal(got.status, want.status, 'status');
+    assert.equal(got.messages, want.messages, 'messages');
+    assert.deepEqual(got.names, want.files.map((f) => f.name), 'card files offered');
+    for (const f of want.files) {
+      const s = await save(tab, f.name);
+      assert.equal(s.name, f.name, 'saved under its name');
+      assert.ok(s.bytes.equals(f.bytes), `${f.name}: the same bytes as the program's`);
+    }
+    assert.deepEqual(got.cards, want.files.flatMap((f) => cardsOf(f.bytes)), 'the preview shows the cards');
+    assert.deepEqual(tab.log.errors, [], 'no console error');
+    assert.deepEqual(tab.log.outside, [], 'no request leaves the page');
+    return got;
+  } finally {
+    await tab.page.close();
+    fs.rmSync(saveDir, { recursive: true });
+  }
+}
+
+describe('the page converts as the program does', () => {
+  test('the sample', async () => {
+    const got = await expectSameAsProgram(sample);
+    assert.equal(got.status, 0);
+    assert.match(got.outcome, /^Done/);
+    assert.ok(got.cards.length > 0);
+  });
+  for (const c of goldenInputs()) test(`golden case ${c.name}`, () => expectSameAsProgram(c.file));
+  const options = [
+    { codepage: '437' }, { codepage: '850' }, { codepage: 'utf-8' }, { maxCards: 10 }, { maxCards: 100 },
+  ];
+  for (const o of options) test(`the sample with ${JSON.stringify(o)}`, () => expectSameAsProgram(sample, o));
+});
+
+describe('the page', () => {
+  test('a damaged printout shows why and offers no file, also after a good run', async () => {
+    const tab = await open(browser);
+    try {
+      assert.equal((await convert(tab, sample)).status, 0);
+      const got = await convert(tab, damaged);
+      assert.equal(got.status, 2);
+      assert.match(got.messages, / sepline never set\./);
+      assert.doesNotMatch(got.messages, /Done!/);
+      assert.match(got.outcome, /damaged/);
+      assert.deepEqual(got.names, [], 'no card file to save');
+      assert.deepEqual(got.cards, [], 'no cards of the run before');
+      assert.deepEqual(tab.log.errors, []);
+    } finally {
+      await tab.page.close();
+    }
+  });
+
+  test('the 8-bit letters of messages and cards read as Windows-1252 and as the chosen code page', async () => {
+    // A household whose child does not fit beside its address: the report
+    // quotes the surname's raw bytes.
+    const dir = scratchDir('accents');
+    const file = path.join(dir, 'accents.txt');
+    const at = (...parts) => parts.reduce((l, [c, t]) => l.padEnd(c) + t, '');
+    const lines = ['        ST MARKS', '          Membership Directory', '            2026', '               Page 1',
+      'SURNAME/ADDRESS/PHONE          HEAD/SPOUSE  CHILDREN', '='.repeat(53),
+      at([0, 'M\xc9NARD'], [31, 'Ren\xe9']), at([2, '12 Rue'], [31, 'Fran\xe7oise']),
+      at([2, 'Apartment 1234567890123456789'], [33, '\xc9lodie Marguerit']), '  ' + '-'.repeat(48), 'Church use only'];
+    fs.writeFileSync(file, Buffer.from(lines.join('\r\n') + '\r\n', 'latin1'));
+    const tab = await open(browser);
+    try {
+      const plain = await convert(tab, file);
+      assert.equal(plain.status, 0);
+      assert.equal(plain.messages, 'Detail line too long. M\u00c9NARD\n    \u00c9lodie Marguerit\nDone!\n');
+      assert.equal(plain.cards[0]?.index, 'M\u00c9NARD, Ren\u00e9 & Fran\u00e7oise');
+      const dos = await convert(tab, file, { codepage: '850' });
+      if (dos.status === 0) assert.match(dos.messages, /^Detail line too long\. M\u2554NARD\n    \u2554lodie/, 'code page 850');
+      assert.deepEqual(tab.log.errors, []);
+    } finally {
+      await tab.page.close();
+      fs.rmSync(dir, { recursive: true });
+    }
+  });
+
+  test('every control has a label and is reached from the keyboard in order', async () => {
+    const tab = await open(browser);
+    try {
+      const { page } = tab;
+      const labelled = await page.evaluate(() =>
+        ['directory', 'codepage', 'max-cards', 'convert'].map((id) => {
+          const el = document.getElementById(id);
+          return [id, el.tagName === 'BUTTON' ? el.textContent.trim() : [...el.labels].map((l) => l.textContent).join('')];
+        }));
+      for (const [id, label] of labelled) assert.ok(label, `#${id} has a label`);
+      const order = [];
+      for (let i = 0; i < 4; i++) {
+        await page.keyboard.press('Tab');
+        order.push(await page.evaluate(() => document.activeElement.id));
+      }
+      assert.deepEqual(order, ['directory', 'codepage', 'max-cards', 'convert']);
+      await page.keyboard.press('Enter');
+      assert.match(await page.$eval('#outcome', (e) => e.textContent), /Choose a directory printout first/);
+    } finally {
+      await tab.page.close();
+    }
+  });
+
+  test('at 200% zoom the page and its cards fit the window without scrolling sideways', async () => {
+    // 200% of a 1280-pixel window leaves 640 CSS pixels.
+    const tab = await open(browser, { width: 640, height: 800 });
+    try {
+      await convert(tab, sample);
+      const wide = await tab.page.evaluate(() => document.documentElement.scrollWidth);
+      assert.ok(wide <= 640, `page is ${wide} CSS pixels wide`);
+    } finally {
+      await tab.page.close();
+    }
+  });
+
+  test('weighs at most 1 MB', () => {
+    assert.ok(fs.statSync(pagePath).size <= 1 << 20, `${pagePath} is ${fs.statSync(pagePath).size} bytes`);
+  });
+});
