@@ -31,8 +31,8 @@
     return { decode: (bytes) => {
       let s = '';
       for (let i = 0; i < bytes.length; i += 8192) {
-        const part = Array.from(bytes.subarray(i, i + 8192), (b) => b < 0x80 ? String.fromCharCode(b) : high[b - 0x80]);
-        s += part.join('');
+        const part = bytes.subarray(i, i + 8192);
+        s += Array.from(part, (b) => (b < 0x80 ? String.fromCharCode(b) : high[b - 0x80])).join('');
       }
       return s;
     } };
@@ -57,7 +57,10 @@
       if (at + 2 > bytes.length) break;
       const len = view.getUint16(at, true);
       const text = bytes.subarray(at + 2, Math.min(at + 2 + len, bytes.length));
-      list.push({ index: cp1252.decode(bytes.subarray(entry + 11, end)), body: cp1252.decode(text).replace(/\r\n/g, '\n') });
+      list.push({
+        index: cp1252.decode(bytes.subarray(entry + 11, end)),
+        body: cp1252.decode(text).replace(/\r\n/g, '\n'),
+      });
     }
     return list;
   }
@@ -72,11 +75,14 @@
   function outcomeText(status, files, remarks) {
     switch (status) {
       case 0:
-        return (files > 1 ? `Done: ${files} card files are ready to save.` : 'Done: the card file is ready to save.') +
-               (remarks ? ' Read the messages: some cards may need a look.' : '');
+        return (files > 1 ? `Done: ${files} card files are ready to save.` : 'Done: the card file is ready to save.')
+          + (remarks ? ' Read the messages: some cards may need a look.' : '');
       case 1: return 'The converter refused the settings: nothing was converted. See the messages.';
-      case 2: return 'The printout is damaged: the conversion stopped and no card file was made. The messages say where.';
-      case 3: return 'The conversion failed (the file could not be read, or the browser ran out of memory). No card file was made.';
+      case 2:
+        return 'The printout is damaged: the conversion stopped and no card file was made. The messages say where.';
+      case 3:
+        return 'The conversion failed (the file could not be read, or the browser ran out of memory).'
+          + ' No card file was made.';
       default: return `The conversion ended with status ${status}. No card file was made.`;
     }
   }

@@ -48,7 +48,8 @@ export async function open(browser, { saveDir, width = 1200, height = 900 } = {}
   const cdp = await page.createCDPSession();
   const saved = new Map();  // download guid -> { name, state }
   if (saveDir) {
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: saveDir, eventsEnabled: true });
+    await cdp.send('Browser.setDownloadBehavior',
+      { behavior: 'allowAndName', downloadPath: saveDir, eventsEnabled: true });
     cdp.on('Browser.downloadWillBegin', (e) => saved.set(e.guid, { name: e.suggestedFilename, state: 'inProgress' }));
     cdp.on('Browser.downloadProgress', (e) => { if (saved.has(e.guid)) saved.get(e.guid).state = e.state; });
   }

@@ -153,7 +153,9 @@ describe('the page', () => {
       assert.equal(plain.messages, 'Detail line too long. M\u00c9NARD\n    \u00c9lodie Marguerit\nDone!\n');
       assert.equal(plain.cards[0]?.index, 'M\u00c9NARD, Ren\u00e9 & Fran\u00e7oise');
       const dos = await convert(tab, file, { codepage: '850' });
-      if (dos.status === 0) assert.match(dos.messages, /^Detail line too long\. M\u2554NARD\n    \u2554lodie/, 'code page 850');
+      if (dos.status === 0) {
+        assert.match(dos.messages, /^Detail line too long\. M\u2554NARD\n    \u2554lodie/, 'code page 850');
+      }
       assert.deepEqual(tab.log.errors, []);
     } finally {
       await tab.page.close();
@@ -168,7 +170,8 @@ describe('the page', () => {
       const labelled = await page.evaluate(() =>
         ['directory', 'codepage', 'max-cards', 'convert'].map((id) => {
           const el = document.getElementById(id);
-          return [id, el.tagName === 'BUTTON' ? el.textContent.trim() : [...el.labels].map((l) => l.textContent).join('')];
+          const label = el.tagName === 'BUTTON' ? el.textContent : [...el.labels].map((l) => l.textContent).join('');
+          return [id, label.trim()];
         }));
       for (const [id, label] of labelled) assert.ok(label, `#${id} has a label`);
       const order = [];
