@@ -104,6 +104,8 @@
     return (dot > 0 ? name.slice(0, dot) : name) + '.crd';
   }
 
+  const group_size = 60;
+
   function drawCards(name, list, several) {
     const box = document.createElement('section');
     box.className = 'cardfile';
@@ -113,10 +115,16 @@
       h.textContent = `${name}: ${plural(list.length, 'card', 'cards')}`;
       box.append(h);
     }
-    const row = document.createElement('div');
-    row.className = 'cardfile-cards';
-    const all = document.createDocumentFragment();
-    for (const c of list) {
+    // Cards go in groups that the browser lays out only when scrolled to, so a
+    // directory of thousands of households shows at once.
+    let group;
+    for (let k = 0; k < list.length; k++) {
+      const c = list[k];
+      if (k % group_size === 0) {
+        group = document.createElement('div');
+        group.className = 'cards-group';
+        box.append(group);
+      }
       const card = document.createElement('article');
       card.className = 'card';
       const index = document.createElement('div');
@@ -126,10 +134,8 @@
       body.className = 'body';
       body.textContent = c.body;
       card.append(index, body);
-      all.append(card);
+      group.append(card);
     }
-    row.append(all);
-    box.append(row);
     cards.append(box);
   }
 
@@ -140,6 +146,7 @@
       picker.focus();
       return;
     }
+    performance.mark('pewrol-convert');
     button.disabled = true;
     form.setAttribute('aria-busy', 'true');
     clear();
@@ -153,12 +160,16 @@
       if (cp) options.push('--codepage', cp);
       if (limit) options.push('--max-cards', limit);
 
+      // Timings of the run and of the preview, for the benchmark.
+      performance.mark('pewrol-run');
       const at = _web_input(bytes.length);
       if (!at && bytes.length) throw new Error('no memory for the directory file');
       HEAPU8.set(bytes, at);
       const status = ccall('web_run', 'number', ['string', 'string', 'string'],
                            [file.name, cardName(file.name), options.join('\n')]);
 
+      performance.measure('pewrol-run', 'pewrol-run');
+      performance.mark('pewrol-show');
       const text = decoder(cp).decode(HEAPU8.subarray(_web_console(), _web_console() + _web_console_size()));
       const cut = text.indexOf('\n');
       $('banner').textContent = cut < 0 ? text : text.slice(0, cut);
@@ -190,6 +201,8 @@
       const remarks = shown.replace(/^Done!\n$/m, '').trim() !== '';
       say(outcomeText(status, made.length, remarks), status === 0 ? 'good' : 'bad');
       messages.dataset.status = String(status);
+      performance.measure('pewrol-show', 'pewrol-show');
+      performance.measure('pewrol-convert', 'pewrol-convert');
     } catch (e) {
       console.error(e);
       say(`The conversion could not run: ${e.message}.`, 'bad');

@@ -58,8 +58,9 @@ export async function open(browser, { saveDir, width = 1200, height = 900 } = {}
 }
 
 // Converts the file at `file` with the page's controls; resolves when the run
-// has ended (pre#messages has data-status).
-export async function convert(tab, file, { codepage = '', maxCards = '' } = {}) {
+// has ended (pre#messages has data-status). `collect: false` leaves the cards'
+// text in the page.
+export async function convert(tab, file, { codepage = '', maxCards = '', collect = true } = {}) {
   const { page } = tab;
   const input = await page.$('input#directory');
   await input.uploadFile(file);
@@ -67,16 +68,17 @@ export async function convert(tab, file, { codepage = '', maxCards = '' } = {}) 
   await page.$eval('input#max-cards', (el, v) => { el.value = v; }, String(maxCards));
   await page.click('button#convert');
   await page.waitForSelector('pre#messages[data-status]', { timeout: 120000 });
-  return page.evaluate(() => ({
+  return page.evaluate((collect) => ({
     status: Number(document.querySelector('pre#messages').dataset.status),
     messages: document.querySelector('pre#messages').textContent,
     outcome: document.querySelector('#outcome').textContent,
     names: [...document.querySelectorAll('#downloads a[download]')].map((a) => a.getAttribute('download')),
-    cards: [...document.querySelectorAll('#cards .card')].map((c) => ({
+    count: document.querySelectorAll('#cards .card').length,
+    cards: collect ? [...document.querySelectorAll('#cards .card')].map((c) => ({
       index: c.querySelector('.index').textContent,
       body: c.querySelector('.body').textContent,
-    })),
-  }));
+    })) : [],
+  }), collect);
 }
 
 // Clicks the save link of `name` and returns the bytes the browser saved.
