@@ -16,6 +16,10 @@
   Module.onRuntimeInitialized = () => ready();
   Module.print = () => {};
   Module.printErr = (text) => console.error(text);
+  Module.onAbort = () => {
+    say('The converter stopped in this browser: reload the page to try again.', 'bad');
+    button.disabled = true;
+  };
 
   // Bytes 0x80-0xFF of the DOS code pages; below 0x80 they are ASCII.
   const dos = {
