@@ -163,6 +163,31 @@ describe('the page', () => {
     }
   });
 
+  test('a file dropped on the page is the one converted', async () => {
+    const want = native(sample);
+    const tab = await open(browser);
+    try {
+      const { page } = tab;
+      const bytes = [...fs.readFileSync(sample)];
+      const taken = await page.evaluate((bytes) => {
+        const dt = new DataTransfer();
+        dt.items.add(new File([new Uint8Array(bytes)], 'dropped.txt'));
+        const drop = new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true });
+        document.querySelector('#cards').dispatchEvent(drop);  // anywhere on the page
+        return { name: document.querySelector('input#directory').files[0]?.name, kept: drop.defaultPrevented };
+      }, bytes);
+      assert.deepEqual(taken, { name: 'dropped.txt', kept: true }, 'the picker holds it; the browser does not open it');
+      await page.click('button#convert');
+      await page.waitForSelector('pre#messages[data-status]');
+      const names = await page.$$eval('#downloads a[download]', (as) => as.map((a) => a.getAttribute('download')));
+      assert.deepEqual(names, ['dropped.crd']);
+      assert.equal(await page.$$eval('#cards .card', (c) => c.length), cardsOf(want.files[0].bytes).length);
+      assert.deepEqual(tab.log.errors, []);
+    } finally {
+      await tab.page.close();
+    }
+  });
+
   test('every control has a label and is reached from the keyboard in order', async () => {
     const tab = await open(browser);
     try {
