@@ -62,16 +62,21 @@ function cardsOf(bytes) {
   return cards;
 }
 
-// Golden cases whose only input is the directory file they convert.
+// Golden cases whose only input is the directory file they convert, with the
+// options the page has controls for.
 function goldenInputs() {
+  const controls = { '--codepage': 'codepage', '--max-cards': 'maxCards' };
   return fs.readdirSync(golden).sort().flatMap((c) => {
     if (!fs.statSync(path.join(golden, c)).isDirectory()) return [];
     const args = fs.readFileSync(path.join(golden, c, 'cmd'), 'utf8').trim().split(/\s+/);
+    const options = {};
+    while (controls[args[0]] && args.length > 1) options[controls[args.shift()]] = args.shift();
     const inDir = path.join(golden, c, 'in');
-    if (args.length < 2 || fs.existsSync(path.join(golden, c, 'fsize')) || !fs.existsSync(inDir)) return [];
+    if (args.length < 2 || args[0].startsWith('-') || !fs.existsSync(inDir)) return [];
+    if (fs.existsSync(path.join(golden, c, 'fsize'))) return [];
     const ins = fs.readdirSync(inDir);
     const file = path.join(inDir, args[0]);
-    return ins.length === 1 && ins[0] === args[0] && fs.statSync(file).isFile() ? [{ name: c, file }] : [];
+    return ins.length === 1 && ins[0] === args[0] && fs.statSync(file).isFile() ? [{ name: c, file, options }] : [];
   });
 }
 
@@ -116,7 +121,7 @@ describe('the page converts as the program does', () => {
     assert.match(got.outcome, /^Done/);
     assert.ok(got.cards.length > 0);
   });
-  for (const c of goldenInputs()) test(`golden case ${c.name}`, () => expectSameAsProgram(c.file));
+  for (const c of goldenInputs()) test(`golden case ${c.name}`, () => expectSameAsProgram(c.file, c.options));
   const options = [
     { codepage: '437' }, { codepage: '850' }, { codepage: 'utf-8' }, { maxCards: 10 }, { maxCards: 100 },
   ];
