@@ -24,18 +24,29 @@ const high1252 = '\u20ac\x81\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030\u01
 const cp1252 = {
   decode: (bytes) => Array.from(bytes, (b) => (b >= 0x80 && b < 0xa0 ? high1252[b - 0x80] : String.fromCharCode(b))).join(''),
 };
+const codepages = ['437', '850', 'utf-8'];
 const cardName = (f) => path.basename(f).replace(/\.[^.]*$/, '') + '.crd';
+
+// Console text as the page shows it: the printout's bytes as the chosen code
+// page (the system's iconv for the DOS ones), else as Windows-1252.
+function consoleText(bytes, codepage) {
+  if (codepage === 'utf-8') return new TextDecoder('utf-8').decode(bytes);
+  if (!codepage) return cp1252.decode(bytes);
+  const r = spawnSync('iconv', ['-f', `CP${codepage}`, '-t', 'UTF-8'], { input: bytes });
+  assert.equal(r.status, 0, `iconv from CP${codepage}`);
+  return r.stdout.toString('utf8');
+}
 
 // The program run on a copy of `file` in a scratch folder, with the arguments
 // the page gives it: its status, its console text after the banner, and every
 // file it left beside the copy.
-function native(file, options = []) {
+function native(file, options = [], codepage = '') {
   const dir = scratchDir('native');
   const name = path.basename(file);
   fs.copyFileSync(file, path.join(dir, name));
   const r = spawnSync(pewrol, [...options, name, cardName(name)], { cwd: dir });
   assert.equal(r.error, undefined, `running ${pewrol}`);
-  const out = cp1252.decode(r.stdout);
+  const out = consoleText(r.stdout, codepage);
   assert.match(out, /^PEWROL /);
   const files = fs.readdirSync(dir).filter((f) => f !== name)
     .sort((a, b) => a.localeCompare(b, 'en', { numeric: true }))
@@ -71,6 +82,7 @@ function goldenInputs() {
     const args = fs.readFileSync(path.join(golden, c, 'cmd'), 'utf8').trim().split(/\s+/);
     const options = {};
     while (controls[args[0]] && args.length > 1) options[controls[args.shift()]] = args.shift();
+    if (options.codepage && !codepages.includes(options.codepage)) return [];  // not on the page's list
     const inDir = path.join(golden, c, 'in');
     if (args.length < 2 || args[0].startsWith('-') || !fs.existsSync(inDir)) return [];
     if (fs.existsSync(path.join(golden, c, 'fsize'))) return [];
@@ -91,7 +103,7 @@ async function expectSameAsProgram(file, options = {}) {
   const args = [];
   if (options.codepage) args.push('--codepage', options.codepage);
   if (options.maxCards) args.push('--max-cards', String(options.maxCards));
-  const want = native(file, args);
+  const want = native(file, args, options.codepage);
   const saveDir = scratchDir('save');
   const tab = await open(browser, { saveDir });
   try {
