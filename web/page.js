@@ -202,7 +202,9 @@
         drawCards(f.name, list, made.length > 1);
       }
       if (made.length) cardCount.textContent = `(${plural(total, 'card', 'cards')})`;
-      const remarks = shown.replace(/^Done!\n$/m, '').trim() !== '';
+      // Anything said beyond "Done!" and the list of split card files is worth reading.
+      const listed = (line) => made.some((f) => line.startsWith(`${f.name}: `));
+      const remarks = shown.split('\n').some((line) => line && line !== 'Done!' && !listed(line));
       say(outcomeText(status, made.length, remarks), status === 0 ? 'good' : 'bad');
       messages.dataset.status = String(status);
       performance.measure('pewrol-show', 'pewrol-show');

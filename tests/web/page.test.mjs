@@ -175,14 +175,32 @@ describe('the page', () => {
       assert.equal(plain.status, 0);
       assert.equal(plain.messages, 'Detail line too long. M\u00c9NARD\n    \u00c9lodie Marguerit\nDone!\n');
       assert.equal(plain.cards[0]?.index, 'M\u00c9NARD, Ren\u00e9 & Fran\u00e7oise');
+      // In code page 850, 0xC9 is a box corner: the report shows it, and the
+      // card, in Windows-1252, gets '?'.
       const dos = await convert(tab, file, { codepage: '850' });
-      if (dos.status === 0) {
-        assert.match(dos.messages, /^Detail line too long\. M\u2554NARD\n    \u2554lodie/, 'code page 850');
-      }
+      assert.equal(dos.status, 0);
+      assert.match(dos.messages, /^Detail line too long\. M\u2554NARD\n    \u2554lodie Marguerit\n/);
+      assert.equal(dos.cards[0]?.index, 'M?NARD, Ren\u00da & Fran\u00feoise');
       assert.deepEqual(tab.log.errors, []);
     } finally {
       await tab.page.close();
       fs.rmSync(dir, { recursive: true });
+    }
+  });
+
+  test('the outcome in plain words', async () => {
+    const cases = [
+      { file: sample, want: /^Done: the card file is ready to save\.$/ },
+      { file: sample, options: { maxCards: 10 }, want: /^Done: 4 card files are ready to save\.$/ },
+      { file: path.join(golden, 'reports-that-go-on/in/in.txt'), want: /^Done: .* Read the messages/ },
+      { file: sample, options: { maxCards: 0 }, want: /^The converter refused the settings/ },
+      { file: damaged, want: /^The printout is damaged/ },
+    ];
+    const tab = await open(browser);
+    try {
+      for (const c of cases) assert.match((await convert(tab, c.file, c.options)).outcome, c.want, JSON.stringify(c));
+    } finally {
+      await tab.page.close();
     }
   });
 
