@@ -16,10 +16,8 @@
   Module.onRuntimeInitialized = () => ready();
   Module.print = () => {};
   Module.printErr = (text) => console.error(text);
-  Module.onAbort = () => {
-    say('The converter stopped in this browser: reload the page to try again.', 'bad');
-    button.disabled = true;
-  };
+  let stopped = false;  // the converter aborted: it cannot run again until the page is reloaded
+  Module.onAbort = () => { stopped = true; };
 
   // Bytes 0x80-0xFF of the DOS code pages; below 0x80 they are ASCII.
   const dos = {
@@ -211,9 +209,10 @@
       performance.measure('pewrol-convert', 'pewrol-convert');
     } catch (e) {
       console.error(e);
-      say(`The conversion could not run: ${e.message}.`, 'bad');
+      say(stopped ? 'The converter stopped in this browser: reload the page to try again.'
+                  : `The conversion could not run: ${e.message}.`, 'bad');
     } finally {
-      button.disabled = false;
+      button.disabled = stopped;
       form.removeAttribute('aria-busy');
     }
   }

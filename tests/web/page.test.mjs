@@ -204,6 +204,22 @@ describe('the page', () => {
     }
   });
 
+  test('a converter that aborts is reported, and not run again', async () => {
+    const tab = await open(browser);
+    try {
+      await tab.page.evaluate(() => { Module._web_run = () => abort('out of stack'); });
+      const input = await tab.page.$('input#directory');
+      await input.uploadFile(sample);
+      await tab.page.click('button#convert');
+      await tab.page.waitForFunction(() => document.querySelector('button#convert').disabled
+        && /stopped/.test(document.querySelector('#outcome').textContent));
+      assert.equal(await tab.page.$eval('pre#messages', (m) => m.dataset.status), undefined, 'no status: no run ended');
+      assert.deepEqual(await tab.page.$$eval('#downloads a', (a) => a.length), 0);
+    } finally {
+      await tab.page.close();
+    }
+  });
+
   test('a file dropped on the page is the one converted', async () => {
     const want = native(sample);
     const tab = await open(browser);
