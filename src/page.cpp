@@ -3,6 +3,8 @@
 #include "page.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <istream>
 #include <ostream>
 
@@ -14,16 +16,37 @@ constexpr std::size_t min_line = 3;      // shorter lines belong to no page
 constexpr std::ptrdiff_t head_line = 4;  // index of the column heading line
 constexpr std::ptrdiff_t first_fam = 6;  // the first household line of a page
 constexpr std::size_t malformed_list = 12;  // lines listed of a malformed page
-constexpr std::size_t bufsize = 1 << 16;     // bytes read from the file at a time
-constexpr char footer[] = "Church use only";
+constexpr std::size_t bufsize = 1 << 17;     // the read buffer's first size; it grows for a longer page
+constexpr std::string_view footer = "Church use only";
 // The column heading: its first 20 characters are compared, its last E is not.
 constexpr std::string_view heading = std::string_view("SURNAME/ADDRESS/PHONE").substr(0, 20);
 constexpr std::string_view totals = "Total H";  // at column 29 of a closing totals line
 constexpr std::size_t totals_col = 29;
 constexpr int ctrl_z = 26;               // ends the file, as in a DOS text file
+constexpr unsigned ctrl_z_plus_1 = ctrl_z + 1;
 
 // Columns of a household block.
 constexpr std::ptrdiff_t name_col = 0, head_col = 31, addr_col = 2, kid_col = 33;
+
+// Index of the first byte of p[i, n) below 27 (LF, CR, NUL, Ctrl-Z, tab and the
+// other control characters up to Ctrl-Z), or n. On a little-endian host, eight
+// bytes at a time: a byte b < 27 is the only kind for which (b - 27) borrows
+// and leaves the top bit set with b's own top bit clear, and no borrow reaches
+// the bytes below the first such byte, so the lowest flag found is exact.
+std::size_t first_control(const char* p, std::size_t i, std::size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t ones = 0x0101010101010101, tops = 0x8080808080808080;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (const uint64_t hit = (w - ones * ctrl_z_plus_1) & ~w & tops)
+        return i + static_cast<std::size_t>(std::countr_zero(hit)) / 8;
+    }
+  }
+  for (; i < n; ++i)
+    if (static_cast<unsigned char>(p[i]) < ctrl_z_plus_1) return i;
+  return n;
+}
 }  // namespace
 
 namespace {
@@ -56,110 +79,180 @@ page::page(std::istream& in, const std::string& fn, std::ostream& c)
 bool page::fill() {
   if (rc) return false;  // reported once; nothing more is read
   if (buf.empty()) buf.resize(bufsize);
-  const std::ptrdiff_t got = fp->read(buf.data(), buf.size());
-  pos = 0;
-  end = got > 0 ? static_cast<std::size_t>(got) : 0;
-  if (got < 0) {  // a read error, not the end of the file
+  if (buf.size() - end < bufsize / 2) {
+    // Make room: the page held goes to the front when it fills at most half the
+    // buffer, else the buffer grows. Lines are kept as offsets from base, so
+    // neither disturbs them.
+    const std::size_t live = end - base;
+    if (live <= buf.size() / 2) {
+      std::memmove(buf.data(), buf.data() + base, live);
+      pos -= base;
+      special -= base;
+      if (foot_hi < base) foot_match = false, foot_hi = base;
+      foot_lo = std::max(foot_lo, base) - base;
+      foot_hi -= base;
+      end = live;
+      base = 0;
+    } else {
+      buf.resize(buf.size() * 2);
+    }
+  }
+  const std::ptrdiff_t n = fp->read(buf.data() + end, buf.size() - end);
+  if (n < 0) {  // a read error, not the end of the file
     con << "Read failed on " << name << "\n";
     rc = 3;
-    end = 0;
     return false;
   }
-  return end > 0;
+  const auto got = static_cast<std::size_t>(n);
+  const bool none = special == end;  // no NUL or Ctrl-Z up to here: look in the new bytes
+  end += got;
+  if (none) special = find_special(end - got);
+  return got > 0;
 }
 
-// Reads up to read_max characters, stopping after a line feed. CR LF reads as LF;
-// a CR followed by anything else stays a character. Returns false when the read
-// found the end of the file before any character.
-bool page::read_line() {
-  raw.clear();
+// Reads up to read_max characters, stopping after a line feed. CR LF reads as
+// one LF; a CR followed by anything else stays a character; Ctrl-Z ends the
+// file. The file is read further only when the line needs its next byte. On
+// true, the line's bytes are at off from base: len of them before the line end,
+// or before a NUL, which ends the line's text. False when the read found the
+// end of the file before any character.
+bool page::read_line(std::size_t& off, std::size_t& len) {
   if (eof) return false;
-  while (raw.size() < read_max) {
-    if (pos == end && !fill()) {
+  off = pos - base;
+  std::size_t j = 0;            // bytes of the line looked at
+  std::size_t used = 0;         // characters the read takes (a CR LF is one)
+  std::size_t taken = 0;        // bytes it takes from the file
+  std::size_t text = read_max;  // where a NUL ended the text
+  for (;;) {
+    if (base + off + j == end && !fill()) {  // the file ends inside the line
       eof = true;
+      used = taken = len = j;
       break;
     }
-    // Take the plain characters of the buffer in one piece, up to the first
-    // byte that needs a look: LF, CR or Ctrl-Z.
-    const char* p = buf.data() + pos;
-    const std::size_t n = std::min(end - pos, read_max - raw.size());
-    std::size_t k = 0;
-    for (; k < n; ++k) {
-      const auto b = static_cast<unsigned char>(p[k]);
-      if (b <= ctrl_z && (b == '\n' || b == '\r' || b == ctrl_z)) break;
+    const char* p = buf.data() + base + off;
+    const std::size_t lim = std::min(end - base - off, read_max);
+    if (base + off + lim <= special) {  // no NUL or Ctrl-Z ahead: only a LF ends the line
+      const void* lf = std::memchr(p + j, '\n', lim - j);
+      j = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) : lim;
+    } else {
+      j = first_control(p, j, lim);
     }
-    raw.append(p, k);
-    pos += k;
-    if (k == n) continue;
-    const char c = p[k];
-    ++pos;
-    if (c == ctrl_z) {
-      eof = true;
+    if (j == lim) {
+      if (lim < read_max) continue;  // the buffer ended first: read on
+      // A full read. When its last character is the CR of a CR LF, the LF is
+      // left to the next read, which it ends alone: that line has no text and
+      // is dropped, as the CR LF read whole would leave nothing behind.
+      used = taken = len = read_max;
       break;
     }
-    if (c == '\r') {
-      if (pos == end) fill();
-      if (pos < end && buf[pos] == '\n') {
-        ++pos;
-        raw.push_back('\n');
-        break;
-      }
-      raw.push_back('\r');
-      continue;
+    const char c = p[j];
+    if (c == '\n') {
+      len = j;
+      used = taken = j + 1;
+      break;
     }
-    raw.push_back('\n');
-    break;
+    if (c == ctrl_z) {  // no character of the line
+      eof = true;
+      used = len = j;
+      taken = j + 1;
+      break;
+    }
+    if (c == '\0') text = std::min(text, j);
+    ++j;  // a CR, a tab or another control character: part of the line
   }
-  return !raw.empty();
+  pos = base + off + taken;
+  if (pos > special) special = find_special(pos);
+  len = std::min(len, text);
+  return used > 0;
+}
+
+void page::find_footer(std::size_t t, std::size_t last) {
+  if (t < foot_lo || (foot_match && foot_hi < t)) {  // nothing known from t on
+    foot_lo = foot_hi = t;
+    foot_match = false;
+  }
+  if (!foot_match && foot_hi <= last) {
+    // One search runs on through everything read so far: one for many lines.
+    const std::size_t k = std::string_view(buf.data() + foot_hi, end - foot_hi).find(footer);
+    if (k != std::string_view::npos) {
+      foot_hi += k;
+      foot_match = true;
+    } else {
+      foot_hi = end - footer.size() + 1;  // the line lies in what was read, so end - foot_hi >= footer.size()
+    }
+  }
+}
+
+std::size_t page::find_special(std::size_t from) const {
+  const char* p = buf.data();
+  const void* z = std::memchr(p + from, '\0', end - from);
+  const std::size_t to = z ? static_cast<std::size_t>(static_cast<const char*>(z) - p) : end;
+  const void* e = std::memchr(p + from, ctrl_z, to - from);
+  return e ? static_cast<std::size_t>(static_cast<const char*>(e) - p) : to;
 }
 
 int16_t page::load() {
-  line_cnt = 0;  // lines keeps its strings, and their storage, for this page's lines
+  line_cnt = 0;
+  lines.clear();
   if (fp == nullptr || rc != 0 || eof) return 0;
+  base = pos;  // the page before is done with
 
   std::size_t indent = 110;  // fewest leading spaces seen on this page so far
-  std::size_t n = 0;
-  while (read_line()) {
+  for (;;) {
+    std::size_t off = 0, len = 0;
+    if (!eof && pos + read_max <= std::min(end, special)) {
+      // The common case, done here: a whole read's bytes are at hand and hold
+      // no NUL or Ctrl-Z, so the line is what comes before a LF.
+      const char* p = buf.data() + pos;
+      const void* lf = std::memchr(p, '\n', read_max);
+      off = pos - base;
+      len = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) : read_max;
+      pos += lf ? len + 1 : read_max;
+    } else if (!read_line(off, len)) {
+      break;
+    }
     if (rc) return 0;
-    // A NUL ends the line's text; what follows it still counted toward the read.
-    std::size_t len = std::min(raw.find('\0'), raw.size());
-    while (len > 1 && isblk(raw[len - 1])) --len;  // the first character always stays
+    const char* t = buf.data() + base + off;
+    len = trim_len(t, len);
     if (len < min_line) continue;
-    std::string_view text(raw.data(), len);
-    if (text.find(footer) != std::string_view::npos) break;
-    std::size_t lead = text.find_first_not_of(' ');
-    indent = std::min(indent, lead);
-    std::string_view kept = text.substr(indent);
-    if (n == lines.size()) lines.emplace_back(kept);
-    else lines[n].assign(kept);
-    ++n;
+    if (len >= footer.size()) {
+      const std::size_t at = base + off, last = at + len - footer.size();  // where the footer could start
+      if (!(foot_match && foot_hi >= at && at >= foot_lo)) find_footer(at, last);
+      if (foot_match && foot_hi <= last) break;
+    }
+    // The line's last character is not blank, so this stops inside the line.
+    std::size_t lead = 0;
+    while (lead < indent && t[lead] == ' ') ++lead;
+    indent = lead;
+    lines.push_back({off + indent, len - indent});
   }
   if (rc) return 0;
 
   // A closing totals line and the line before it are no part of the page.
+  std::size_t n = lines.size();
   if (n > 0) {
-    const std::string& last = lines[n - 1];
-    if (last.size() >= totals_col + totals.size() &&
-        std::string_view(last).substr(totals_col, totals.size()) == totals) {
+    const std::string_view last = line(static_cast<std::ptrdiff_t>(n - 1));
+    if (last.size() >= totals_col + totals.size() && last.substr(totals_col, totals.size()) == totals) {
       --n;
       if (n > 0) --n;
     }
   }
+  lines.resize(n);
   line_cnt = static_cast<std::ptrdiff_t>(n);
 
   if (line_cnt == 0) return 1;  // an empty page: no test, no message
-  if (line_cnt > head_line && std::string_view(lines[head_line]).substr(0, heading.size()) == heading) {
+  if (line_cnt > head_line && line(head_line).substr(0, heading.size()) == heading) {
     lines_used = first_fam;
   } else {
     con << "Malformed page.\n";
-    for (std::size_t i = 0; i < n && i < malformed_list; ++i) con << ':' << lines[i];
+    for (std::size_t i = 0; i < n && i < malformed_list; ++i) con << ':' << line(static_cast<std::ptrdiff_t>(i));
   }
   return 1;
 }
 
 char page::at(std::ptrdiff_t i, std::ptrdiff_t col) const {
   if (i >= line_cnt) return ' ';
-  const std::string& l = line(i);
+  const std::string_view l = line(i);
   return col < static_cast<std::ptrdiff_t>(l.size()) ? l[static_cast<std::size_t>(col)] : ' ';
 }
 
@@ -221,7 +314,7 @@ int16_t page::more_families() const { return lines_used < line_cnt ? 1 : 0; }
 
 int16_t page::contd() const {
   if (lines_used >= line_cnt) return 0;
-  return line(lines_used).find("(Cont") != std::string::npos ? 1 : 0;
+  return line(lines_used).find("(Cont") != std::string_view::npos ? 1 : 0;
 }
 
 void page::finish_fam(family& wfam) {

@@ -3,13 +3,14 @@
 // A page runs from its heading to its "Church use only" footer. load() keeps the
 // page's lines cleaned for the fixed-column tests of the household extraction:
 // trailing blanks gone, near-empty lines left out, the left margin removed, the
-// footer and a closing totals block dropped.
+// footer and a closing totals block dropped. The lines are not copied: each is a
+// view into the reader's buffer, which holds the whole page until the next load().
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,15 +43,28 @@ public:
   // Read-only views of the page held.
   std::ptrdiff_t count() const { return line_cnt; }
   std::ptrdiff_t cursor() const { return lines_used; }
-  const std::string& line(std::ptrdiff_t i) const { return lines[static_cast<std::size_t>(i)]; }
+  // Line i of the page held, valid until the next load().
+  std::string_view line(std::ptrdiff_t i) const {
+    const span& l = lines[static_cast<std::size_t>(i)];
+    return {buf.data() + base + l.off, l.len};
+  }
 
 private:
-  bool read_line();                  // one read into raw; false at the end of the file
-  bool fill();                       // the next block of the file; false at its end or on an error
+  struct span {
+    std::size_t off;  // from base
+    std::size_t len;
+  };
+
+  bool read_line(std::size_t& off, std::size_t& len);  // one read; false at the end of the file
+  bool fill();                       // more of the file into buf; false at its end or on an error
+  std::size_t find_special(std::size_t from) const;  // first NUL or Ctrl-Z in buf from there, or end
+  // Looks for the footer from buf[t] on, far enough to tell whether one starts
+  // at most at `last`: see foot_lo.
+  void find_footer(std::size_t t, std::size_t last);
   char at(std::ptrdiff_t i, std::ptrdiff_t col) const;  // a blank beyond the line or the page
   std::string_view fld(std::ptrdiff_t i, std::ptrdiff_t col) const;  // line i from col on
 
-  std::vector<std::string> lines;   // the stored lines, in file order; those from line_cnt on are spare
+  std::vector<span> lines;          // the stored lines, in file order
   std::unique_ptr<input> fp;        // the directory file; null when it could not be opened
   std::ostream& con;                // console messages
   std::string name;                 // the directory file's name, for messages
@@ -59,7 +73,14 @@ private:
   bool eof = false;                 // a read has reached the end of the file
   int rc = 0;
 
-  std::string raw;                  // the line being read
-  std::vector<char> buf;            // read buffer over fp
-  std::size_t pos = 0, end = 0;
+  // The bytes read: the page held from base on, then what is read ahead of it.
+  std::vector<char> buf;
+  std::size_t base = 0;             // first byte of the page held
+  std::size_t pos = 0;              // next byte to read
+  std::size_t end = 0;              // end of the bytes read
+  std::size_t special = 0;          // no NUL or Ctrl-Z from pos up to here; end when none was read
+  // What the footer search found: no footer starts in buf[foot_lo, foot_hi),
+  // and one starts at foot_hi when foot_match.
+  std::size_t foot_lo = 0, foot_hi = 0;
+  bool foot_match = false;
 };

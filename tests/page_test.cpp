@@ -1,6 +1,8 @@
 // page_test.cpp - reading pages, and cutting households out of them.
 #include "page.h"
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -25,7 +27,7 @@ loaded load_all(const std::string& text) {
   loaded r;
   for (int guard = 0; guard < 100 && p.load(); ++guard) {
     lines_t l;
-    for (std::ptrdiff_t i = 0; i < p.count(); ++i) l.push_back(p.line(i));
+    for (std::ptrdiff_t i = 0; i < p.count(); ++i) l.emplace_back(p.line(i));
     r.pages.push_back(l);
   }
   EXPECT_EQ(0, p.load()) << "load gives 0 again once the file is used up";
@@ -151,20 +153,122 @@ TEST(load, reads_bytes_as_a_dos_text_file) {
 }
 
 TEST(load, cr_lf_split_across_reads_of_the_file) {
-  // The file is read in blocks of 64 KiB: a CR at the end of one block and its
-  // LF at the start of the next are still one line end.
-  for (std::size_t at : {65535u, 65536u, 65534u}) {
-    SCOPED_TRACE(at);
-    std::string text;
-    while (text.size() + 100 < at) text += std::string(97, 'x') + "\r\n";
-    const std::string last = std::string(at - text.size() - 3, 'y') + "end";  // its CR at offset `at`
-    const std::size_t before = text.size() / 99;
-    text += last + "\r\nnext\r\n";
-    loaded r = load_all(text);
-    ASSERT_EQ(1u, r.pages.size());
-    ASSERT_EQ(before + 2, r.pages[0].size()) << "no line lost or split";
-    EXPECT_EQ(last, r.pages[0][before]);
-    EXPECT_EQ("next", r.pages[0][before + 1]);
+  // The first read of the file takes 128 KiB: a CR at the end of it and its LF
+  // at the start of the next are still one line end, in a short line and in a
+  // full read of 108 characters whose last is that CR.
+  for (std::size_t at : {131071u, 131072u, 131073u}) {
+    for (std::size_t last_len : {20u, 107u}) {
+      SCOPED_TRACE(std::to_string(at) + " " + std::to_string(last_len));
+      std::string text;
+      while (text.size() + 99 + 20 + last_len < at) text += std::string(97, 'x') + "\r\n";
+      const std::string fill(at - last_len - text.size() - 2, 'f');  // brings the CR to offset `at`
+      text += fill + "\r\n";
+      const std::string last = std::string(last_len - 3, 'y') + "end";
+      const std::size_t before = text.size() / 99 + 1;
+      text += last + "\r\nnext\r\n";
+      ASSERT_EQ('\r', text[at]);
+      loaded r = load_all(text);
+      ASSERT_EQ(1u, r.pages.size());
+      ASSERT_EQ(before + 2, r.pages[0].size()) << "no line lost or split";
+      EXPECT_EQ(last, r.pages[0][before]);
+      EXPECT_EQ("next", r.pages[0][before + 1]);
+    }
+  }
+}
+
+// The reading rules one character at a time, as a check on the reader's block
+// handling: pages of lines cleaned as load() keeps them (totals aside).
+std::vector<lines_t> pages_by_the_rules(const std::string& text) {
+  std::vector<lines_t> pages;
+  std::size_t i = 0;
+  bool eof = false;
+  auto read = [&](std::string& raw) {
+    raw.clear();
+    while (!eof && raw.size() < 108) {
+      if (i == text.size()) {
+        eof = true;
+        break;
+      }
+      const char c = text[i++];
+      if (c == '\x1a') {
+        eof = true;
+        break;
+      }
+      if (c == '\r' && i < text.size() && text[i] == '\n') {
+        ++i;
+        raw += '\n';
+        break;
+      }
+      raw += c;
+      if (c == '\n') break;
+    }
+    return !raw.empty();
+  };
+  std::string raw;
+  while (!eof) {
+    lines_t page;
+    std::size_t indent = 110;
+    while (read(raw)) {
+      std::string t = raw.substr(0, raw.find('\0'));
+      while (t.size() > 1 && static_cast<unsigned char>(t.back()) <= 32) t.pop_back();
+      if (t.size() < 3) continue;
+      if (t.find("Church use only") != std::string::npos) break;
+      indent = std::min(indent, t.find_first_not_of(' '));
+      page.push_back(t.substr(indent));
+    }
+    pages.push_back(page);
+  }
+  return pages;
+}
+
+TEST(load, pages_of_any_size_read_as_the_rules_say) {
+  // About 1.5 MB of lines of every length, with CR LF and LF ends, lone CRs,
+  // NULs and tabs, on pages of a few lines up to one far larger than the read
+  // buffer, so that lines fall across every kind of refill. Same bytes every run.
+  std::mt19937 gen(20261222);
+  auto below = [&](unsigned n) { return static_cast<unsigned>(gen() % n); };
+  std::string text;
+  int page_left = 5;
+  for (int line = 0; text.size() < 1'500'000; ++line) {
+    if (--page_left == 0) {
+      text += "  Church use only\r\n";
+      page_left = line > 2000 && line < 2100 ? 1 + 20000 : 1 + below(400);  // one page of about 1 MB
+    }
+    const unsigned len = below(8) == 0 ? below(260) : below(70);
+    std::string l(below(4) == 0 ? below(40) : 0, ' ');
+    while (l.size() < len) {
+      const unsigned r = below(200);
+      l += r == 0   ? '\0'
+           : r == 1 ? '\r'
+           : r == 2 ? '\t'
+           : r == 3 ? char(27 + below(6))     // control characters that end nothing
+           : r == 4 ? char(0x80 + below(128))  // letters of the code page
+           : r < 40 ? ' '
+                    : char('a' + r % 26);
+    }
+    text += l + (below(3) == 0 ? "\n" : "\r\n");
+  }
+  // The file as it is, and cut by a Ctrl-Z at places around the buffer's sizes.
+  std::vector<std::string> texts = {text};
+  for (std::size_t at : {131071u, 131072u, 196607u, 262144u, 1048577u})
+    texts.push_back(text.substr(0, at) + "\x1a" + "after the end\r\n");
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t.size());
+    std::istringstream in(t);
+    std::ostringstream con;
+    page p(in, "dir.txt", con);
+    std::vector<lines_t> got;
+    while (p.load()) {
+      lines_t l;
+      for (std::ptrdiff_t i = 0; i < p.count(); ++i) l.emplace_back(p.line(i));
+      got.push_back(l);
+    }
+    const std::vector<lines_t> want = pages_by_the_rules(t);
+    ASSERT_EQ(want.size(), got.size());
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      ASSERT_EQ(want[k].size(), got[k].size()) << "page " << k;
+      for (std::size_t i = 0; i < want[k].size(); ++i) ASSERT_EQ(want[k][i], got[k][i]) << "page " << k << " line " << i;
+    }
   }
 }
 
