@@ -12,9 +12,6 @@
 const char* const stdblank = " ";
 
 namespace {
-// Field widths of the household record.
-constexpr int16_t fam_w = 30, dad_w = 19, mom_w = 19, addr_w = 29, child_w = 17;
-
 constexpr std::size_t card_w = 40;    // characters in a card row and an index line
 constexpr std::ptrdiff_t fit_w = 39;  // widest address and child columns laid out untrimmed
 constexpr char signature[] = "MGC";
@@ -29,13 +26,17 @@ constexpr uint64_t max_file = std::numeric_limits<int32_t>::max();
 constexpr uint64_t header_size(uint64_t cards) { return 5 + sizeof(chdr) * cards; }
 
 // Width of a child's entry for fitting: the part before its first "(".
-std::ptrdiff_t trimmed(const std::string& s) {
+std::ptrdiff_t trimmed(std::string_view s) {
   return static_cast<std::ptrdiff_t>(std::min(s.find('('), s.size()));
 }
 }  // namespace
 
 family::family(platform& s, const std::string& fn, std::ostream& c, std::size_t cap)
-    : mom(), sys(s), con(c), crdname(fn), fp(s.create(fn)), data(s, cap) {
+    : sys(s), con(c), crdname(fn), fp(s.create(fn)), data(s, cap) {
+  // The index never grows past what the format counts: holding that much from
+  // the start spares copying it as it grows, and the system gives memory only
+  // to the entries written.
+  crdstk.reserve(max_cards);
   if (!fp) {
     con << "Couldn't create " << fn << "\n";
     rc = 3;
@@ -46,24 +47,13 @@ family::~family() {
   if (fp) fp->discard();  // nothing to do once it is in place; a failure here changes no outcome
 }
 
-void family::getstring(std::string_view b, std::string& rr, int16_t len) {
-  std::size_t n = std::min(b.size(), static_cast<std::size_t>(len));
-  while (n > 1 && isblk(b[n - 1])) --n;  // the first character always stays
-  rr.assign(b.data(), n);
-}
-
-void family::famname(std::string_view a) { getstring(a, famnam.emplace(), fam_w); }
-void family::dadname(std::string_view a) { getstring(a, dad, dad_w); }
-void family::momname(std::string_view a) { getstring(a, mom, mom_w); }
-void family::addrline(std::string_view a) { getstring(a, addr.emplace_back(), addr_w); }
-void family::childline(std::string_view a) { getstring(a, children.emplace_back(), child_w); }
-
 void family::empty_record() {
-  famnam.reset();
-  dad.clear();
-  mom.assign(1, *stdblank);  // the one-blank name: no spouse
-  addr.clear();
-  children.clear();
+  fam_held = false;
+  dad.len = 0;
+  mom.text[0] = *stdblank;  // the one-blank name: no spouse
+  mom.len = 1;
+  naddr = 0;
+  nkids = 0;
 }
 
 void family::write_as(const dos_table* t, unmapped_count& c) {
@@ -78,50 +68,67 @@ int family::write_failed(const std::string& name) {
 }
 
 void family::dump() {
-  if (rc || !famnam) return;
+  if (rc || !fam_held) return;
 
   std::ptrdiff_t addlen = 0;
-  for (const auto& a : addr) addlen = std::max(addlen, static_cast<std::ptrdiff_t>(a.size()));
+  for (std::size_t k = 0; k < naddr; ++k) addlen = std::max(addlen, static_cast<std::ptrdiff_t>(addr[k].size()));
   std::ptrdiff_t cname_len = 0;
   std::ptrdiff_t cm = -1;
-  for (std::size_t k = 0; k < children.size(); ++k) {
+  for (std::size_t k = 0; k < nkids; ++k) {
     auto w = static_cast<std::ptrdiff_t>(children[k].size());
     if (w > cname_len) cname_len = w, cm = static_cast<std::ptrdiff_t>(k);
   }
   if (cname_len + addlen > fit_w) {  // measure again without the parenthesised notes
     cname_len = 0;
     cm = -1;
-    for (std::size_t k = 0; k < children.size(); ++k) {
+    for (std::size_t k = 0; k < nkids; ++k) {
       auto w = trimmed(children[k]);
       if (w > cname_len) cname_len = w, cm = static_cast<std::ptrdiff_t>(k);
     }
   }
   if (cname_len + addlen > fit_w) {
-    con << "Detail line too long. " << *famnam << "\n";
-    con << "    " << children[static_cast<std::size_t>(cm)] << "\n";
+    con << "Detail line too long. " << std::string_view(famnam) << "\n";
+    con << "    " << std::string_view(children[static_cast<std::size_t>(cm)]) << "\n";
     // The children start one blank after the longest address line; rows are cut at 40.
   } else {
     addlen = (addlen - cname_len + fit_w) / 2;
   }
 
-  body.clear();  // a member: its storage serves every card
-  const std::size_t rows = std::max(addr.size(), children.size());
+  // The block: its head, then each row cut at 40 characters and ended by CR LF.
+  // The rows are written in place in body, whose storage serves every card.
+  const std::size_t rows = std::max(naddr, nkids);
   const auto kidcol = static_cast<std::size_t>(addlen + 1);
+  // Each piece is copied as a whole field slot or a whole row of blanks, moves
+  // of fixed size; what lands past a piece's end is written over by the next
+  // piece or the row's CR LF, or lies past the block. Hence the room after a row.
+  constexpr std::size_t spill = card_w + field::room;
+  if (body.size() < block_head + rows * (card_w + 2) + spill) body.resize(block_head + rows * (card_w + 2) + spill);
+  static constexpr char blanks[card_w + 1] = "                                        ";
+  const std::size_t col = std::min(kidcol, card_w);
+  char* const b = body.data();
+  char* q = b + block_head;
   for (std::size_t i = 0; i < rows; ++i) {
-    const std::size_t start = body.size();
-    if (i < addr.size()) body += addr[i];
-    else body += "  ";
-    if (i < children.size()) {
-      if (body.size() - start < kidcol) body.append(kidcol - (body.size() - start), ' ');
-      body += children[i];
+    std::size_t w = 2;  // the row's width so far: a row without an address starts with two blanks
+    if (i < naddr) {
+      std::memcpy(q, addr[i].data(), field::room);
+      w = addr[i].size();
+    } else {
+      std::memcpy(q, blanks, 2);
     }
-    if (body.size() - start > card_w) body.resize(start + card_w);
-    body += "\r\n";
+    if (i < nkids) {
+      std::memcpy(q + w, blanks, card_w);  // the gap up to the children's column
+      w = std::max(w, col);
+      std::memcpy(q + w, children[i].data(), field::room);
+      w += children[i].size();
+    }
+    q += std::min(w, card_w);  // rows are cut at 40
+    *q++ = '\r';
+    *q++ = '\n';
   }
+  const auto text = static_cast<std::size_t>(q - b) - block_head;
 
   const uint64_t n = crdstk.size() + 1;
-  if (n > max_cards || body.size() > max_body ||
-      header_size(n) + data.size() + block_head + body.size() > max_file) {
+  if (n > max_cards || text > max_body || header_size(n) + data.size() + block_head + text > max_file) {
     con << "Directory too large for one card file.\n";
     rc = 2;
     return;
@@ -129,31 +136,36 @@ void family::dump() {
 
   // Messages quote the directory's bytes; only what goes into the card file is
   // mapped (the index lines as the file is written).
-  if (table) map_dos(*table, body.data(), body.size(), *count);
+  if (table) map_dos(*table, b + block_head, text, *count);
 
-  unsigned char head[block_head] = {0, 0, 0, 0};  // no bitmap; the text length
-  put16(head + 2, static_cast<uint16_t>(body.size()));
+  std::memset(b, 0, 2);  // no bitmap
+  put16(reinterpret_cast<unsigned char*>(b) + 2, static_cast<uint16_t>(text));
   const uint64_t at = data.size();
-  if (!data.append(head, sizeof head) || !data.append(body.data(), body.size())) {
+  if (!data.append(b, block_head + text)) {
     data_failed(crdname);
     return;
   }
 
   chdr& e = crdstk.emplace_back();  // value-initialised: every byte zero
   put32(e.loffset, static_cast<uint32_t>(at));  // in the card data, for now
-  std::size_t k = 0;  // the index line, cut at card_w, straight into the entry
-  auto put = [&](std::string_view part) {
-    const std::size_t m = std::min(part.size(), card_w - k);
-    std::memcpy(e.text + k, part.data(), m);
-    k += m;
+  // The index line, built with fixed-size moves as the rows are, then cut at
+  // card_w into the entry, zero filled.
+  char line[2 * card_w + 3 * field::room];
+  std::size_t k = 0;
+  auto put = [&](const char* p, std::size_t n) {
+    std::memcpy(line + k, p, field::room);
+    k += n;
   };
-  put(*famnam);
-  put(", ");
-  put(dad);
+  static constexpr char comma[field::room] = ", ", amp[field::room] = " & ";
+  put(famnam.data(), famnam.size());
+  put(comma, 2);
+  put(dad.data(), dad.size());
   if (mom.size() > 1) {
-    put(" & ");
-    put(mom);
+    put(amp, 3);
+    put(mom.data(), mom.size());
   }
+  std::memset(line + k, 0, card_w);
+  std::memcpy(e.text, line, card_w);
 
   empty_record();
 }
@@ -171,13 +183,14 @@ bool family::write_cards(output& out, const std::string& name, std::size_t first
   // The card count and the index, then the cards in card order: the file is
   // written once, front to back.
   const uint64_t H = header_size(n);
-  std::vector<unsigned char> head(static_cast<std::size_t>(H));
-  std::memcpy(head.data(), signature, 3);
-  put16(head.data() + 3, static_cast<uint16_t>(n));
+  // Every byte of it is written below: no zero fill first.
+  const auto head = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(H));
+  std::memcpy(head.get(), signature, 3);
+  put16(head.get() + 3, static_cast<uint16_t>(n));
   // Where this file's cards begin and end in the card data.
   const uint64_t from = n ? get32(crdstk[first].loffset) : data.size();
   const uint64_t to = first + n < crdstk.size() ? get32(crdstk[first + n].loffset) : data.size();
-  unsigned char* p = head.data() + 5;
+  unsigned char* p = head.get() + 5;
   for (std::size_t i = first; i < first + n; ++i) {
     chdr e = crdstk[i];
     put32(e.loffset, static_cast<uint32_t>(get32(e.loffset) - from + H));  // now in the card file
@@ -185,7 +198,7 @@ bool family::write_cards(output& out, const std::string& name, std::size_t first
     std::memcpy(p, &e, sizeof e);
     p += sizeof e;
   }
-  if (!out.write(head.data(), head.size())) {
+  if (!out.write(head.get(), static_cast<std::size_t>(H))) {
     write_failed(name);
     return false;
   }

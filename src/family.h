@@ -6,14 +6,18 @@
 // step. Until then the cards wait in a carddata.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "blank.h"
 #include "carddata.h"
 #include "codepage.h"
 #include "platform.h"
@@ -38,6 +42,17 @@ inline uint32_t get32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// One field of the household record, held in place: the widest field is 30
+// characters.
+struct field {
+  static constexpr std::size_t room = 32;
+  std::array<char, room> text{};
+  std::size_t len = 0;
+  std::size_t size() const { return len; }
+  const char* data() const { return text.data(); }
+  operator std::string_view() const { return {text.data(), len}; }
+};
+
 // The spouse slot holds this after each card: a one-blank name, read as no spouse.
 extern const char* const stdblank;
 
@@ -55,11 +70,20 @@ public:
   // field's first column on (empty when the line ends before it) and keeps its
   // own copy of the field: cut at its width, trailing blanks removed, the first
   // character always kept.
-  void famname(std::string_view a);   // surname, 30
-  void dadname(std::string_view a);   // head of the household, 19
-  void momname(std::string_view a);   // spouse, 19
-  void addrline(std::string_view a);  // one more address line, 29
-  void childline(std::string_view a); // one more child, 17
+  void famname(std::string_view a) {  // surname, 30
+    getstring(a, famnam, fam_w);
+    fam_held = true;
+  }
+  void dadname(std::string_view a) { getstring(a, dad, dad_w); }  // head of the household, 19
+  void momname(std::string_view a) { getstring(a, mom, mom_w); }  // spouse, 19
+  void addrline(std::string_view a) {  // one more address line, 29
+    if (naddr == addr.size()) addr.emplace_back();
+    getstring(a, addr[naddr++], addr_w);
+  }
+  void childline(std::string_view a) {  // one more child, 17
+    if (nkids == children.size()) children.emplace_back();
+    getstring(a, children[nkids++], child_w);
+  }
 
   // Writes the household held as one card and empties the record; does nothing
   // when no household is held.
@@ -86,13 +110,13 @@ public:
 
   int failed() const { return rc; }  // 0, or the exit status the run must end with
 
-  // Read-only views of the record and the writer.
-  bool held() const { return famnam.has_value(); }
-  const std::string& surname() const { return *famnam; }
-  const std::string& head() const { return dad; }
-  const std::string& spouse() const { return mom; }
-  const std::vector<std::string>& addresses() const { return addr; }
-  const std::vector<std::string>& kids() const { return children; }
+  // Read-only copies of the record (for tests; the run itself never needs them).
+  bool held() const { return fam_held; }
+  std::string_view surname() const { return famnam; }
+  std::string_view head() const { return dad; }
+  std::string_view spouse() const { return mom; }
+  std::vector<std::string> addresses() const { return {addr.begin(), addr.begin() + naddr}; }
+  std::vector<std::string> kids() const { return {children.begin(), children.begin() + nkids}; }
   std::size_t crdcnt() const { return crdstk.size(); }  // cards written so far
   // After finish(): the cards of the largest card file written.
   std::size_t largest() const { return parts.empty() ? crdstk.size() : parts.front(); }
@@ -100,7 +124,34 @@ public:
   std::uint64_t unmapped() const { return count ? count->n : 0; }
 
 private:
-  void getstring(std::string_view b, std::string& rr, int16_t len);
+  // Field widths of the household record.
+  static constexpr std::size_t fam_w = 30, dad_w = 19, mom_w = 19, addr_w = 29, child_w = 17;
+  static_assert(fam_w <= field::room && dad_w <= field::room && addr_w <= field::room && child_w <= field::room);
+
+  // The setters are here, to be inlined where the reader calls them: they run
+  // for every field of every household.
+  static void getstring(std::string_view b, field& rr, std::size_t len) {
+    const std::size_t n = trim_len(b.data(), std::min(b.size(), len));
+    // A field is most often cut from a longer line: then one copy of fixed
+    // size, which the compiler does in a few moves.
+    char* d = rr.text.data();
+    const char* p = b.data();
+    if (b.size() >= field::room) {
+      std::memcpy(d, p, field::room);
+    } else if (n >= 16) {  // two moves of a fixed size that may overlap
+      std::memcpy(d, p, 16);
+      std::memcpy(d + n - 16, p + n - 16, 16);
+    } else if (n >= 8) {
+      std::memcpy(d, p, 8);
+      std::memcpy(d + n - 8, p + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(d, p, 4);
+      std::memcpy(d + n - 4, p + n - 4, 4);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) d[i] = p[i];
+    }
+    rr.len = n;
+  }
   void empty_record();
   int write_failed(const std::string& name);  // reports a failed write on `name`; the status
   int data_failed(const std::string& name);   // reports what went wrong with the card data; the status
@@ -111,12 +162,17 @@ private:
   int finish_parts();  // finish() for a run shared out over several card files
   std::string_view surname_on(std::size_t card) const;  // its index line up to the first comma
 
-  // The household record; famnam is empty exactly when no household is held.
-  std::vector<std::string> children;
-  std::string dad;
-  std::string mom;
-  std::optional<std::string> famnam;
-  std::vector<std::string> addr;
+  // The household record. Its lists keep their storage from one household to
+  // the next: only the first naddr address lines and nkids children are the
+  // household's, and famnam counts only while fam_held.
+  std::vector<field> children;
+  std::size_t nkids = 0;
+  field dad;
+  field mom;
+  field famnam;
+  bool fam_held = false;
+  std::vector<field> addr;
+  std::size_t naddr = 0;
 
   // The writer.
   platform& sys;
