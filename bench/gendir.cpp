@@ -1,12 +1,16 @@
 // gendir - writes a large, realistic membership directory text file for
 // benchmarking and stress-testing pewrol.
 //
-// Usage:  gendir HOUSEHOLDS OUTFILE [HOUSEHOLDS_PER_PAGE]
+// Usage:  gendir HOUSEHOLDS OUTFILE [HOUSEHOLDS_PER_PAGE [CHILDREN]]
 //
 //   HOUSEHOLDS           number of households to write (exactly this many)
 //   OUTFILE              output file (overwritten)
 //   HOUSEHOLDS_PER_PAGE  households started on each page, default 66
 //                        (65535 households then make about 1,000 pages)
+//   CHILDREN             when given, every household has an address and
+//                        exactly this many children (1-10000): large cards.
+//                        40000 households of 120 children make a card file
+//                        of about 184 MB. Without it, households have 0 to 5.
 //
 // The output is the directory layout pewrol reads, with CR LF line ends:
 //
@@ -182,8 +186,8 @@ struct Household {
     bool head_is_man = true;
     bool has_address = true;
     bool has_phone = true;
-    std::uint8_t nchildren = 0;
-    std::array<std::uint8_t, 5> child{};
+    std::size_t nchildren = 0;
+    std::vector<std::uint8_t> child;
 };
 
 class Rng {
@@ -196,11 +200,11 @@ private:
     std::mt19937 gen_;
 };
 
-Household make_household(Rng& rng) {
+Household make_household(Rng& rng, unsigned long children) {
     Household h;
     h.surname = static_cast<std::uint16_t>(rng.below(kSurnames.size()));
     const std::uint32_t kind = rng.below(100);
-    if (kind < 3) {  // surname and head only
+    if (kind < 3 && children == 0) {  // surname and head only
         h.head_is_man = rng.percent(55);
         h.head = static_cast<std::uint16_t>(rng.below(h.head_is_man ? kMen.size() : kWomen.size()));
         h.has_address = false;
@@ -223,9 +227,9 @@ Household make_household(Rng& rng) {
     h.phone = static_cast<std::uint16_t>(rng.below(10000));
 
     const std::uint32_t c = rng.below(100);
-    h.nchildren = c < 35 ? 0 : c < 50 ? 1 : c < 72 ? 2 : c < 87 ? 3 : c < 96 ? 4 : 5;
-    for (std::uint8_t i = 0; i < h.nchildren; ++i)
-        h.child[i] = static_cast<std::uint8_t>(rng.below(kChildren.size()));
+    h.nchildren = children != 0 ? children : c < 35 ? 0 : c < 50 ? 1 : c < 72 ? 2 : c < 87 ? 3 : c < 96 ? 4 : 5;
+    for (std::size_t i = 0; i < h.nchildren; ++i)
+        h.child.push_back(static_cast<std::uint8_t>(rng.below(kChildren.size())));
     return h;
 }
 
@@ -407,12 +411,15 @@ int main(int argc, char** argv) {
     constexpr unsigned long kMaxHouseholds = 50'000'000;
     unsigned long count = 0;
     unsigned long per_page = 66;
-    if (argc < 3 || argc > 4 || !parse_count(argv[1], count) || count > kMaxHouseholds ||
-        (argc == 4 && (!parse_count(argv[3], per_page) || per_page == 0))) {
+    unsigned long children = 0;
+    if (argc < 3 || argc > 5 || !parse_count(argv[1], count) || count > kMaxHouseholds ||
+        (argc >= 4 && (!parse_count(argv[3], per_page) || per_page == 0)) ||
+        (argc == 5 && (!parse_count(argv[4], children) || children == 0 || children > 10000))) {
         std::fprintf(stderr,
-                     "usage: gendir HOUSEHOLDS OUTFILE [HOUSEHOLDS_PER_PAGE]\n"
+                     "usage: gendir HOUSEHOLDS OUTFILE [HOUSEHOLDS_PER_PAGE [CHILDREN]]\n"
                      "  writes HOUSEHOLDS (0-%lu) households of a synthetic membership\n"
-                     "  directory to OUTFILE; HOUSEHOLDS_PER_PAGE defaults to 66\n",
+                     "  directory to OUTFILE; HOUSEHOLDS_PER_PAGE defaults to 66; with\n"
+                     "  CHILDREN (1-10000), every household has that many children\n",
                      kMaxHouseholds);
         return 2;
     }
@@ -425,7 +432,7 @@ int main(int argc, char** argv) {
     Rng rng(20240915u);
     std::vector<Household> hs;
     hs.reserve(count);
-    for (unsigned long i = 0; i < count; ++i) hs.push_back(make_household(rng));
+    for (unsigned long i = 0; i < count; ++i) hs.push_back(make_household(rng, children));
     std::stable_sort(hs.begin(), hs.end(), [](const Household& a, const Household& b) {
         if (a.surname != b.surname) return a.surname < b.surname;
         return head_name(a) < head_name(b);

@@ -1,33 +1,52 @@
 #!/usr/bin/env bash
-# run.sh - pewrol's benchmark: conversion time against cat, throughput, and
-# peak memory at two directory sizes.
+# run.sh - pewrol's benchmark: conversion time against cat and against the
+# I/O floor of writing a file and renaming it, instructions per input byte,
+# and peak memory from 600 households to a directory of very large cards.
 #
 # Usage:  bash bench/run.sh          (from any directory)
-#         REPS=15 bash bench/run.sh  (repetitions of each timing, default 7)
+#         REPS=15 bash bench/run.sh  (pairs of runs of each comparison, default 9)
 #
 # Builds the optimised program (cmake --workflow --preset default), the
-# directory generator and the measuring tool, writes a large directory of
-# 65,535 households (about 1,000 pages) and a small one of 600 households in
-# build/bench/, then reads both once to warm the page cache and reports:
-#   - the wall time of `cat LARGE > /dev/null` and of `pewrol LARGE CARDFILE`,
-#     best and median of REPS runs each, and their ratio;
-#   - the conversion's throughput: directory bytes per second;
-#   - the peak resident memory of the conversion at 600 and at 65,535
-#     households, and what each card adds to it.
-# Every timed conversion replaces the card file the previous run left, as a
+# directory generator and the measuring tool, writes generated directories in
+# build/bench/ (600 to 65,535 ordinary households, and 40,000 households of
+# 120 children each), reads each once to warm the page cache, then reports:
+#   - pewrol on 65,535 households against four other commands on the same
+#     file: `cat FILE > /dev/null`, and the I/O floor of a program that only
+#     copies it, `cat FILE > NEW && mv NEW OLD`, without and with `sync NEW`
+#     (the fsync a safe replacement does) before the rename; each with the
+#     card file on the disk (build/bench) and on tmpfs (/dev/shm). The two
+#     commands of a comparison run in turn, A B A B ..., so the machine's
+#     drift and noise fall on both alike; the ratio is taken pair by pair and
+#     its median, least and greatest are shown;
+#   - instructions per input byte, counted by valgrind's callgrind (when
+#     valgrind is installed): the figure that does not depend on the machine;
+#   - how the time (card file on tmpfs) and the peak memory grow from 600 to
+#     65,535 households, and the peak memory of the large-card directory.
+# Every timed conversion replaces the card file the run before left, as a
 # user running the program again would.
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-reps=${REPS:-7}
+reps=${REPS:-9}
 big_n=65535
-small_n=600
+sizes=(600 2000 8000 32000 "$big_n")
+large_n=40000
+large_kids=120
 dir=build/bench
-big=$dir/dir-$big_n.txt
-small=$dir/dir-$small_n.txt
 mkdir -p "$dir"
 log=$dir/build.log
+shm=        # a folder on tmpfs for card files, when there is one
+shm_label=disk
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  shm=$(mktemp -d /dev/shm/pewrol-bench.XXXXXX)
+  shm_label=tmpfs
+fi
+cleanup() {
+  if [ -n "$shm" ]; then rm -rf -- "$shm"; fi
+  rm -f -- "$dir"/*.crd "$dir"/*.crd.new
+}
+trap cleanup EXIT
 
 # Runs a command quietly into the log; shows the log when it fails.
 quiet() {
@@ -48,56 +67,102 @@ quiet "$cxx" -std=c++20 -O2 bench/gendir.cpp -o "$dir/gendir"
 quiet "$cxx" -std=c++20 -O2 bench/measure.cpp -o "$dir/measure"
 
 echo "Writing the directory files..."
-quiet "$dir/gendir" "$big_n" "$big"
-quiet "$dir/gendir" "$small_n" "$small"
-pages=$(sed -n "s/^gendir: $big_n households.* \([0-9]*\) pages.*/\1/p" "$log")
+for n in "${sizes[@]}"; do quiet "$dir/gendir" "$n" "$dir/dir-$n.txt"; done
+large=$dir/dir-large.txt
+quiet "$dir/gendir" "$large_n" "$large" 66 "$large_kids"
+big=$dir/dir-$big_n.txt
+for _ in 1 2 3; do cat "$dir"/dir-*.txt >/dev/null; done
 
-# Warm the page cache and leave a card file in place for the timed runs.
-for _ in 1 2 3; do cat "$big" "$small" >/dev/null; done
-quiet build/pewrol "$big" "$dir/big.crd"
-quiet build/pewrol "$small" "$dir/small.crd"
+# One timed run: prints "seconds peak_KiB".
+once() { "$dir/measure" 1 "$@" | awk '{ print $1, $4 }'; }
 
-echo "Measuring ($reps runs each)..."
-measure() { "$dir/measure" "$reps" "$@"; }
-read -r cat_best cat_med _ _ < <(measure cat "$big")
-read -r conv_best conv_med _ rss_big < <(measure build/pewrol "$big" "$dir/big.crd")
-read -r _ _ _ rss_small < <(measure build/pewrol "$small" "$dir/small.crd")
+# Paired, alternating runs of A, pewrol writing the card file OUT, and of B,
+# the command that follows: prints
+# "ratio_median ratio_least ratio_most A_median B_median".
+pair() {
+  local out=$1 i
+  shift
+  quiet build/pewrol "$big" "$out"  # a card file to replace, as on every timed run
+  for ((i = 0; i < reps; i++)); do
+    echo "$(once build/pewrol "$big" "$out") $(once "$@")"
+  done | awk '
+    function median(v, n,   i, j, t) {
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    { r[NR] = $1 / $3; a[NR] = $1; b[NR] = $3 }
+    END { m = median(r, NR); printf "%.3f %.3f %.3f %.6f %.6f\n", m, r[1], r[NR], median(a, NR), median(b, NR) }'
+}
 
-size_big=$(wc -c <"$big")
-size_small=$(wc -c <"$small")
-size_crd=$(wc -c <"$dir/big.crd")
+# The I/O floor: a copy of the directory file put in place by a rename, with
+# or without an fsync of the copy first.
+copy_mv='cat "$0" > "$1.new" && mv "$1.new" "$1"'
+copy_sync_mv='cat "$0" > "$1.new" && sync "$1.new" && mv "$1.new" "$1"'
+
+echo "Measuring ($reps pairs of runs each)..."
+results=()
+results+=("cat FILE > /dev/null|$shm_label|$(pair "${shm:-$dir}/pair.crd" cat "$big")")
+for where in disk tmpfs; do
+  if [ "$where" = disk ]; then place=$dir; else place=$shm; fi
+  [ -n "$place" ] || continue
+  results+=("cat FILE > NEW && mv NEW OLD|$where|$(pair "$place/pair.crd" sh -c "$copy_mv" "$big" "$place/floor.crd")")
+  results+=("cat FILE > NEW && sync NEW && mv NEW OLD|$where|$(pair "$place/pair.crd" sh -c "$copy_sync_mv" "$big" "$place/floor.crd")")
+done
+
+ipb=
+if command -v valgrind >/dev/null 2>&1; then
+  echo "Counting instructions with callgrind..."
+  quiet valgrind --tool=callgrind --callgrind-out-file=/dev/null build/pewrol "$big" "${shm:-$dir}/cg.crd"
+  instr=$(sed -n 's/^==[0-9]*== Collected : \([0-9]*\)$/\1/p' "$log" | tail -n 1)
+  [ -n "$instr" ] && ipb=$(awk -v i="$instr" -v b="$(wc -c <"$big")" 'BEGIN { printf "%.2f (%d instructions)", i / b, i }')
+fi
+
+echo "Measuring growth and memory..."
+growth=()
+for n in "${sizes[@]}"; do
+  f=$dir/dir-$n.txt
+  out=${shm:-$dir}/grow.crd
+  quiet build/pewrol "$f" "$out"
+  read -r best med _ rss < <("$dir/measure" "$reps" build/pewrol "$f" "$out")
+  growth+=("$n $(wc -c <"$f") $(wc -c <"$out") $med $rss")
+done
+quiet build/pewrol "$large" "$dir/large.crd"
+read -r _ large_med _ large_rss < <("$dir/measure" 1 build/pewrol "$large" "$dir/large.crd")
+large_size=$(wc -c <"$large")
+large_crd=$(wc -c <"$dir/large.crd")
+
 cpus=$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN)
 cpu=$(sed -n 's/^model name[[:space:]]*:[[:space:]]*//p' /proc/cpuinfo 2>/dev/null | head -n 1)
 cpu=${cpu:-$(uname -m)}
 compiler=$("$cxx" --version | head -n 1)
+fs=$(df -T "$dir" 2>/dev/null | awk 'NR == 2 { print $2 }')
 
-awk -v reps="$reps" -v big_n="$big_n" -v small_n="$small_n" -v pages="${pages:-?}" \
-    -v size_big="$size_big" -v size_small="$size_small" -v size_crd="$size_crd" \
-    -v cat_best="$cat_best" -v cat_med="$cat_med" \
-    -v conv_best="$conv_best" -v conv_med="$conv_med" \
-    -v rss_big="$rss_big" -v rss_small="$rss_small" \
-    -v cpus="$cpus" -v cpu="$cpu" -v compiler="$compiler" 'BEGIN {
-  mb = 1000000
-  printf "\n"
-  printf "pewrol benchmark\n"
-  printf "  machine:   %s CPUs, %s\n", cpus, cpu
-  printf "  compiler:  %s, Release build\n", compiler
-  printf "  timing:    wall clock (CLOCK_MONOTONIC) around fork, exec and wait; best and median of %d runs\n", reps
-  printf "  memory:    peak resident set size, ru_maxrss from wait4 (as GNU time %%M)\n"
-  printf "\n"
-  printf "  %-38s %14s %14s\n", "", "best", "median"
-  printf "  %-38s %11.2f ms %11.2f ms\n", "cat LARGE > /dev/null", cat_best * 1000, cat_med * 1000
-  printf "  %-38s %11.2f ms %11.2f ms\n", "pewrol LARGE CARDFILE", conv_best * 1000, conv_med * 1000
-  printf "  %-38s %12.1f x %12.1f x\n", "conversion / cat", conv_best / cat_best, conv_med / cat_med
-  printf "  %-38s %9.0f MB/s %9.0f MB/s\n", "conversion throughput (directory text)", size_big / conv_best / mb, size_big / conv_med / mb
-  printf "\n"
-  printf "  %-38s %14s %14s\n", "", "small", "large"
-  printf "  %-38s %14d %14d\n", "households (cards)", small_n, big_n
-  printf "  %-38s %14s %14d\n", "pages", "", pages
-  printf "  %-38s %11.2f MB %11.2f MB\n", "directory file", size_small / mb, size_big / mb
-  printf "  %-38s %14s %11.2f MB\n", "card file", "", size_crd / mb
-  printf "  %-38s %10d KiB %10d KiB\n", "peak resident memory", rss_small, rss_big
-  printf "  %-38s %14s %12.1f B\n", "peak memory added per card", "", (rss_big - rss_small) * 1024 / (big_n - small_n)
-  printf "\n"
-  printf "  command:   %sbash bench/run.sh\n", (reps == 7 ? "" : "REPS=" reps " ")
-}'
+echo
+echo "pewrol benchmark"
+echo "  machine:   $cpus CPUs, $cpu; disk: ${fs:-?}; tmpfs: $([ -n "$shm" ] && echo /dev/shm || echo none)"
+echo "  compiler:  $compiler, Release build"
+echo "  timing:    wall clock around fork, exec and wait of each command; medians of $reps runs"
+echo "  memory:    peak resident set size, ru_maxrss from wait4 (as GNU time %M)"
+echo
+echo "  pewrol on $big_n households ($(wc -c <"$big") bytes) against B, pair by pair:"
+printf '  %-42s %-6s %8s %15s %10s %10s\n' "B" "card" "ratio" "(least-most)" "pewrol" "B"
+for r in "${results[@]}"; do
+  IFS='|' read -r label where vals <<<"$r"
+  read -r m lo hi a b <<<"$vals"
+  printf '  %-42s %-6s %7.2fx %6.2f-%-7.2f %7.1f ms %7.1f ms\n' "$label" "$where" "$m" "$lo" "$hi" \
+    "$(awk -v t="$a" 'BEGIN { print t * 1000 }')" "$(awk -v t="$b" 'BEGIN { print t * 1000 }')"
+done
+echo
+echo "  instructions per input byte (callgrind): ${ipb:-valgrind not installed}"
+echo
+echo "  growth (card file on $shm_label):"
+printf '  %10s %12s %12s %10s %10s %12s\n' households "directory" "card file" "time" "ns/byte" "peak memory"
+for g in "${growth[@]}"; do
+  read -r n size crd med rss <<<"$g"
+  awk -v n="$n" -v s="$size" -v c="$crd" -v t="$med" -v m="$rss" 'BEGIN {
+    printf "  %10d %9.2f MB %9.2f MB %7.1f ms %10.1f %8.1f MiB\n", n, s / 1e6, c / 1e6, t * 1000, t * 1e9 / s, m / 1024 }'
+done
+awk -v n="$large_n" -v k="$large_kids" -v s="$large_size" -v c="$large_crd" -v t="$large_med" -v m="$large_rss" 'BEGIN {
+  printf "  %10d %9.2f MB %9.2f MB %7.1f ms %10.1f %8.1f MiB   (%d children each; card file on disk)\n", n, s / 1e6, c / 1e6, t * 1000, t * 1e9 / s, m / 1024, k }'
+echo
+echo "  command:   ${REPS:+REPS=$REPS }bash bench/run.sh"
