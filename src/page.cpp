@@ -198,26 +198,33 @@ int16_t page::load() {
   base = pos;  // the page before is done with
 
   std::size_t indent = 110;  // fewest leading spaces seen on this page so far
+  // The common case is done here, on local copies of the reader's state that
+  // only read_line() changes: a whole read's bytes are at hand and hold no NUL
+  // or Ctrl-Z, so the line is what comes before a LF.
+  const char* data = buf.data() + base;  // the page held
+  std::size_t at = pos - base;           // the next read, from data
+  std::size_t fast_end = eof ? 0 : std::min(end, special) - base;
   for (;;) {
-    std::size_t off = 0, len = 0;
-    if (!eof && pos + read_max <= std::min(end, special)) {
-      // The common case, done here: a whole read's bytes are at hand and hold
-      // no NUL or Ctrl-Z, so the line is what comes before a LF.
-      const char* p = buf.data() + pos;
-      const void* lf = std::memchr(p, '\n', read_max);
-      off = pos - base;
-      len = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) : read_max;
-      pos += lf ? len + 1 : read_max;
-    } else if (!read_line(off, len)) {
-      break;
+    std::size_t off = at, len = 0;
+    if (at + read_max <= fast_end) {
+      const void* lf = std::memchr(data + at, '\n', read_max);
+      len = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - (data + at)) : read_max;
+      at += lf ? len + 1 : read_max;
+    } else {
+      pos = base + at;
+      const bool got = read_line(off, len);
+      if (rc) return 0;
+      data = buf.data() + base;  // the buffer may have moved or grown
+      at = pos - base;
+      fast_end = eof ? 0 : std::min(end, special) - base;
+      if (!got) break;
     }
-    if (rc) return 0;
-    const char* t = buf.data() + base + off;
+    const char* t = data + off;
     len = trim_len(t, len);
     if (len < min_line) continue;
     if (len >= footer.size()) {
-      const std::size_t at = base + off, last = at + len - footer.size();  // where the footer could start
-      if (!(foot_match && foot_hi >= at && at >= foot_lo)) find_footer(at, last);
+      const std::size_t from = base + off, last = from + len - footer.size();  // where the footer could start
+      if (!(foot_match && foot_hi >= from && from >= foot_lo)) find_footer(from, last);
       if (foot_match && foot_hi <= last) break;
     }
     // The line's last character is not blank, so this stops inside the line.
@@ -226,6 +233,7 @@ int16_t page::load() {
     indent = lead;
     lines.push_back({off + indent, len - indent});
   }
+  pos = base + at;
   if (rc) return 0;
 
   // A closing totals line and the line before it are no part of the page.
