@@ -183,22 +183,35 @@ bool family::write_cards(output& out, const std::string& name, std::size_t first
   // The card count and the index, then the cards in card order: the file is
   // written once, front to back.
   const uint64_t H = header_size(n);
-  // Every byte of it is written below: no zero fill first.
-  const auto head = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(H));
-  std::memcpy(head.get(), signature, 3);
-  put16(head.get() + 3, static_cast<uint16_t>(n));
+  unsigned char top[5];
+  std::memcpy(top, signature, 3);
+  put16(top + 3, static_cast<uint16_t>(n));
   // Where this file's cards begin and end in the card data.
   const uint64_t from = n ? get32(crdstk[first].loffset) : data.size();
   const uint64_t to = first + n < crdstk.size() ? get32(crdstk[first + n].loffset) : data.size();
-  unsigned char* p = head.get() + 5;
-  for (std::size_t i = first; i < first + n; ++i) {
-    chdr e = crdstk[i];
-    put32(e.loffset, static_cast<uint32_t>(get32(e.loffset) - from + H));  // now in the card file
-    if (table) map_dos(*table, e.text, sizeof e.text, *count);
-    std::memcpy(p, &e, sizeof e);
-    p += sizeof e;
+  bool ok = out.write(top, sizeof top);
+  if (!table) {
+    // The entries are the file's bytes already (52 each, no padding). Each is
+    // written once, so its offset is moved into the card file in place, and
+    // they go out as they stand, with no copy.
+    for (std::size_t i = first; i < first + n; ++i)
+      put32(crdstk[i].loffset, static_cast<uint32_t>(get32(crdstk[i].loffset) - from + H));
+    ok = ok && (n == 0 || out.write(crdstk.data() + first, n * sizeof(chdr)));
+  } else {
+    // Mapped entries are copies: the index lines as read serve the messages.
+    // Every byte of the copy is written below: no zero fill first.
+    const auto index = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(H - sizeof top));
+    unsigned char* p = index.get();
+    for (std::size_t i = first; i < first + n; ++i) {
+      chdr e = crdstk[i];
+      put32(e.loffset, static_cast<uint32_t>(get32(e.loffset) - from + H));  // now in the card file
+      map_dos(*table, e.text, sizeof e.text, *count);
+      std::memcpy(p, &e, sizeof e);
+      p += sizeof e;
+    }
+    ok = ok && out.write(index.get(), static_cast<std::size_t>(H - sizeof top));
   }
-  if (!out.write(head.get(), static_cast<std::size_t>(H))) {
+  if (!ok) {
     write_failed(name);
     return false;
   }
