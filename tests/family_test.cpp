@@ -114,6 +114,35 @@ TEST(dump, lays_out_the_card) {
   }
 }
 
+TEST(dump, a_household_keeps_nothing_of_the_one_before) {
+  // The record's fields and the card buffer are reused: a short field after a
+  // long one, fewer rows after more, must leave no trace of the longer ones.
+  scratch s;
+  std::ostringstream con;
+  {
+    family f(native(), s / "out.crd", con);
+    f.famname(std::string(30, 'L'));
+    f.dadname(std::string(19, 'h'));
+    f.momname(std::string(19, 'm'));
+    for (int i = 0; i < 4; ++i) f.addrline(std::string(29, char('a' + i)));
+    for (int i = 0; i < 6; ++i) f.childline(std::string(17, char('A' + i)));
+    f.dump();
+    f.famname("KO");
+    f.dadname("Al");
+    f.addrline("1 Elm");
+    f.childline("Kit");
+    f.childline("Bo");
+    f.dump();
+    EXPECT_EQ(0, f.finish());
+  }
+  std::vector<card_read> cards;
+  ASSERT_EQ("", check_cardfile(read_file(s / "out.crd"), &cards));
+  ASSERT_EQ(2u, cards.size());
+  EXPECT_EQ("KO, Al", cards[1].index);
+  // The children at column (5 - 3 + 39) / 2 + 1 = 21.
+  EXPECT_EQ((strings{"1 Elm" + std::string(16, ' ') + "Kit", std::string(21, ' ') + "Bo"}), cards[1].rows);
+}
+
 TEST(dump, empties_the_record) {
   scratch s;
   std::ostringstream con;
