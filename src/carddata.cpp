@@ -16,7 +16,7 @@ bool carddata::append(const void* p, std::size_t n) {
       if (file && !chunks.empty()) {
         if (!flush()) return false;
       } else {
-        chunks.push_back(std::make_unique_for_overwrite<char[]>(chunk));
+        chunks.emplace_back(sys, chunk);
         last = 0;
       }
     }
@@ -43,7 +43,7 @@ bool carddata::spill() {
       return false;
     }
   }
-  chunks.resize(std::min<std::size_t>(chunks.size(), 1));  // one chunk stays, to stage the writes
+  if (chunks.size() > 1) chunks.erase(chunks.begin() + 1, chunks.end());  // one chunk stays, to stage the writes
   last = 0;
   return true;
 }
@@ -86,7 +86,7 @@ bool carddata::copy_next(output& out, std::uint64_t n) {
       bad = fault::read;
       return false;
     }
-    if (chunks.empty()) chunks.push_back(std::make_unique_for_overwrite<char[]>(chunk));
+    if (chunks.empty()) chunks.emplace_back(sys, chunk);
   }
   while (n > 0) {
     const std::ptrdiff_t got = file->read(chunks.back().get(), static_cast<std::size_t>(std::min<std::uint64_t>(n, chunk)));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bulk.h"
 #include "platform.h"
 
 class carddata {
@@ -41,11 +42,11 @@ private:
   bool spill();  // moves what memory holds to a new spool
   bool flush();  // the staging buffer to the spool
 
-  static constexpr std::size_t chunk = std::size_t(1) << 20;  // memory is taken and written this much at a time
+  static constexpr std::size_t chunk = std::size_t(2) << 20;  // memory is taken and written this much at a time: a huge page
 
   platform& sys;
   std::size_t cap;
-  std::vector<std::unique_ptr<char[]>> chunks;  // before the spill: the data, chunk by chunk
+  std::vector<bulk_block> chunks;               // before the spill: the data, chunk by chunk
   std::size_t last = 0;                         // bytes used in the last chunk
   std::unique_ptr<spool> file;                  // after the spill: the data so far
   std::uint64_t total = 0;

@@ -32,7 +32,7 @@ std::ptrdiff_t trimmed(std::string_view s) {
 }  // namespace
 
 family::family(platform& s, const std::string& fn, std::ostream& c, std::size_t cap)
-    : sys(s), con(c), crdname(fn), fp(s.create(fn)), data(s, cap) {
+    : sys(s), con(c), crdname(fn), fp(s.create(fn)), data(s, cap), crdstk(bulk_allocator<chdr>(s)) {
   // The index never grows past what the format counts: holding that much from
   // the start spares copying it as it grows, and the system gives memory only
   // to the entries written.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "blank.h"
+#include "bulk.h"
 #include "carddata.h"
 #include "codepage.h"
 #include "platform.h"
@@ -181,7 +182,7 @@ private:
   std::unique_ptr<output> fp;     // the new card file, until it is in place
   carddata data;                  // each card's block, in card order
   std::string body;         // the card being laid out
-  std::vector<chdr> crdstk; // one index entry a card, its line as read; its size is the card count
+  std::vector<chdr, bulk_allocator<chdr>> crdstk;  // one index entry a card, its line as read; its size is the card count
   const dos_table* table = nullptr;  // the code page the text is mapped from, if any
   unmapped_count* count = nullptr;
   std::size_t per_file = 0;         // the most cards a file takes; 0 for no limit

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 
 // The directory file, open for reading.
@@ -80,6 +81,13 @@ public:
   virtual std::unique_ptr<spool> scratch() = 0;
   // True when both names lead to the same existing file.
   virtual bool same_file(const std::string& a, const std::string& b) = 0;
+
+  // Room for a large buffer of n bytes that is filled front to back (the card
+  // data, the index), and its release with the same n. Where the system can,
+  // the room comes in huge pages, which it hands out a few at a time instead
+  // of in thousands of small steps. Throws std::bad_alloc.
+  virtual void* bulk(std::size_t n) { return ::operator new(n); }
+  virtual void unbulk(void* p, std::size_t) noexcept { ::operator delete(p); }
 };
 
 // The running system's platform.

@@ -1,5 +1,6 @@
 // platform_posix.cpp - the platform layer on a POSIX system.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -15,6 +16,7 @@
 #include "platform.h"
 
 namespace {
+constexpr std::size_t huge_page = std::size_t(2) << 20;  // the usual huge page of x86-64 and arm64
 constexpr int max_links = 40;         // links followed before giving up, as the kernel does
 constexpr int name_tries = 100;       // fresh names tried for a new file
 constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
@@ -314,6 +316,24 @@ public:
     if (sp->fd < 0) return nullptr;
     ::unlink(name.c_str());
     return sp;
+  }
+
+  // Room of a huge page or more is aligned to huge pages and offered to the
+  // system for them; where it takes none, it is ordinary memory all the same.
+  void* bulk(std::size_t n) override {
+    if (n < huge_page) return platform::bulk(n);
+    void* p = std::aligned_alloc(huge_page, (n + huge_page - 1) / huge_page * huge_page);
+    if (!p) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    (void)::madvise(p, n, MADV_HUGEPAGE);
+#endif
+    return p;
+  }
+  void unbulk(void* p, std::size_t n) noexcept override {
+    if (n < huge_page)
+      platform::unbulk(p, n);
+    else
+      std::free(p);
   }
 
   bool same_file(const std::string& a, const std::string& b) override {
