@@ -13,6 +13,14 @@
 #include "driver.h"
 #include "platform.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 namespace {
 // True when everything printed on standard output reached it.
 bool console_written() {
@@ -20,12 +28,10 @@ bool console_written() {
   const bool ok = std::cout.good();
   return std::fflush(stdout) == 0 && !std::ferror(stdout) && ok;
 }
-}  // namespace
 
-int main(int argc, char** argv) {
+int process(const std::vector<std::string>& args) {
   guard_standard_streams();
   remove_on_interrupt();
-  const std::vector<std::string> args(argc > 1 ? argv + 1 : argv, argc > 1 ? argv + argc : argv);
   int status = pewrol_run(args, native(), std::cout);
   // The run's work is done whatever became of its messages. When they were
   // lost a run that succeeded ends with status 3; a run that had failed
@@ -36,3 +42,25 @@ int main(int argc, char** argv) {
   }
   return status;
 }
+}  // namespace
+
+#ifdef _WIN32
+// Windows holds the arguments in UTF-16, and the narrow ones main is given are
+// in the ANSI code page, which cannot spell every file name: take the wide
+// ones and pass them on in UTF-8, the program's encoding of names everywhere.
+int main() {
+  int argc = 0;
+  wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  std::vector<std::string> args;
+  for (int i = 1; wargv && i < argc; ++i) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wargv[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string& a = args.emplace_back(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wargv[i], -1, a.data(), n, nullptr, nullptr);
+    a.pop_back();  // the terminating NUL
+  }
+  LocalFree(wargv);
+  return process(args);
+}
+#else
+int main(int argc, char** argv) { return process(std::vector<std::string>(argv + (argc > 0), argv + argc)); }
+#endif

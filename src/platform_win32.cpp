@@ -1,0 +1,450 @@
+// platform_win32.cpp - the platform layer on Windows.
+//
+// Names are UTF-8 inside the program and UTF-16 at the system: every file is
+// opened through the wide API, so names outside the ANSI code page work.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace {
+constexpr int name_tries = 100;           // fresh names tried for a new file
+constexpr DWORD io_max = DWORD(1) << 30;  // bytes one ReadFile or WriteFile is given at most
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::wstring wide(const std::string& s) {
+  if (s.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
+// Names of new files not yet committed, for the console control handler,
+// which runs on a thread of its own. Changed only under the lock, together
+// with the call that makes, renames or removes the file, so the list always
+// names exactly the files there are; once the handler has run, no new file is
+// made and none is put in place.
+SRWLOCK pending_lock = SRWLOCK_INIT;
+std::vector<std::wstring> pending;
+bool interrupted = false;
+
+class pending_held {
+public:
+  pending_held() { AcquireSRWLockExclusive(&pending_lock); }
+  ~pending_held() { ReleaseSRWLockExclusive(&pending_lock); }
+  pending_held(const pending_held&) = delete;
+  pending_held& operator=(const pending_held&) = delete;
+};
+
+void drop_name(const std::wstring& name) {
+  for (auto it = pending.begin(); it != pending.end(); ++it)
+    if (*it == name) {
+      pending.erase(it);
+      break;
+    }
+}
+
+BOOL WINAPI on_console_event(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: {
+      pending_held h;
+      interrupted = true;
+      // The new files are open with FILE_SHARE_DELETE: they go when their
+      // handle closes, at the latest when the process ends.
+      for (const std::wstring& n : pending) DeleteFileW(n.c_str());
+      pending.clear();
+      break;
+    }
+    default:
+      break;
+  }
+  return FALSE;  // the next handler, in the end the system's: the process ends as it would have
+}
+
+bool write_all(HANDLE h, const void* p, std::size_t n) {
+  const char* c = static_cast<const char*>(p);
+  while (n > 0) {
+    DWORD w = 0;
+    const DWORD ask = n < io_max ? static_cast<DWORD>(n) : io_max;
+    if (!WriteFile(h, c, ask, &w, nullptr) || w == 0) return false;
+    c += w;
+    n -= w;
+  }
+  return true;
+}
+
+std::ptrdiff_t read_some(HANDLE h, char* p, std::size_t n) {
+  DWORD r = 0;
+  const DWORD ask = n < io_max ? static_cast<DWORD>(n) : io_max;
+  if (ReadFile(h, p, ask, &r, nullptr)) return static_cast<std::ptrdiff_t>(r);
+  const DWORD e = GetLastError();
+  if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF) return 0;  // the writer is gone: the end
+  return -1;
+}
+
+// The folder part of a path, with its separator: "" for a bare name.
+std::wstring folder_of(const std::wstring& path) {
+  const auto cut = path.find_last_of(L"\\/:");
+  return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
+}
+
+unsigned seed() {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  unsigned s = static_cast<unsigned>(t.QuadPart) ^ (static_cast<unsigned>(GetCurrentProcessId()) << 16);
+  try {
+    s ^= std::random_device{}();
+  } catch (...) {  // no entropy source: the names need only differ, not be secret
+  }
+  return s;
+}
+
+std::wstring fresh_name(const std::wstring& folder, const wchar_t* prefix) {
+  static constexpr wchar_t letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937 gen(seed());
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof letters / sizeof *letters - 2);
+  std::wstring name = folder + prefix;
+  for (int k = 0; k < 6; ++k) name += letters[pick(gen)];
+  return name;
+}
+
+bool exists(const std::wstring& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The file a handle is open on, links and junctions followed ("\\?\C:\...");
+// empty when the system cannot tell.
+std::wstring final_name(HANDLE h) {
+  std::wstring p(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(h, p.data(), static_cast<DWORD>(p.size()), FILE_NAME_NORMALIZED);
+    if (n == 0) return {};
+    if (n < p.size()) {
+      p.resize(n);
+      return p;
+    }
+    p.resize(n);
+  }
+}
+
+class handle {
+public:
+  explicit handle(HANDLE v = INVALID_HANDLE_VALUE) : h(v) {}
+  ~handle() { close(); }
+  handle(const handle&) = delete;
+  handle& operator=(const handle&) = delete;
+  HANDLE get() const { return h; }
+  HANDLE release() {
+    HANDLE v = h;
+    h = INVALID_HANDLE_VALUE;
+    return v;
+  }
+  void reset(HANDLE v) {
+    close();
+    h = v;
+  }
+  bool valid() const { return h != INVALID_HANDLE_VALUE && h != nullptr; }
+  bool close() {
+    if (!valid()) return true;
+    const bool ok = CloseHandle(h) != 0;
+    h = INVALID_HANDLE_VALUE;
+    return ok;
+  }
+
+private:
+  HANDLE h;
+};
+
+// Each object below is made before the handle it will own, and given it
+// then: running out of memory never leaves a file open or behind.
+
+class handle_input : public input {
+public:
+  explicit handle_input(bool own) : owned(own) {}
+  ~handle_input() override {
+    if (owned && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  void adopt(HANDLE v) { h = v; }
+  std::ptrdiff_t read(char* p, std::size_t n) override { return read_some(h, p, n); }
+
+private:
+  HANDLE h = INVALID_HANDLE_VALUE;
+  bool owned;
+};
+
+// A new file beside the target, put in its place at commit(): ReplaceFileW
+// over an existing file (which keeps that file's attributes and security
+// settings), MoveFileExW where there is none.
+class replacing_output : public output {
+public:
+  enum class kind { fresh, replace, folder };
+
+  replacing_output(std::wstring target, kind k, DWORD attributes)
+      : dest(std::move(target)), what(k), attrs(attributes & kept_attributes) {}
+  ~replacing_output() override { discard(); }
+  // The new file, open for writing, and its name (already among the pending ones).
+  void adopt(HANDLE v, std::wstring& name) {
+    h.reset(v);
+    temp.swap(name);
+  }
+
+  bool write(const void* p, std::size_t n) override { return h.valid() && write_all(h.get(), p, n); }
+  bool sync() override {
+    if (!h.valid()) return false;
+    const bool ok = FlushFileBuffers(h.get()) != 0;
+    return h.close() && ok;
+  }
+  bool commit() override {
+    if (h.valid() || temp.empty()) return false;  // not synced, or already done
+    pending_held lock;
+    if (interrupted || !put_in_place()) return false;
+    drop_name(temp);
+    temp.clear();
+    return true;
+  }
+  bool settle() override {
+    if (what != kind::replace) return true;  // MoveFileExW wrote the change of name through
+    // ReplaceFileW has no such flag: flushing the file in place commits its
+    // metadata, its name among them.
+    handle d(CreateFileW(dest.c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING, 0, nullptr));
+    return d.valid() && FlushFileBuffers(d.get()) != 0;
+  }
+  bool discard() override {
+    h.close();
+    if (temp.empty()) return true;
+    pending_held lock;
+    const bool ok = DeleteFileW(temp.c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
+    drop_name(temp);  // not ours to remove again, either way
+    temp.clear();
+    return ok;
+  }
+
+private:
+  bool put_in_place() {
+    if (what == kind::folder) return false;  // a folder is never replaced
+    if (what == kind::fresh)
+      return MoveFileExW(temp.c_str(), dest.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    // The old file goes to a backup name first, so that every way the
+    // replacement can fail leaves it whole under its own name.
+    std::wstring backup;
+    for (int t = 0; t < name_tries && backup.empty(); ++t) {
+      std::wstring b = fresh_name(folder_of(dest), L".pewrol-");
+      if (!exists(b)) backup = b;
+    }
+    if (backup.empty()) return false;
+    if (attrs && !SetFileAttributesW(temp.c_str(), attrs)) return false;
+    if (ReplaceFileW(dest.c_str(), temp.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+      DeleteFileW(backup.c_str());
+      return true;
+    }
+    if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)  // the old file is under the backup name
+      MoveFileExW(backup.c_str(), dest.c_str(), MOVEFILE_WRITE_THROUGH);
+    return false;
+  }
+
+  // What the new file takes over from the old one besides what ReplaceFileW
+  // keeps: not every system's ReplaceFileW copies the attributes.
+  static constexpr DWORD kept_attributes =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+  handle h;
+  std::wstring temp;  // the new file's name until it is committed or removed
+  std::wstring dest;  // the file it replaces
+  kind what;
+  DWORD attrs;        // the old file's attributes the new one gets
+};
+
+// A character device (NUL, a serial port) or a pipe, written as it is.
+class device_output : public output {
+public:
+  void adopt(HANDLE v) { h.reset(v); }
+  bool write(const void* p, std::size_t n) override { return h.valid() && write_all(h.get(), p, n); }
+  bool sync() override { return h.valid(); }
+  bool commit() override { return h.valid() && h.close(); }
+  bool settle() override { return true; }
+  bool discard() override {
+    h.close();
+    return true;
+  }
+
+private:
+  handle h;
+};
+
+class handle_spool : public spool {
+public:
+  void adopt(HANDLE v) { h.reset(v); }
+  bool write(const void* p, std::size_t n) override { return write_all(h.get(), p, n); }
+  bool rewind() override {
+    LARGE_INTEGER zero{};
+    return SetFilePointerEx(h.get(), zero, nullptr, FILE_BEGIN) != 0;
+  }
+  std::ptrdiff_t read(char* p, std::size_t n) override { return read_some(h.get(), p, n); }
+
+private:
+  handle h;  // FILE_FLAG_DELETE_ON_CLOSE: the file goes with it
+};
+
+class win32_platform : public platform {
+public:
+  std::unique_ptr<input> open(const std::string& name) override {
+    // Backup semantics let a folder open too, as it does on other systems;
+    // reading it then fails, and the run says so.
+    auto in = std::make_unique<handle_input>(true);
+    HANDLE h = CreateFileW(wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    in->adopt(h);
+    return in;
+  }
+
+  std::unique_ptr<input> standard_input() override {
+    HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+    if (h == INVALID_HANDLE_VALUE || h == nullptr) return nullptr;
+    auto in = std::make_unique<handle_input>(false);
+    in->adopt(h);
+    return in;
+  }
+
+  std::unique_ptr<output> create(const std::string& name) override {
+    const std::wstring w = wide(name);
+    if (w.empty()) return nullptr;
+    std::wstring target = w;
+    auto what = replacing_output::kind::fresh;
+
+    DWORD attributes = 0;
+    // Opened for writing at once: the check the system makes, security
+    // settings included, and the only open a pipe with one free instance
+    // allows. Nothing is written to a file.
+    handle probe(CreateFileW(w.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!probe.valid()) {
+      const DWORD e = GetLastError();
+      if (e == ERROR_FILE_NOT_FOUND) {
+        // A new card file.
+      } else if (e == ERROR_ACCESS_DENIED &&
+                 (attributes = GetFileAttributesW(w.c_str())) != INVALID_FILE_ATTRIBUTES &&
+                 (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        what = replacing_output::kind::folder;  // as below
+      } else {
+        return nullptr;  // read-only or not this user's to write, no such folder, a bad name
+      }
+    } else if (const DWORD type = GetFileType(probe.get()); type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
+      // Not replaceable: the cards go into it as it is, at the end of a
+      // successful run.
+      auto dev = std::make_unique<device_output>();
+      dev->adopt(probe.release());
+      return dev;
+    } else if (type != FILE_TYPE_DISK) {
+      return nullptr;
+    } else {
+      BY_HANDLE_FILE_INFORMATION info;
+      if (!GetFileInformationByHandle(probe.get(), &info)) return nullptr;
+      attributes = info.dwFileAttributes;
+      if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        // A folder named as the card file gets a new file beside it too;
+        // putting it in place then fails, and the folder stays as it was.
+        what = replacing_output::kind::folder;
+      } else {
+        if (attributes & FILE_ATTRIBUTE_READONLY) return nullptr;
+        if (std::wstring f = final_name(probe.get()); !f.empty()) target = f;  // links followed
+        what = replacing_output::kind::replace;
+      }
+      probe.close();
+    }
+
+    const std::wstring folder = folder_of(target);
+    auto out = std::make_unique<replacing_output>(target, what, attributes);
+    for (int t = 0; t < name_tries; ++t) {
+      std::wstring temp = fresh_name(folder, L".pewrol-");
+      HANDLE h;
+      DWORD e;
+      {
+        pending_held lock;
+        if (interrupted) return nullptr;
+        pending.push_back(temp);  // first: the file is never there unlisted
+        h = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        e = GetLastError();
+        if (h == INVALID_HANDLE_VALUE) pending.pop_back();
+      }
+      if (h != INVALID_HANDLE_VALUE) {
+        out->adopt(h, temp);
+        return out;
+      }
+      if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return nullptr;
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<spool> scratch() override {
+    std::wstring folder(MAX_PATH + 1, L'\0');
+    const DWORD n = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+    if (n == 0 || n > folder.size()) return nullptr;
+    folder.resize(n);
+    auto sp = std::make_unique<handle_spool>();
+    for (int t = 0; t < name_tries; ++t) {
+      // Deleted by the system when its handle closes, also when the process
+      // is ended without a chance to clean up.
+      HANDLE h = CreateFileW(fresh_name(folder, L"pewrol-").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+      if (h != INVALID_HANDLE_VALUE) {
+        sp->adopt(h);
+        return sp;
+      }
+      const DWORD e = GetLastError();
+      if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return nullptr;
+    }
+    return nullptr;
+  }
+
+  // The same file whatever the names: letter case, a short 8.3 name, links.
+  bool same_file(const std::string& a, const std::string& b) override {
+    if (is_pipe(a) || is_pipe(b)) return false;  // opening one to look would take its reader's place
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    return identify(a, ia) && identify(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+  }
+
+private:
+  static bool is_pipe(const std::string& name) {
+    static constexpr char prefix[] = "\\\\.\\pipe\\";
+    if (name.size() < sizeof prefix - 1) return false;
+    for (std::size_t i = 0; i + 1 < sizeof prefix; ++i) {
+      const char c = name[i] == '/' ? '\\' : name[i];
+      if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != prefix[i]) return false;
+    }
+    return true;
+  }
+  static bool identify(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+    handle h(CreateFileW(wide(name).c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                         nullptr));
+    return h.valid() && GetFileInformationByHandle(h.get(), &info) != 0;
+  }
+};
+}  // namespace
+
+platform& native() {
+  static win32_platform p;
+  return p;
+}
+
+// Nothing to do: Windows never hands a file the program opens to standard
+// input, output or error, and writing to a missing one fails harmlessly.
+void guard_standard_streams() {}
+
+void remove_on_interrupt() { SetConsoleCtrlHandler(on_console_event, TRUE); }
