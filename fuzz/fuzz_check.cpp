@@ -1,7 +1,14 @@
 // fuzz_check.cpp - the whole conversion of one input and the checks of its outcome.
 #include "fuzz_check.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <signal.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +43,18 @@ constexpr std::size_t max_read = 108;        // the most characters one line rea
 // the card file check too.
 const std::string old_card_file = std::string("MGC\0\0", 5) + "old card file, must survive a failed run\n";
 
+bool process_gone(pid_t pid) {
+#ifdef _WIN32
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (!h) return GetLastError() == ERROR_INVALID_PARAMETER;  // no process of that id
+  const bool ended = WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
+  CloseHandle(h);
+  return ended;
+#else
+  return kill(pid, 0) != 0 && errno == ESRCH;
+#endif
+}
+
 // Removes the scratch folders of fuzzing processes that are gone (a crash ends
 // a process before it can clean up).
 void remove_stale(const fs::path& base) {
@@ -49,7 +68,7 @@ void remove_stale(const fs::path& base) {
       continue;
     const auto pid = static_cast<pid_t>(std::stol(digits));
     if (pid == getpid()) continue;
-    if (kill(pid, 0) != 0 && errno == ESRCH) {
+    if (process_gone(pid)) {
       std::error_code rm;
       fs::remove_all(it->path(), rm);
     }

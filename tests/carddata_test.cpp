@@ -47,6 +47,7 @@ TEST(carddata, same_bytes_whether_held_or_spilled) {
   }
 }
 
+#ifndef _WIN32  // Windows takes the user's temporary folder: platform_win32_test checks it
 TEST(carddata, spool_goes_to_the_folder_tmpdir_names) {
   const char* old = std::getenv("TMPDIR");
   const std::string keep = old ? old : "";
@@ -61,4 +62,5 @@ TEST(carddata, spool_goes_to_the_folder_tmpdir_names) {
   carddata e(native(), 0);
   EXPECT_TRUE(e.append("x", 1)) << "without TMPDIR the spool goes to /tmp";
 }
+#endif
 }  // namespace

@@ -19,19 +19,31 @@
 // After the run the scratch folder must hold exactly in/ overlaid with out/,
 // byte for byte, and every card file in out/ must read back as a card file.
 //
+// On Windows the console's lines end in CR LF: the runner takes that as LF
+// and compares everything else exactly. PEWROL_WRAP is for POSIX systems.
+//
 // PEWROL_WRAP="valgrind ..." runs the program under another program.
 // PEWROL_GOLDEN_UPDATE=1 rewrites stdout, status and out/ from the runs: for
 // deliberate, reviewed changes only.
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -47,24 +59,37 @@ namespace {
 std::string pewrol_bin;
 fs::path golden_dir;
 
-using tree = std::map<std::string, std::string>;  // relative path -> bytes; folders end in '/'
+using tree = std::map<std::string, std::string>;  // relative path (UTF-8) -> bytes; folders end in '/'
+
+// Names are UTF-8 in the cases and in the program; on Windows a path's narrow
+// string would be in the ANSI code page instead.
+std::string utf8(const fs::path& p) {
+  const std::u8string s = p.generic_u8string();
+  return std::string(s.begin(), s.end());
+}
+fs::path from_utf8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 tree read_tree(const fs::path& root) {
   tree t;
   if (!fs::exists(root)) return t;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
-    std::string rel = fs::relative(e.path(), root).generic_string();
+    std::string rel = utf8(fs::relative(e.path(), root));
     if (e.is_directory())
       t[rel + "/"] = "";
     else
-      t[rel] = read_file(e.path().string());
+      t[rel] = slurp(e.path());
   }
   return t;
 }
 
 void write_tree(const fs::path& root, const tree& t) {
   for (const auto& [rel, bytes] : t) {
-    fs::path p = root / rel;
+    fs::path p = root / from_utf8(rel);
     if (rel.back() == '/') {
       fs::create_directories(p);
     } else {
@@ -94,6 +119,101 @@ struct setting {
   std::string stdout_to;  // empty: captured
 };
 
+#ifdef _WIN32
+std::wstring widen(const std::string& s) {
+  if (s.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
+// One argument of a command line, quoted so that the program's
+// CommandLineToArgvW reads it back as it is.
+std::wstring quoted(const std::wstring& a) {
+  if (!a.empty() && a.find_first_of(L" \t\"") == std::wstring::npos) return a;
+  std::wstring q = L"\"";
+  std::size_t slashes = 0;
+  for (wchar_t c : a) {
+    if (c == L'\\') {
+      ++slashes;
+      continue;
+    }
+    q.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
+    slashes = 0;
+    q += c;
+  }
+  q.append(2 * slashes, L'\\');
+  return q + L"\"";
+}
+
+// A handle the program inherits.
+HANDLE inherited(const fs::path& p, bool write) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  return CreateFileW(p.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                     write ? CREATE_ALWAYS : OPEN_EXISTING, 0, nullptr);
+}
+
+// Runs the program in `dir` with `args`; standard output and error are
+// captured through the files `cap`.out and `cap`.err. Cases the runner cannot
+// set up on Windows are left out by run_case().
+outcome run(const fs::path& dir, const std::vector<std::string>& args, const setting& how, const fs::path& cap) {
+  const fs::path out = cap.string() + ".out", err = cap.string() + ".err";
+  HANDLE in_h = inherited(how.in, false), out_h = nullptr, err_h = inherited(err, true);
+  if (how.stdout_to != "closed") out_h = inherited(out, true);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in_h;
+  si.hStdOutput = out_h;  // null: no standard output at all
+  si.hStdError = err_h;
+  std::wstring line = quoted(widen(pewrol_bin));
+  for (const auto& a : args) line += L" " + quoted(widen(a));
+  PROCESS_INFORMATION pi{};
+  const bool started = CreateProcessW(widen(pewrol_bin).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      dir.wstring().c_str(), &si, &pi);
+  for (HANDLE h : {in_h, out_h, err_h})
+    if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  outcome r;
+  if (started) {
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    r.status = static_cast<int>(code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+  r.out = slurp(out);
+  r.err = slurp(err);
+  fs::remove(out);
+  fs::remove(err);
+  return r;
+}
+
+// The console's CR LF line ends as LF. A line end without its CR is marked,
+// so that it fails the comparison.
+std::string console_text(const std::string& s) {
+  std::string t;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+    if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) t += "[LF without CR]";
+    t += s[i];
+  }
+  return t;
+}
+
+// Why a case cannot run on Windows, or empty.
+std::string not_on_windows(const setting& how) {
+  // A process on Windows has no file-size limit to run into. The platform
+  // tests show a failing write there instead (a card file on a pipe whose
+  // reader is gone).
+  if (how.fsize >= 0) return "no file-size limit on Windows";
+  // Windows has no device that refuses every write; a closed standard
+  // output (standard-output-closed) shows the same failure.
+  if (!how.stdout_to.empty() && how.stdout_to != "closed") return "no " + how.stdout_to + " on Windows";
+  return "";
+}
+#else
 // Opens `path` on descriptor `fd` (in the child).
 bool open_on(int fd, const char* path, int flags) {
   int f = open(path, flags, 0600);
@@ -144,6 +264,10 @@ outcome run(const fs::path& dir, const std::vector<std::string>& args, const set
   return r;
 }
 
+std::string console_text(const std::string& s) { return s; }
+std::string not_on_windows(const setting&) { return ""; }
+#endif
+
 bool banner(const std::string& s) { return s.rfind("PEWROL ", 0) == 0; }
 
 // Console output equal but for the banner's wording.
@@ -170,10 +294,21 @@ void run_case(const fs::path& c) {
   write_tree(scratch, given);
 
   setting how;
-  if (fs::exists(c / "fsize")) how.fsize = std::stol(read_file((c / "fsize").string()));
+  if (fs::exists(c / "fsize")) how.fsize = std::stol(slurp(c / "fsize"));
+#ifdef _WIN32
+  how.in = fs::exists(c / "stdin") ? c / "stdin" : fs::path("NUL");
+#else
   how.in = fs::exists(c / "stdin") ? c / "stdin" : fs::path("/dev/null");
-  if (fs::exists(c / "stdout-to")) how.stdout_to = words(read_file((c / "stdout-to").string())).at(0);
-  outcome r = run(scratch, words(read_file((c / "cmd").string())), how, scratch.string() + ".capture");
+#endif
+  if (fs::exists(c / "stdout-to")) how.stdout_to = words(slurp(c / "stdout-to")).at(0);
+  if (const std::string why = not_on_windows(how); !why.empty()) {
+    std::cout << "[  SKIPPED ] " << name << ": " << why << "\n";
+    fs::remove_all(scratch);
+    return;
+  }
+  outcome r = run(scratch, words(slurp(c / "cmd")), how, scratch.string() + ".capture");
+  r.out = console_text(r.out);
+  r.err = console_text(r.err);
   tree after = read_tree(scratch);
 
   if (std::getenv("PEWROL_GOLDEN_UPDATE")) {
@@ -192,12 +327,12 @@ void run_case(const fs::path& c) {
   }
 
   bool ok = true;
-  const int want_status = std::stoi(read_file((c / "status").string()));
+  const int want_status = std::stoi(slurp(c / "status"));
   if (r.status != want_status) {
     ADD_FAILURE() << name << ": exit status " << r.status << ", expected " << want_status;
     ok = false;
   }
-  const std::string want_out = read_file((c / "stdout").string());
+  const std::string want_out = slurp(c / "stdout");
   if (!same_output(want_out, r.out)) {
     std::ofstream(scratch.string() + ".stdout.actual", std::ios::binary) << r.out;
     ADD_FAILURE() << name << ": console output differs, " << first_difference(want_out, r.out) << "\n--- expected\n"
@@ -205,7 +340,7 @@ void run_case(const fs::path& c) {
     ok = false;
   }
 
-  const std::string want_err = fs::exists(c / "stderr") ? read_file((c / "stderr").string()) : "";
+  const std::string want_err = fs::exists(c / "stderr") ? slurp(c / "stderr") : "";
   if (r.err != want_err) {
     ADD_FAILURE() << name << ": standard error differs\n--- expected\n" << want_err << "--- got\n" << r.err;
     ok = false;
