@@ -447,4 +447,6 @@ platform& native() {
 // input, output or error, and writing to a missing one fails harmlessly.
 void guard_standard_streams() {}
 
+// A process started with Ctrl-C ignored (a new process group, or the setting
+// inherited from its parent) is never given the event: it stays ignored.
 void remove_on_interrupt() { SetConsoleCtrlHandler(on_console_event, TRUE); }
