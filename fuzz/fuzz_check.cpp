@@ -81,7 +81,13 @@ struct scratch_folder {
   std::string crd;
   scratch_folder() {
     std::error_code ec;
+#ifdef _WIN32
+    // Process ids are the system's own here: folders of other systems' runs
+    // (wine sees the host's /dev/shm) are not ours to judge.
+    fs::path base = fs::temp_directory_path();
+#else
     fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+#endif
     remove_stale(base);
     dir = base / (std::string(folder_prefix) + std::to_string(getpid()));
     fs::remove_all(dir, ec);
