@@ -200,8 +200,8 @@ bool family::write_cards(output& out, const std::string& name, std::size_t first
   } else {
     // Mapped entries are copies: the index lines as read serve the messages.
     // Every byte of the copy is written below: no zero fill first.
-    const auto index = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(H - sizeof top));
-    unsigned char* p = index.get();
+    const bulk_block index(sys, static_cast<std::size_t>(H - sizeof top));
+    auto* p = reinterpret_cast<unsigned char*>(index.get());
     for (std::size_t i = first; i < first + n; ++i) {
       chdr e = crdstk[i];
       put32(e.loffset, static_cast<uint32_t>(get32(e.loffset) - from + H));  // now in the card file
