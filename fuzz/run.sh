@@ -21,8 +21,7 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || ! [[ "$target" =~ ^(convert|list)$ ]]; then
   exit 64
 fi
 
-cmake --preset fuzz
-cmake --build --preset fuzz
+cmake --workflow --preset fuzz
 
 if [[ "$target" == convert ]]; then
   fuzzer=build/fuzz/fuzz/fuzz_convert
