@@ -1,9 +1,10 @@
 // family.h - the card writer: the household being assembled, its card, and the
 // card file built from all the cards.
 //
-// The card file is written only when the whole run has succeeded, through the
-// platform layer's output: a new file that takes the old one's place in one
-// step. Until then the cards wait in a carddata.
+// family.cpp holds the household record and the card layout; cardfile.cpp
+// writes the finished card file. It is written only when the whole run has
+// succeeded, through the platform layer's output: a new file that takes the
+// old one's place in one step. Until then the cards wait in a carddata.
 #pragma once
 
 #include <algorithm>
@@ -20,28 +21,9 @@
 #include "blank.h"
 #include "bulk.h"
 #include "carddata.h"
+#include "cardformat.h"
 #include "codepage.h"
 #include "platform.h"
-
-// One index entry, byte for byte as in the card file.
-struct chdr {
-  unsigned char nun[6];      // reserved, zero
-  unsigned char loffset[4];  // offset of the card's data block, little-endian
-  unsigned char filz;        // flag byte, zero
-  char text[41];             // index line, NUL, zero fill
-};
-static_assert(sizeof(chdr) == 52, "an index entry is 52 bytes in the card file");
-
-inline void put16(unsigned char* p, uint16_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-}
-inline void put32(unsigned char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-inline uint32_t get32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // One field of the household record, held in place: the widest field is 30
 // characters.

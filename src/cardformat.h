@@ -1,0 +1,41 @@
+// cardformat.h - the card file's layout as the card writer builds it: the
+// signature and card count, one 52-byte index entry a card, then each card's
+// block (bitmap size, text length, text). Every number is little-endian,
+// whatever the host.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+// One index entry, byte for byte as in the card file.
+struct chdr {
+  unsigned char nun[6];      // reserved, zero
+  unsigned char loffset[4];  // offset of the card's data block, little-endian
+  unsigned char filz;        // flag byte, zero
+  char text[41];             // index line, NUL, zero fill
+};
+static_assert(sizeof(chdr) == 52, "an index entry is 52 bytes in the card file");
+
+inline void put16(unsigned char* p, uint16_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+inline void put32(unsigned char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+inline uint32_t get32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+constexpr char signature[] = "MGC";
+constexpr std::size_t block_head = 4;  // bitmap size and text length ahead of a card body
+
+// What the card file's format can count: 16-bit card count and text lengths,
+// 32-bit signed offsets.
+constexpr std::size_t max_cards = 65535;
+constexpr std::size_t max_body = 65535;
+constexpr uint64_t max_file = std::numeric_limits<int32_t>::max();
+
+// The bytes ahead of the first card's block: signature, count and index.
+constexpr uint64_t header_size(uint64_t cards) { return 5 + sizeof(chdr) * cards; }
