@@ -1,0 +1,138 @@
+// firefox.test.mjs - the web page opened from the disk in Firefox: a few golden
+// cases converted through the page's controls give the golden status, the
+// golden messages and the golden card files, byte for byte.
+//
+//   FIREFOX=/usr/bin/firefox-esr node --test tests/web/firefox.test.mjs
+//
+// The browser test of page.test.mjs holds the page to the program in Chromium
+// on every golden input; this one shows that the same page works in the other
+// browser an office is likely to have. Firefox is driven over WebDriver BiDi
+// and told to save downloads into a scratch folder without asking: a click on
+// a save link saves the card file there, as a user's click would.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import puppeteer from 'puppeteer-core';
+import { pageUrl, root, scratchDir } from './browser.mjs';
+
+const golden = path.join(root, 'tests/golden');
+
+function firefox() {
+  if (process.env.FIREFOX) return process.env.FIREFOX;
+  for (const name of ['firefox-esr', 'firefox']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {}
+  }
+  throw new Error('firefox is not on PATH (Debian package "firefox-esr")');
+}
+
+// Golden cases with the page's options (all messages ASCII, so they read the
+// same in any code page): a plain run, a re-saved file, a split, a damaged
+// printout, a DOS code page.
+const cases = [
+  'sample',
+  'sample-saved-as-utf16',
+  'split-1800-households-at-599',
+  'no-separator-after-some-cards',
+  'codepage-850-accents',
+];
+
+function goldenCase(name) {
+  const dir = path.join(golden, name);
+  const args = fs.readFileSync(path.join(dir, 'cmd'), 'utf8').trim().split(/\s+/);
+  const options = { codepage: '', maxCards: '' };
+  for (let m; (m = /^--(codepage|max-cards)(?:=(.*))?$/.exec(args[0]));) {
+    options[m[1] === 'codepage' ? 'codepage' : 'maxCards'] = m[2] ?? args[1];
+    args.splice(0, m[2] === undefined ? 2 : 1);
+  }
+  const stdout = fs.readFileSync(path.join(dir, 'stdout'), 'latin1').replaceAll('\r\n', '\n');
+  const outDir = path.join(dir, 'out');
+  const files = fs.existsSync(outDir)
+    ? fs.readdirSync(outDir).sort((a, b) => a.localeCompare(b, 'en', { numeric: true }))
+        .map((f) => ({ name: f, bytes: fs.readFileSync(path.join(outDir, f)) }))
+    : [];
+  return {
+    input: path.join(dir, 'in', args[0]),
+    options,
+    status: Number(fs.readFileSync(path.join(dir, 'status'), 'utf8')),
+    messages: stdout.slice(stdout.indexOf('\n') + 1),
+    files,
+  };
+}
+
+let browser;
+const saveDir = scratchDir('firefox');
+before(async () => {
+  browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: firefox(),
+    headless: true,
+    extraPrefsFirefox: {
+      'browser.download.dir': saveDir,
+      'browser.download.folderList': 2,
+      'browser.download.useDownloadDir': true,
+      'browser.download.always_ask_before_handling_new_types': false,
+      'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream',
+    },
+  });
+});
+after(async () => {
+  await browser?.close();
+  fs.rmSync(saveDir, { recursive: true, force: true });
+});
+
+// Clicks the save link of `name` and returns the bytes saved, once the file is
+// whole: Firefox first makes the name empty, writes a .part file beside it and
+// renames that onto the name when done. A card file is never empty.
+async function save(page, name) {
+  const file = path.join(saveDir, name);
+  fs.rmSync(file, { force: true });
+  await page.$eval(`#downloads a[download="${name}"]`, (a) => a.click());
+  for (const end = Date.now() + 30000; ; await new Promise((r) => setTimeout(r, 20))) {
+    if (fs.existsSync(file) && fs.statSync(file).size > 0 && !fs.existsSync(`${file}.part`)) return fs.readFileSync(file);
+    if (Date.now() > end) throw new Error(`saving ${name} did not finish`);
+  }
+}
+
+for (const name of cases) {
+  test(`golden case ${name} in Firefox`, async () => {
+    const want = goldenCase(name);
+    const page = await browser.newPage();
+    const errors = [];
+    const outside = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+    page.on('request', (r) => {
+      const url = r.url();
+      if (url !== pageUrl && !url.startsWith('blob:') && !url.startsWith('data:')) outside.push(url);
+    });
+    try {
+      await page.goto(pageUrl, { waitUntil: 'load' });
+      const input = await page.$('input#directory');
+      await input.uploadFile(want.input);
+      await page.select('select#codepage', want.options.codepage);
+      await page.$eval('input#max-cards', (el, v) => { el.value = v; }, want.options.maxCards);
+      await page.click('button#convert');
+      await page.waitForSelector('pre#messages[data-status]', { timeout: 60000 });
+      const got = await page.evaluate(() => ({
+        status: Number(document.querySelector('pre#messages').dataset.status),
+        messages: document.querySelector('pre#messages').textContent,
+        names: [...document.querySelectorAll('#downloads a[download]')].map((a) => a.getAttribute('download')),
+        cards: document.querySelectorAll('#cards .card').length,
+      }));
+      assert.equal(got.status, want.status, 'status');
+      assert.equal(got.messages, want.messages, 'messages');
+      assert.deepEqual(got.names, want.files.map((f) => f.name), 'card files offered');
+      for (const f of want.files) assert.ok((await save(page, f.name)).equals(f.bytes), `${f.name}: the golden bytes`);
+      const cards = want.files.reduce((n, f) => n + f.bytes.readUInt16LE(3), 0);
+      assert.equal(got.cards, cards, 'every card in the preview');
+      assert.deepEqual(errors, [], 'no console error');
+      assert.deepEqual(outside, [], 'no request leaves the page');
+    } finally {
+      await page.close();
+    }
+  });
+}
