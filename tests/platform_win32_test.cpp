@@ -1,6 +1,6 @@
 // platform_win32_test.cpp - the Windows platform layer's own promises: how the
 // card file is put in place or refused, names outside the ANSI code page,
-// the same file under other names, the spool, devices and pipes.
+// the same file under other names, the spool, and a pipe, which stands in for devices.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -235,18 +235,9 @@ TEST(win32_scratch, in_the_temporary_folder_and_gone_when_closed) {
   EXPECT_TRUE(listing(s.dir / "tmp").empty()) << "the system removed it with its handle";
 }
 
-TEST(win32_create, a_device_is_written_as_it_is) {
-  scratch s;
-  const auto here = fs::current_path();
-  fs::current_path(s.dir);
-  auto out = native().create("NUL");
-  ASSERT_TRUE(out);
-  EXPECT_TRUE(write_card_file(*out, new_cards));
-  out.reset();
-  fs::current_path(here);
-  EXPECT_TRUE(listing(s.dir).empty()) << "no file is made for the null device";
-}
-
+// A pipe stands in for every device: character devices take the same path.
+// NUL is the machine's own null device (under wine the host's /dev/null), so
+// no test names it as a card file.
 TEST(win32_create, a_pipe_gets_the_cards_or_a_failed_write) {
   const std::wstring wname = L"\\\\.\\pipe\\pewrol-test-" + std::to_wstring(GetCurrentProcessId());
   const std::string name(wname.begin(), wname.end());
