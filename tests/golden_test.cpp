@@ -120,13 +120,7 @@ struct setting {
 };
 
 #ifdef _WIN32
-std::wstring widen(const std::string& s) {
-  if (s.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
+std::wstring widen(const std::string& s) { return from_utf8(s).native(); }
 
 // One argument of a command line, quoted so that the program's
 // CommandLineToArgvW reads it back as it is.

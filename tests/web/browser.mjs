@@ -12,16 +12,18 @@ export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '
 export const pagePath = process.env.PEWROL_PAGE || path.join(root, 'build/web/index.html');
 export const pageUrl = pathToFileURL(pagePath).href;
 
-// Debian's chromium on PATH; puppeteer brings no browser of its own here.
-function chromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
+// A browser from the environment variable `env`, else the first of `names` on
+// PATH; puppeteer brings no browser of its own here.
+export function browserPath(env, names, pkg) {
+  if (process.env[env]) return process.env[env];
+  for (const name of names) {
     try {
       return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
     } catch {}
   }
-  throw new Error('chromium is not on PATH (Debian package "chromium")');
+  throw new Error(`${names[0]} is not on PATH (Debian package "${pkg}")`);
 }
+const chromium = () => browserPath('CHROMIUM', ['chromium', 'chromium-browser'], 'chromium');
 
 export function launch() {
   const args = ['--disable-gpu', '--no-first-run', '--no-default-browser-check'];

@@ -10,24 +10,14 @@
 // and told to save downloads into a scratch folder without asking: a click on
 // a save link saves the card file there, as a user's click would.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
-import { pageUrl, root, scratchDir } from './browser.mjs';
+import { browserPath, pageUrl, root, scratchDir } from './browser.mjs';
 
 const golden = path.join(root, 'tests/golden');
 
-function firefox() {
-  if (process.env.FIREFOX) return process.env.FIREFOX;
-  for (const name of ['firefox-esr', 'firefox']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-    } catch {}
-  }
-  throw new Error('firefox is not on PATH (Debian package "firefox-esr")');
-}
 
 // Golden cases with the page's options (all messages ASCII, so they read the
 // same in any code page): a plain run, a re-saved file, a split, a damaged
@@ -68,7 +58,7 @@ const saveDir = scratchDir('firefox');
 before(async () => {
   browser = await puppeteer.launch({
     browser: 'firefox',
-    executablePath: firefox(),
+    executablePath: browserPath('FIREFOX', ['firefox-esr', 'firefox'], 'firefox-esr'),
     headless: true,
     extraPrefsFirefox: {
       'browser.download.dir': saveDir,
