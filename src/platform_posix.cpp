@@ -113,10 +113,12 @@ int create_fresh(const std::string& folder, const std::string& prefix, mode_t mo
     std::string name = folder + "/" + prefix;
     for (int k = 0; k < 6; ++k) name += letters[pick(gen)];
     std::string listed = name;
-    pending.reserve(pending.size() + 1);
     int fd;
     {
+      // The room too is made with the interrupts held: the handler must never
+      // see the list while it moves.
       interrupts_held h;
+      pending.reserve(pending.size() + 1);
       fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
       if (fd >= 0) hold_name(std::move(listed));
     }
@@ -310,8 +312,10 @@ public:
     sp->fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
     if (sp->fd >= 0) return sp;
 #endif
-    // No unnamed files here: a fresh name, removed at once.
+    // No unnamed files here: a fresh name, removed at once, before an
+    // interrupt can end the process between the two.
     std::string name = folder + "/pewrol-XXXXXX";
+    interrupts_held h;
     sp->fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (sp->fd < 0) return nullptr;
     ::unlink(name.c_str());
