@@ -25,9 +25,9 @@
   '850': 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜø£Ø×ƒáíóúñÑªº¿®¬½¼¡«»░▒▓│┤ÁÂÀ©╣║╗╝¢¥┐└┴┬├─┼ãÃ╚╔╩╦╠═╬¤ðÐÊËÈıÍÎÏ┘┌█▄¦Ì▀ÓßÔÒõÕµþÞÚÛÙýÝ¯´\u00ad±‗¾¶§÷¸°¨·¹³²■\u00a0',
   };
   const cp1252 = new TextDecoder('windows-1252');
-  // The text of the directory's bytes as the chosen code page reads them.
+  const utf8 = new TextDecoder('utf-8');
+  // The text of the directory's bytes as the chosen DOS code page reads them.
   function decoder(cp) {
-    if (cp === 'utf-8') return new TextDecoder('utf-8');
     if (!dos[cp]) return cp1252;
     const high = dos[cp];
     return { decode: (bytes) => {
@@ -101,6 +101,28 @@
     cardCount.textContent = '';
   }
 
+  // A file that begins with a byte-order mark is read as UTF-8 or UTF-16.
+  const marked = (b) => (b[0] === 0xff && b[1] === 0xfe) || (b[0] === 0xfe && b[1] === 0xff)
+    || (b[0] === 0xef && b[1] === 0xbb && b[2] === 0xbf);
+
+  // The console's bytes as text. A directory line a message quotes is in the
+  // directory's DOS code page as it stands (`dec`), or already Windows-1252
+  // when the converter decoded a UTF-8 or UTF-16 file; the file names it
+  // prints are UTF-8, as the page gave them.
+  function consoleText(bytes, dec, names) {
+    const encoder = new TextEncoder();
+    const wide = [...new Set(names)].map((n) => encoder.encode(n)).filter((b) => b.some((x) => x >= 0x80));
+    if (!wide.length) return dec.decode(bytes);
+    let text = '', from = 0;
+    for (let i = 0; i < bytes.length;) {
+      const name = wide.find((w) => w.every((x, k) => bytes[i + k] === x));
+      if (!name) { i++; continue; }
+      text += dec.decode(bytes.subarray(from, i)) + utf8.decode(name);
+      from = i += name.length;
+    }
+    return text + dec.decode(bytes.subarray(from));
+  }
+
   function cardName(name) {
     const dot = name.lastIndexOf('.');
     return (dot > 0 ? name.slice(0, dot) : name) + '.crd';
@@ -172,18 +194,20 @@
 
       performance.measure('pewrol-run', 'pewrol-run');
       performance.mark('pewrol-show');
-      const text = decoder(cp).decode(HEAPU8.subarray(_web_console(), _web_console() + _web_console_size()));
-      const cut = text.indexOf('\n');
-      $('banner').textContent = cut < 0 ? text : text.slice(0, cut);
-      const shown = cut < 0 ? '' : text.slice(cut + 1);
-      messages.textContent = shown;
-
       const made = [];
       for (let i = 0; i < _web_files(); i++) {
         const at = _web_file_data(i);
         made.push({ name: UTF8ToString(_web_file_name(i)), bytes: HEAPU8.slice(at, at + _web_file_size(i)) });
       }
       made.sort((a, b) => a.name.localeCompare(b.name, 'en', { numeric: true }));
+
+      const text = consoleText(HEAPU8.subarray(_web_console(), _web_console() + _web_console_size()),
+                               marked(bytes) || cp === 'utf-8' ? cp1252 : decoder(cp),
+                               [file.name, cardName(file.name), ...made.map((f) => f.name)]);
+      const cut = text.indexOf('\n');
+      $('banner').textContent = cut < 0 ? text : text.slice(0, cut);
+      const shown = cut < 0 ? '' : text.slice(cut + 1);
+      messages.textContent = shown;
       let total = 0;
       for (const f of made) {
         const url = URL.createObjectURL(new Blob([f.bytes], { type: 'application/octet-stream' }));

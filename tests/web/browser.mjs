@@ -32,21 +32,26 @@ export function launch() {
   return puppeteer.launch({ executablePath: chromium(), headless: true, args });
 }
 
-// Opens the page in a new tab that records console errors, uncaught errors and
-// every request that is not for the page itself; saved files go to `saveDir`.
-export async function open(browser, { saveDir, width = 1200, height = 900 } = {}) {
-  const page = await browser.newPage();
-  await page.setViewport({ width, height });
+const ownRequest = (url) => url === pageUrl || url.startsWith('blob:') || url.startsWith('data:');
+
+// Records the tab's console errors, its uncaught errors and every request that
+// is not for the page itself, in the log returned.
+export function watch(page) {
   const log = { errors: [], outside: [] };
   page.on('console', (m) => { if (m.type() === 'error') log.errors.push(m.text()); });
   page.on('pageerror', (e) => log.errors.push(String(e)));
+  page.on('request', (r) => { if (!ownRequest(r.url())) log.outside.push(r.url()); });
+  return log;
+}
+
+// Opens the page in a new tab, watched, where a request beyond the page is
+// refused; saved files go to `saveDir`.
+export async function open(browser, { saveDir, width = 1200, height = 900 } = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width, height });
+  const log = watch(page);
   await page.setRequestInterception(true);
-  page.on('request', (r) => {
-    const url = r.url();
-    if (url === pageUrl || url.startsWith('blob:') || url.startsWith('data:')) return r.continue();
-    log.outside.push(url);
-    return r.abort();
-  });
+  page.on('request', (r) => (ownRequest(r.url()) ? r.continue() : r.abort()));
   const cdp = await page.createCDPSession();
   const saved = new Map();  // download guid -> { name, state }
   if (saveDir) {
@@ -97,6 +102,27 @@ export async function save(tab, name) {
   if (d.state !== 'completed') throw new Error(`saving ${name}: ${d.state}`);
   const bytes = fs.readFileSync(path.join(saveDir, guid));
   return { name: d.name, bytes };
+}
+
+// The command line of the golden case in `dir`: the options the page has
+// controls for (`--codepage CP`, `--codepage=CP`, `--max-cards N`, ...) as
+// { codepage, maxCards }, and the arguments after them.
+export function goldenCommand(dir) {
+  const args = fs.readFileSync(path.join(dir, 'cmd'), 'utf8').trim().split(/\s+/);
+  const controls = { '--codepage': 'codepage', '--max-cards': 'maxCards' };
+  const options = {};
+  for (let m; (m = /^(--[a-z-]+)(?:=(.*))?$/.exec(args[0] ?? '')) && controls[m[1]];) {
+    if (m[2] === undefined && args.length < 2) break;
+    options[controls[m[1]]] = m[2] ?? args[1];
+    args.splice(0, m[2] === undefined ? 2 : 1);
+  }
+  return { options, args };
+}
+
+// The files in `dir`, in the order the page lists card files: NAME-2 before NAME-10.
+export function filesIn(dir) {
+  return fs.readdirSync(dir).sort((a, b) => a.localeCompare(b, 'en', { numeric: true }))
+    .map((f) => ({ name: f, bytes: fs.readFileSync(path.join(dir, f)) }));
 }
 
 export function scratchDir(tag) {

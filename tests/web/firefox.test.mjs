@@ -14,10 +14,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
-import { browserPath, pageUrl, root, scratchDir } from './browser.mjs';
+import { browserPath, convert, filesIn, goldenCommand, pageUrl, root, scratchDir, watch } from './browser.mjs';
 
 const golden = path.join(root, 'tests/golden');
-
 
 // Golden cases with the page's options (all messages ASCII, so they read the
 // same in any code page): a plain run, a re-saved file, a split, a damaged
@@ -32,24 +31,14 @@ const cases = [
 
 function goldenCase(name) {
   const dir = path.join(golden, name);
-  const args = fs.readFileSync(path.join(dir, 'cmd'), 'utf8').trim().split(/\s+/);
-  const options = { codepage: '', maxCards: '' };
-  for (let m; (m = /^--(codepage|max-cards)(?:=(.*))?$/.exec(args[0]));) {
-    options[m[1] === 'codepage' ? 'codepage' : 'maxCards'] = m[2] ?? args[1];
-    args.splice(0, m[2] === undefined ? 2 : 1);
-  }
+  const { options, args } = goldenCommand(dir);
   const stdout = fs.readFileSync(path.join(dir, 'stdout'), 'latin1').replaceAll('\r\n', '\n');
-  const outDir = path.join(dir, 'out');
-  const files = fs.existsSync(outDir)
-    ? fs.readdirSync(outDir).sort((a, b) => a.localeCompare(b, 'en', { numeric: true }))
-        .map((f) => ({ name: f, bytes: fs.readFileSync(path.join(outDir, f)) }))
-    : [];
   return {
     input: path.join(dir, 'in', args[0]),
     options,
     status: Number(fs.readFileSync(path.join(dir, 'status'), 'utf8')),
     messages: stdout.slice(stdout.indexOf('\n') + 1),
-    files,
+    files: fs.existsSync(path.join(dir, 'out')) ? filesIn(path.join(dir, 'out')) : [],
   };
 }
 
@@ -91,36 +80,18 @@ for (const name of cases) {
   test(`golden case ${name} in Firefox`, async () => {
     const want = goldenCase(name);
     const page = await browser.newPage();
-    const errors = [];
-    const outside = [];
-    page.on('pageerror', (e) => errors.push(String(e)));
-    page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-    page.on('request', (r) => {
-      const url = r.url();
-      if (url !== pageUrl && !url.startsWith('blob:') && !url.startsWith('data:')) outside.push(url);
-    });
+    const log = watch(page);
     try {
       await page.goto(pageUrl, { waitUntil: 'load' });
-      const input = await page.$('input#directory');
-      await input.uploadFile(want.input);
-      await page.select('select#codepage', want.options.codepage);
-      await page.$eval('input#max-cards', (el, v) => { el.value = v; }, want.options.maxCards);
-      await page.click('button#convert');
-      await page.waitForSelector('pre#messages[data-status]', { timeout: 60000 });
-      const got = await page.evaluate(() => ({
-        status: Number(document.querySelector('pre#messages').dataset.status),
-        messages: document.querySelector('pre#messages').textContent,
-        names: [...document.querySelectorAll('#downloads a[download]')].map((a) => a.getAttribute('download')),
-        cards: document.querySelectorAll('#cards .card').length,
-      }));
+      const got = await convert({ page }, want.input, { ...want.options, collect: false });
       assert.equal(got.status, want.status, 'status');
       assert.equal(got.messages, want.messages, 'messages');
       assert.deepEqual(got.names, want.files.map((f) => f.name), 'card files offered');
       for (const f of want.files) assert.ok((await save(page, f.name)).equals(f.bytes), `${f.name}: the golden bytes`);
       const cards = want.files.reduce((n, f) => n + f.bytes.readUInt16LE(3), 0);
-      assert.equal(got.cards, cards, 'every card in the preview');
-      assert.deepEqual(errors, [], 'no console error');
-      assert.deepEqual(outside, [], 'no request leaves the page');
+      assert.equal(got.count, cards, 'every card in the preview');
+      assert.deepEqual(log.errors, [], 'no console error');
+      assert.deepEqual(log.outside, [], 'no request leaves the page');
     } finally {
       await page.close();
     }

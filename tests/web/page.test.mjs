@@ -10,7 +10,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { convert, launch, open, pagePath, root, save, scratchDir } from './browser.mjs';
+import { convert, filesIn, goldenCommand, launch, open, pagePath, root, save, scratchDir } from './browser.mjs';
 
 const pewrol = process.env.PEWROL || path.join(root, 'build/test/pewrol');
 const golden = path.join(root, 'tests/golden');
@@ -27,14 +27,27 @@ const cp1252 = {
 const codepages = ['437', '850', 'utf-8'];
 const cardName = (f) => path.basename(f).replace(/\.[^.]*$/, '') + '.crd';
 
-// Console text as the page shows it: the printout's bytes as the chosen code
-// page (the system's iconv for the DOS ones), else as Windows-1252.
-function consoleText(bytes, codepage) {
-  if (codepage === 'utf-8') return new TextDecoder('utf-8').decode(bytes);
-  if (!codepage) return cp1252.decode(bytes);
-  const r = spawnSync('iconv', ['-f', `CP${codepage}`, '-t', 'UTF-8'], { input: bytes });
-  assert.equal(r.status, 0, `iconv from CP${codepage}`);
-  return r.stdout.toString('utf8');
+// Console text as the page shows it: the printout's bytes as the chosen DOS
+// code page (the system's iconv), else as Windows-1252, which is also what a
+// UTF-8 or UTF-16 directory file was turned into before it was read; the
+// names of files (`names`) in UTF-8.
+function consoleText(bytes, codepage, input, names) {
+  const decoded = codepage === 'utf-8' || /^(\xff\xfe|\xfe\xff|\xef\xbb\xbf)/.test(input.toString('latin1'));
+  const text = (b) => {
+    if (!codepage || decoded) return cp1252.decode(b);
+    const r = spawnSync('iconv', ['-f', `CP${codepage}`, '-t', 'UTF-8'], { input: b });
+    assert.equal(r.status, 0, `iconv from CP${codepage}`);
+    return r.stdout.toString('utf8');
+  };
+  const wide = names.filter((n) => /[^\x00-\x7f]/.test(n)).map((n) => Buffer.from(n, 'utf8'));
+  let out = '';
+  for (;;) {
+    const hits = wide.map((w) => [bytes.indexOf(w), w]).filter(([at]) => at >= 0).sort((a, b) => a[0] - b[0]);
+    if (!hits.length) return out + text(bytes);
+    const [at, w] = hits[0];
+    out += text(bytes.subarray(0, at)) + w.toString('utf8');
+    bytes = bytes.subarray(at + w.length);
+  }
 }
 
 // The program run on a copy of `file` in a scratch folder, with the arguments
@@ -46,11 +59,9 @@ function native(file, options = [], codepage = '') {
   fs.copyFileSync(file, path.join(dir, name));
   const r = spawnSync(pewrol, [...options, name, cardName(name)], { cwd: dir });
   assert.equal(r.error, undefined, `running ${pewrol}`);
-  const out = consoleText(r.stdout, codepage);
+  const files = filesIn(dir).filter((f) => f.name !== name);
+  const out = consoleText(r.stdout, codepage, fs.readFileSync(file), [name, cardName(name), ...files.map((f) => f.name)]);
   assert.match(out, /^PEWROL /);
-  const files = fs.readdirSync(dir).filter((f) => f !== name)
-    .sort((a, b) => a.localeCompare(b, 'en', { numeric: true }))
-    .map((f) => ({ name: f, bytes: fs.readFileSync(path.join(dir, f)) }));
   fs.rmSync(dir, { recursive: true });
   return { status: r.status, messages: out.slice(out.indexOf('\n') + 1), files };
 }
@@ -76,12 +87,9 @@ function cardsOf(bytes) {
 // Golden cases whose only input is the directory file they convert, with the
 // options the page has controls for.
 function goldenInputs() {
-  const controls = { '--codepage': 'codepage', '--max-cards': 'maxCards' };
   return fs.readdirSync(golden).sort().flatMap((c) => {
     if (!fs.statSync(path.join(golden, c)).isDirectory()) return [];
-    const args = fs.readFileSync(path.join(golden, c, 'cmd'), 'utf8').trim().split(/\s+/);
-    const options = {};
-    while (controls[args[0]] && args.length > 1) options[controls[args.shift()]] = args.shift();
+    const { options, args } = goldenCommand(path.join(golden, c));
     if (options.codepage && !codepages.includes(options.codepage)) return [];  // not on the page's list
     const inDir = path.join(golden, c, 'in');
     if (args.length < 2 || args[0].startsWith('-') || !fs.existsSync(inDir)) return [];
@@ -181,9 +189,37 @@ describe('the page', () => {
       assert.equal(dos.status, 0);
       assert.match(dos.messages, /^Detail line too long\. M\u2554NARD\n    \u2554lodie Marguerit\n/);
       assert.equal(dos.cards[0]?.index, 'M?NARD, Ren\u00da & Fran\u00feoise');
+      // Saved again as UTF-8 or UTF-16, the file is decoded before it is read:
+      // the report quotes the letters as the cards hold them, whatever DOS
+      // page is chosen.
+      const text = lines.join('\r\n') + '\r\n';
+      const saved = [
+        ['accents-utf8.txt', Buffer.from(text, 'utf8'), 'utf-8'],
+        ['accents-utf8-mark.txt', Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from(text, 'utf8')]), '437'],
+        ['accents-utf16.txt', Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, 'utf16le')]), '850'],
+      ];
+      for (const [name, bytes, codepage] of saved) {
+        fs.writeFileSync(path.join(dir, name), bytes);
+        const got = await convert(tab, path.join(dir, name), { codepage });
+        assert.equal(got.messages, plain.messages, name);
+        assert.deepEqual(got.cards, plain.cards, name);
+      }
       assert.deepEqual(tab.log.errors, []);
     } finally {
       await tab.page.close();
+      fs.rmSync(dir, { recursive: true });
+    }
+  });
+
+  test('file names outside ASCII read as they are in the messages', async () => {
+    const dir = scratchDir('names');
+    const file = path.join(dir, 'G\u00f3mez \u540d\u7c3f.txt');
+    fs.copyFileSync(sample, file);
+    try {
+      const got = await expectSameAsProgram(file, { maxCards: 10 });
+      assert.match(got.messages, /^G\u00f3mez \u540d\u7c3f-1\.crd: \d+ cards, /);
+      assert.match(got.outcome, /^Done: 4 card files are ready to save\.$/, 'the list of files is no remark');
+    } finally {
       fs.rmSync(dir, { recursive: true });
     }
   });
