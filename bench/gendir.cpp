@@ -10,7 +10,7 @@
 //   CHILDREN             when given, every household has an address and
 //                        exactly this many children (1-10000): large cards.
 //                        40000 households of 120 children make a card file
-//                        of about 184 MB. Without it, households have 0 to 5.
+//                        of about 157 MB. Without it, households have 0 to 5.
 //
 // The output is the directory layout pewrol reads, with CR LF line ends:
 //

@@ -10,7 +10,7 @@
 # directory generator and the measuring tool, writes generated directories in
 # build/bench/ (600 to 65,535 ordinary households, and 40,000 households of
 # 120 children each), reads each once to warm the page cache, then reports:
-#   - pewrol on 65,535 households against four other commands on the same
+#   - pewrol on 65,535 households against three other commands on the same
 #     file: `cat FILE > /dev/null`, and the I/O floor of a program that only
 #     copies it, `cat FILE > NEW && mv NEW OLD`, without and with `sync NEW`
 #     (the fsync a safe replacement does) before the rename; each with the
