@@ -148,21 +148,6 @@ std::string printable(std::string_view s, std::size_t max) {
   std::abort();
 }
 
-// The input's bytes as the directory file.
-class bytes_input : public input {
-public:
-  explicit bytes_input(std::string_view b) : rest(b) {}
-  std::ptrdiff_t read(char* p, std::size_t n) override {
-    const std::size_t k = std::min(n, rest.size());
-    std::copy_n(rest.data(), k, p);
-    rest.remove_prefix(k);
-    return static_cast<std::ptrdiff_t>(k);
-  }
-
-private:
-  std::string_view rest;
-};
-
 bool ends_with(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
@@ -186,8 +171,11 @@ void check_one(const uint8_t* data, std::size_t size) {
   int status = -1;
   unmapped_count unmapped;
   {
-    // As the program reads it: a file that starts with a byte-order mark is decoded.
-    page tpage(std::make_unique<decoding_input>(std::make_unique<bytes_input>(text), false, unmapped), "dir.txt", con);
+    // The input's bytes as the directory file, read as the program reads it:
+    // a file that starts with a byte-order mark is decoded.
+    memory_platform mem;
+    mem.files["dir.txt"] = text;
+    page tpage(std::make_unique<decoding_input>(mem.open("dir.txt"), false, unmapped), "dir.txt", con);
     family wfam(native(), s.crd, con);
     if (!wfam.failed()) wfam.write_as(nullptr, unmapped);
     status = wfam.failed() ? wfam.failed() : convert(tpage, wfam, con);

@@ -1,18 +1,17 @@
 // cardlist.cpp - reading a card file strictly, and printing it as UTF-8 text.
 #include "cardlist.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <vector>
 
+#include "cardformat.h"
 #include "codepage.h"
 #include "platform.h"
 
 namespace {
-constexpr std::size_t head_size = 5;     // signature and card count
-constexpr std::size_t entry_size = 52;   // one index entry
-constexpr std::size_t text_at = 11;      // the index line, within its entry
-constexpr std::size_t text_size = 41;    // 40 characters and a NUL
+constexpr std::size_t head_size = header_size(0);  // signature and card count
 constexpr std::size_t picture_head = 8;  // width, height, x and y ahead of a picture's bits
 constexpr char32_t replacement = 0xFFFD;
 
@@ -32,7 +31,7 @@ std::size_t le32(std::string_view b, std::size_t at) {
 // The cards of b, or in `fault` what keeps b from being read as a card file.
 std::vector<card_view> read_cards(std::string_view b, std::string& fault) {
   std::vector<card_view> cards;
-  if (b.substr(0, 3) != "MGC") {
+  if (b.substr(0, 3) != signature) {
     fault = "it does not begin with MGC";
     return cards;
   }
@@ -41,19 +40,19 @@ std::vector<card_view> read_cards(std::string_view b, std::string& fault) {
     return cards;
   }
   const std::size_t n = le16(b, 3);
-  const std::size_t index_end = head_size + entry_size * n;
+  const std::size_t index_end = head_size + sizeof(chdr) * n;
   if (index_end > b.size()) {
     fault = "its index of " + std::to_string(n) + " cards runs past the end of the file";
     return cards;
   }
   cards.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t e = head_size + entry_size * i;
-    std::string_view index = b.substr(e + text_at, text_size);
+    const std::size_t e = head_size + sizeof(chdr) * i;
+    std::string_view index = b.substr(e + offsetof(chdr, text), sizeof(chdr::text));
     index = index.substr(0, index.find('\0'));
 
     const std::string card = "card " + std::to_string(i + 1);
-    std::size_t at = le32(b, e + 6);
+    std::size_t at = le32(b, e + offsetof(chdr, loffset));
     if (at < index_end) {
       fault = "the data of " + card + " begin inside the index";
       return {};

@@ -25,12 +25,13 @@ std::string set_codepage(options& o, const std::string& v) {
 }
 std::string set_max_cards(options& o, const std::string& v) {
   constexpr std::size_t most = 65535;  // what a card file's count can hold
+  const std::string refused = "The number of cards must be 1 to 65535: " + v;
   std::size_t n = 0;
   for (char c : v) {
-    if (c < '0' || c > '9' || n > most) return "The number of cards must be 1 to 65535: " + v;
+    if (c < '0' || c > '9' || n > most) return refused;
     n = n * 10 + static_cast<std::size_t>(c - '0');
   }
-  if (v.empty() || n < 1 || n > most) return "The number of cards must be 1 to 65535: " + v;
+  if (v.empty() || n < 1 || n > most) return refused;
   o.max_cards = n;
   return {};
 }
@@ -99,7 +100,7 @@ std::variant<options, refusal> parse_options(const std::vector<std::string>& arg
       if (i + 1 == args.size()) return refuse("Missing value for option: ", arg);
       value = args[++i];
     }
-    if (std::string why = def->take(o, value); !why.empty()) return refusal{why + "\n" + std::string(usage_line), 1};
+    if (std::string why = def->take(o, value); !why.empty()) return refuse(why, "");
     ++o.given;
     if (o.help || o.version) return o;
   }

@@ -2,10 +2,10 @@
 // memory.
 //
 // The page puts the directory file's bytes in a buffer it gets from web_input(),
-// names the file and the options, and calls web_run(). The run sees exactly
-// the arguments a command line would give; its console text, its status and
-// every card file it made are then read back through the web_* accessors until
-// the next run.
+// names the file and the options, and calls web_run(), which returns the exit
+// status. The run sees exactly the arguments a command line would give; its
+// console text and every card file it made are then read back through the
+// web_* accessors until the next run.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
@@ -24,7 +24,6 @@ struct run_state {
   std::string directory;       // the directory file's name there
   std::vector<std::string> cards;  // names of the card files it made, in sys.files
   std::string console;
-  int status = -1;
 };
 run_state& state() {
   static run_state s;
@@ -63,11 +62,11 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* name, const char* card, const char*
   args.insert(args.end(), {"--", s.directory, card});  // a name may begin with '-'
 
   std::ostringstream con;
-  s.status = pewrol_run(args, s.sys, con);
+  const int status = pewrol_run(args, s.sys, con);
   s.console = con.str();
   s.sys.files.erase(s.directory);  // the page has its own copy; free the memory
   for (const auto& [fn, bytes] : s.sys.files) s.cards.push_back(fn);
-  return s.status;
+  return status;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_console() { return state().console.c_str(); }
