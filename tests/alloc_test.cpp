@@ -75,12 +75,6 @@ outcome run(const scratch& s, long fail_at, std::vector<std::string> args = {}) 
   return {status, buf.text(), n};
 }
 
-std::set<std::string> names_in(const scratch& s) {
-  std::set<std::string> n;
-  for (const auto& e : fs::directory_iterator(s.dir)) n.insert(e.path().filename().string());
-  return n;
-}
-
 // Every allocation of a run with `opts` failed in turn.
 void fail_each_allocation(const std::vector<std::string>& opts) {
   long total = 0;
@@ -100,7 +94,7 @@ void fail_each_allocation(const std::vector<std::string>& opts) {
     EXPECT_EQ(3, r.status);
     EXPECT_EQ(banner + "Alloc failed from heap\n", r.out);
     EXPECT_EQ(old_cards, read_file(s / "out.crd"));
-    EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s)) << "nothing new is left";
+    EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s.dir)) << "nothing new is left";
   }
 }
 

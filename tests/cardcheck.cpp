@@ -66,7 +66,7 @@ std::string check_cardfile(const std::string& b, std::vector<card_read>* cards) 
   return "";
 }
 
-std::string read_file(const std::string& path) {
+std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

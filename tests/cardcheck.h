@@ -2,6 +2,7 @@
 // what is wrong with it.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,4 +15,4 @@ struct card_read {
 // `cards` when given), else a description of the first fault and its offset.
 std::string check_cardfile(const std::string& bytes, std::vector<card_read>* cards = nullptr);
 
-std::string read_file(const std::string& path);  // the whole file; empty when unreadable
+std::string read_file(const std::filesystem::path& path);  // the whole file; empty when unreadable

@@ -51,12 +51,6 @@ outcome run(const scratch& s, platform& sys, std::size_t cap) {
   return r;
 }
 
-std::set<std::string> names_in(const scratch& s) {
-  std::set<std::string> n;
-  for (const auto& e : fs::directory_iterator(s.dir)) n.insert(e.path().filename().string());
-  return n;
-}
-
 // The message each failed call ends the run with.
 std::string message_for(const scratch& s, const std::string& failed) {
   if (failed == "create on output") return "Couldn't create " + s / "out.crd" + "\n";
@@ -95,7 +89,7 @@ TEST(faults, every_call_of_every_kind) {
         SCOPED_TRACE(sys.failed);
         EXPECT_EQ(3, r.status);
         EXPECT_EQ(message_for(s, sys.failed), r.out) << "the one message, and no \"Done!\"";
-        EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s)) << "nothing new is left";
+        EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s.dir)) << "nothing new is left";
         // Making the change of name durable comes after it: the new cards are
         // in place then, the failure is still reported.
         EXPECT_EQ(c == call::settle ? good : old_cards, read_file(s / "out.crd"));

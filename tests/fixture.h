@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -97,6 +98,13 @@ inline converted convert_text(const scratch& s, const std::string& text) {
 inline std::size_t files_in(const scratch& s) {
   return static_cast<std::size_t>(
       std::distance(std::filesystem::directory_iterator(s.dir), std::filesystem::directory_iterator{}));
+}
+
+// The names in the folder `dir`.
+inline std::set<std::string> names_in(const std::filesystem::path& dir) {
+  std::set<std::string> n;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) n.insert(e.path().filename().string());
+  return n;
 }
 
 // A conversion with the checks every run shares: its status, its console

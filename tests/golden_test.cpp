@@ -23,7 +23,7 @@
 // and compares everything else exactly. PEWROL_WRAP is for POSIX systems.
 //
 // PEWROL_WRAP="valgrind ..." runs the program under another program.
-// PEWROL_GOLDEN_UPDATE=1 rewrites stdout, status and out/ from the runs: for
+// PEWROL_GOLDEN_UPDATE=1 rewrites stdout, stderr, status and out/ from the runs: for
 // deliberate, reviewed changes only.
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -56,7 +56,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string pewrol_bin;
+fs::path pewrol_bin;
 fs::path golden_dir;
 
 using tree = std::map<std::string, std::string>;  // relative path (UTF-8) -> bytes; folders end in '/'
@@ -69,11 +69,6 @@ std::string utf8(const fs::path& p) {
 }
 fs::path from_utf8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 tree read_tree(const fs::path& root) {
   tree t;
   if (!fs::exists(root)) return t;
@@ -82,7 +77,7 @@ tree read_tree(const fs::path& root) {
     if (e.is_directory())
       t[rel + "/"] = "";
     else
-      t[rel] = slurp(e.path());
+      t[rel] = read_file(e.path());
   }
   return t;
 }
@@ -161,10 +156,10 @@ outcome run(const fs::path& dir, const std::vector<std::string>& args, const set
   si.hStdInput = in_h;
   si.hStdOutput = out_h;  // null: no standard output at all
   si.hStdError = err_h;
-  std::wstring line = quoted(widen(pewrol_bin));
+  std::wstring line = quoted(pewrol_bin.native());
   for (const auto& a : args) line += L" " + quoted(widen(a));
   PROCESS_INFORMATION pi{};
-  const bool started = CreateProcessW(widen(pewrol_bin).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+  const bool started = CreateProcessW(pewrol_bin.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                       dir.wstring().c_str(), &si, &pi);
   for (HANDLE h : {in_h, out_h, err_h})
     if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -177,8 +172,8 @@ outcome run(const fs::path& dir, const std::vector<std::string>& args, const set
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
   }
-  r.out = slurp(out);
-  r.err = slurp(err);
+  r.out = read_file(out);
+  r.err = read_file(err);
   fs::remove(out);
   fs::remove(err);
   return r;
@@ -223,7 +218,7 @@ bool open_on(int fd, const char* path, int flags) {
 // captured through the files `cap`.out and `cap`.err.
 outcome run(const fs::path& dir, const std::vector<std::string>& args, const setting& how, const fs::path& cap) {
   std::vector<std::string> argv = words(std::getenv("PEWROL_WRAP") ? std::getenv("PEWROL_WRAP") : "");
-  argv.push_back(pewrol_bin);
+  argv.push_back(pewrol_bin.string());
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
@@ -288,19 +283,19 @@ void run_case(const fs::path& c) {
   write_tree(scratch, given);
 
   setting how;
-  if (fs::exists(c / "fsize")) how.fsize = std::stol(slurp(c / "fsize"));
+  if (fs::exists(c / "fsize")) how.fsize = std::stol(read_file(c / "fsize"));
 #ifdef _WIN32
   how.in = fs::exists(c / "stdin") ? c / "stdin" : fs::path("NUL");
 #else
   how.in = fs::exists(c / "stdin") ? c / "stdin" : fs::path("/dev/null");
 #endif
-  if (fs::exists(c / "stdout-to")) how.stdout_to = words(slurp(c / "stdout-to")).at(0);
+  if (fs::exists(c / "stdout-to")) how.stdout_to = words(read_file(c / "stdout-to")).at(0);
   if (const std::string why = not_on_windows(how); !why.empty()) {
     std::cout << "[  SKIPPED ] " << name << ": " << why << "\n";
     fs::remove_all(scratch);
     return;
   }
-  outcome r = run(scratch, words(slurp(c / "cmd")), how, scratch.string() + ".capture");
+  outcome r = run(scratch, words(read_file(c / "cmd")), how, scratch.string() + ".capture");
   r.out = console_text(r.out);
   r.err = console_text(r.err);
   tree after = read_tree(scratch);
@@ -321,12 +316,12 @@ void run_case(const fs::path& c) {
   }
 
   bool ok = true;
-  const int want_status = std::stoi(slurp(c / "status"));
+  const int want_status = std::stoi(read_file(c / "status"));
   if (r.status != want_status) {
     ADD_FAILURE() << name << ": exit status " << r.status << ", expected " << want_status;
     ok = false;
   }
-  const std::string want_out = slurp(c / "stdout");
+  const std::string want_out = read_file(c / "stdout");
   if (!same_output(want_out, r.out)) {
     std::ofstream(scratch.string() + ".stdout.actual", std::ios::binary) << r.out;
     ADD_FAILURE() << name << ": console output differs, " << first_difference(want_out, r.out) << "\n--- expected\n"
@@ -334,7 +329,7 @@ void run_case(const fs::path& c) {
     ok = false;
   }
 
-  const std::string want_err = fs::exists(c / "stderr") ? slurp(c / "stderr") : "";
+  const std::string want_err = fs::exists(c / "stderr") ? read_file(c / "stderr") : "";
   if (r.err != want_err) {
     ADD_FAILURE() << name << ": standard error differs\n--- expected\n" << want_err << "--- got\n" << r.err;
     ok = false;
@@ -391,7 +386,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: golden_test PEWROL GOLDEN-DIR\n");
     return 2;
   }
-  pewrol_bin = fs::absolute(argv[1]).string();
+  pewrol_bin = fs::absolute(argv[1]);
   golden_dir = argv[2];
   return RUN_ALL_TESTS();
 }

@@ -14,8 +14,9 @@
 #include "platform.h"
 
 namespace {
-// The native platform, with one step failing for one card file name.
-class failing_platform : public platform {
+// The native platform, with one step failing for one card file name (the
+// counting failing_platform of the fault tests fails the k-th call of a kind).
+class one_file_failing : public platform {
 public:
   enum class step { none, create, write, sync, commit, settle };
   step fail = step::none;
@@ -80,15 +81,9 @@ std::vector<card_read> cards_of(const std::string& path) {
   return cards;
 }
 
-std::set<std::string> names_in(const scratch& s) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(s.dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
 TEST(max_cards, parts_hold_every_card_once_in_directory_order) {
   scratch s;
-  failing_platform sys;
+  one_file_failing sys;
   const std::string text = households(7);
   const run_result r = run(sys, s, text, {"--max-cards", "3"});
   ASSERT_EQ(0, r.status) << r.out;
@@ -96,7 +91,7 @@ TEST(max_cards, parts_hold_every_card_once_in_directory_order) {
                 s / "out-2.crd" + ": 2 cards, FAMILY0003 to FAMILY0004\n" +  //
                 s / "out-3.crd" + ": 2 cards, FAMILY0005 to FAMILY0006\nDone!\n",
             r.out);
-  EXPECT_EQ((std::set<std::string>{"dir.txt", "out-1.crd", "out-2.crd", "out-3.crd"}), names_in(s));
+  EXPECT_EQ((std::set<std::string>{"dir.txt", "out-1.crd", "out-2.crd", "out-3.crd"}), names_in(s.dir));
 
   // The parts, one after another, are the one card file of a run without the option.
   std::vector<std::string> parts;
@@ -110,7 +105,7 @@ TEST(max_cards, parts_hold_every_card_once_in_directory_order) {
 
 TEST(max_cards, the_warning_speaks_of_the_largest_file) {
   scratch s;
-  failing_platform sys;
+  one_file_failing sys;
   const run_result r = run(sys, s, households(1201), {"--max-cards", "1000"});
   ASSERT_EQ(0, r.status);
   EXPECT_NE(std::string::npos, r.out.find(": 600 cards, FAMILY0601 to FAMILY1200\n"
@@ -120,21 +115,21 @@ TEST(max_cards, the_warning_speaks_of_the_largest_file) {
 
 TEST(max_cards, a_failure_before_any_file_is_in_place_changes_none) {
   const struct {
-    failing_platform::step fail;
+    one_file_failing::step fail;
     const char* part;
     const char* message;
   } cases[] = {
-      {failing_platform::step::create, "out-2.crd", "Couldn't create "},
-      {failing_platform::step::write, "out-3.crd", "Write failed on "},
-      {failing_platform::step::sync, "out-3.crd", "Write failed on "},
-      {failing_platform::step::commit, "out-1.crd", "Write failed on "},
+      {one_file_failing::step::create, "out-2.crd", "Couldn't create "},
+      {one_file_failing::step::write, "out-3.crd", "Write failed on "},
+      {one_file_failing::step::sync, "out-3.crd", "Write failed on "},
+      {one_file_failing::step::commit, "out-1.crd", "Write failed on "},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.part);
     scratch s;
-    const std::string old = "MGC\0\0 an earlier run's cards";
+    const std::string old = std::string("MGC\0\0", 5) + " an earlier run's cards";
     for (const char* f : {"out.crd", "out-1.crd", "out-2.crd", "out-3.crd"}) std::ofstream(s / f) << old << f;
-    failing_platform sys;
+    one_file_failing sys;
     sys.fail = t.fail;
     sys.name = s / t.part;
     const run_result r = run(sys, s, households(7), {"--max-cards", "3"});
@@ -147,20 +142,20 @@ TEST(max_cards, a_failure_before_any_file_is_in_place_changes_none) {
 
 TEST(max_cards, a_failure_while_files_are_put_in_place_says_which_hold_the_new_cards) {
   const struct {
-    failing_platform::step fail;
+    one_file_failing::step fail;
     const char* part;
     std::size_t replaced;  // of the three parts
     std::string said;
   } cases[] = {
-      {failing_platform::step::commit, "out-2.crd", 1, "Already holding the new cards: {1}\n"},
-      {failing_platform::step::commit, "out-3.crd", 2, "Already holding the new cards: {1}, {2}\n"},
-      {failing_platform::step::settle, "out-2.crd", 2, "Already holding the new cards: {1}, {2}\n"},
+      {one_file_failing::step::commit, "out-2.crd", 1, "Already holding the new cards: {1}\n"},
+      {one_file_failing::step::commit, "out-3.crd", 2, "Already holding the new cards: {1}, {2}\n"},
+      {one_file_failing::step::settle, "out-2.crd", 2, "Already holding the new cards: {1}, {2}\n"},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.part);
     scratch s;
     for (const char* f : {"out-1.crd", "out-2.crd", "out-3.crd"}) std::ofstream(s / f) << "old";
-    failing_platform sys;
+    one_file_failing sys;
     sys.fail = t.fail;
     sys.name = s / t.part;
     const run_result r = run(sys, s, households(7), {"--max-cards", "3"});
@@ -181,7 +176,7 @@ TEST(max_cards, a_failure_while_files_are_put_in_place_says_which_hold_the_new_c
 
 TEST(max_cards, a_part_never_replaces_the_directory_file) {
   scratch s;
-  failing_platform sys;
+  one_file_failing sys;
   const std::string text = households(7);
   std::ofstream(s / "cards-2.crd", std::ios::binary) << text;
   std::ostringstream con;
@@ -194,7 +189,7 @@ TEST(max_cards, a_part_never_replaces_the_directory_file) {
 
 TEST(codepage, index_lines_and_card_text_are_mapped_and_counted_messages_keep_the_bytes) {
   scratch s;
-  failing_platform sys;
+  one_file_failing sys;
   // 0x8E A umlaut, 0xCD a double box line; the long row is reported with its own bytes.
   const std::string text = heading() + cols({{0, "\x8E\xCDNGSTR\x99M"}, {31, "Bj\x94rn"}}) + "\n" +
                            cols({{2, "\xCD" + std::string(28, 'x')}, {33, "L\x94" + std::string(15, 'y')}}) + "\n" +
@@ -217,7 +212,7 @@ TEST(codepage, a_byte_order_mark_wins_over_a_dos_code_page) {
   for (const char* cp : {"437", "850", "utf-8"}) {
     SCOPED_TRACE(cp);
     scratch s;
-    failing_platform sys;
+    one_file_failing sys;
     const run_result r = run(sys, s, "\xEF\xBB\xBF" + text, {"--codepage", cp});
     ASSERT_EQ(0, r.status);
     EXPECT_EQ("Done!\n", r.out);

@@ -46,8 +46,8 @@ bool write_card_file(output& out, const std::string& bytes) {
   return out.write(bytes.data(), bytes.size()) && out.sync() && out.commit() && out.settle();
 }
 
-const std::string old_cards = "MGC\1\0 the old card file";
-const std::string new_cards = "MGC\2\0 the new card file, longer than the old one";
+const std::string old_cards = std::string("MGC\1\0", 5) + " the old card file";
+const std::string new_cards = std::string("MGC\2\0", 5) + " the new card file, longer than the old one";
 
 TEST(win32_create, replaces_an_existing_card_file_and_keeps_its_attributes) {
   scratch s;

@@ -103,12 +103,6 @@ std::string tail(const std::string& out) {  // the console output after the bann
   return out.substr(std::min(out.find('\n') + 1, out.size()));
 }
 
-std::set<std::string> names_in(const fs::path& d) {
-  std::set<std::string> n;
-  for (const auto& e : fs::directory_iterator(d)) n.insert(e.path().filename().string());
-  return n;
-}
-
 void put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 mode_t mode_of(const std::string& path) {
@@ -377,9 +371,8 @@ TEST(replace, an_interrupt_ignored_at_start_stays_ignored) {
 TEST(replace, concurrent_runs_each_leave_one_whole_card_file) {
   scratch s;
   // Each run its own directory: one household more than the one before.
-  std::vector<std::string> dirs, cards;
+  std::vector<std::string> dirs;
   for (int i = 0; i < 4; ++i) {
-    std::vector<std::string> lines;
     std::string d = heading();
     for (int k = 0; k <= i; ++k)
       d += cols({{0, "RUN" + std::to_string(i)}, {31, "H" + std::to_string(k)}}) + "\n" + sep + "\n";

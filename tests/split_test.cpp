@@ -35,9 +35,7 @@ TEST(split, share_out_keeps_every_card_and_the_limit) {
       ASSERT_EQ(cards, std::accumulate(s.begin(), s.end(), std::size_t{0}));
       ASSERT_EQ(cards <= max ? 1u : (cards + max - 1) / max, s.size());
       for (std::size_t i = 0; i < s.size(); ++i) {
-        if (cards > max) {
-          ASSERT_LE(s[i], max);
-        }
+        ASSERT_LE(s[i], max);
         ASSERT_LE(s.front() - s[i], 1u);
         if (i > 0) {
           ASSERT_LE(s[i], s[i - 1]);
