@@ -167,7 +167,11 @@ bool page::read_line(std::size_t& off, std::size_t& len) {
 }
 
 void page::find_footer(std::size_t t, std::size_t last) {
-  if (t < foot_lo || (foot_match && foot_hi < t)) {  // nothing known from t on
+  // What is known covers [foot_lo, foot_hi): no footer there, and one at
+  // foot_hi when foot_match. A line past it starts a search of its own, so
+  // that words before the line (after a NUL, or the part of a long line the
+  // read before took) are never taken for its footer.
+  if (t < foot_lo || foot_hi < t) {  // nothing known from t on
     foot_lo = foot_hi = t;
     foot_match = false;
   }

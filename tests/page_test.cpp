@@ -221,6 +221,48 @@ std::vector<lines_t> pages_by_the_rules(const std::string& text) {
   return pages;
 }
 
+// The pages load() reads from `text`.
+std::vector<lines_t> pages_read(const std::string& text) {
+  std::istringstream in(text);
+  std::ostringstream con;
+  page p(in, "dir.txt", con);
+  std::vector<lines_t> got;
+  while (p.load()) {
+    lines_t l;
+    for (std::ptrdiff_t i = 0; i < p.count(); ++i) l.emplace_back(p.line(i));
+    got.push_back(l);
+  }
+  return got;
+}
+
+TEST(load, footer_words_outside_a_lines_text_end_no_page) {
+  // "Church use only" after a NUL, or cut in two by the 108-character read, is
+  // in no line's text: the page goes on. The words are put across the end of
+  // the file's first read (128 KiB), where the search for the footer stops
+  // and later goes on, and a long line follows them.
+  const struct {
+    std::string line;
+    std::size_t words_at;  // where the words begin in the line
+  } hidden[] = {
+      {std::string("ab\0Church use only", 18), 3},
+      {std::string(100, 'z') + "Church use only", 100},
+      {std::string(95, 'z') + "Church use only", 95},
+  };
+  constexpr std::size_t first_read = 131072;
+  for (const auto& h : hidden) {
+    for (std::size_t cut = 1; cut < 15; ++cut) {  // characters of the words in the first read
+      const std::size_t at = first_read - cut - h.words_at;
+      std::string text;
+      while (text.size() + 99 + 40 < at) text += std::string(97, 'x') + "\r\n";
+      text += std::string(at - text.size() - 2, 'f') + "\r\n";  // the line starts at `at`
+      text += h.line + "\r\n  the same page goes on here\r\n  Church use only\r\n  next page\r\n";
+      const std::vector<lines_t> got = pages_read(text);
+      ASSERT_EQ(2u, got.size()) << h.words_at << " " << cut;
+      ASSERT_EQ(pages_by_the_rules(text), got) << h.words_at << " " << cut;
+    }
+  }
+}
+
 TEST(load, pages_of_any_size_read_as_the_rules_say) {
   // About 1.5 MB of lines of every length, with CR LF and LF ends, lone CRs,
   // NULs and tabs, on pages of a few lines up to one far larger than the read
@@ -254,15 +296,7 @@ TEST(load, pages_of_any_size_read_as_the_rules_say) {
     texts.push_back(text.substr(0, at) + "\x1a" + "after the end\r\n");
   for (const std::string& t : texts) {
     SCOPED_TRACE(t.size());
-    std::istringstream in(t);
-    std::ostringstream con;
-    page p(in, "dir.txt", con);
-    std::vector<lines_t> got;
-    while (p.load()) {
-      lines_t l;
-      for (std::ptrdiff_t i = 0; i < p.count(); ++i) l.emplace_back(p.line(i));
-      got.push_back(l);
-    }
+    const std::vector<lines_t> got = pages_read(t);
     const std::vector<lines_t> want = pages_by_the_rules(t);
     ASSERT_EQ(want.size(), got.size());
     for (std::size_t k = 0; k < want.size(); ++k) {
