@@ -32,13 +32,14 @@ bool family::write_cards(output& out, const std::string& name, std::size_t first
   // Where this file's cards begin and end in the card data.
   const uint64_t from = n ? get32(crdstk[first].loffset) : data.size();
   const uint64_t to = first + n < crdstk.size() ? get32(crdstk[first + n].loffset) : data.size();
+  // Each entry is written once, so its offset is moved from the card data
+  // into this card file in place.
+  for (std::size_t i = first; i < first + n; ++i)
+    put32(crdstk[i].loffset, static_cast<uint32_t>(get32(crdstk[i].loffset) - from + H));
   bool ok = out.write(top, sizeof top);
   if (!table) {
-    // The entries are the file's bytes already (52 each, no padding). Each is
-    // written once, so its offset is moved into the card file in place, and
-    // they go out as they stand, with no copy.
-    for (std::size_t i = first; i < first + n; ++i)
-      put32(crdstk[i].loffset, static_cast<uint32_t>(get32(crdstk[i].loffset) - from + H));
+    // The entries are the file's bytes already (52 each, no padding): they go
+    // out as they stand, with no copy.
     ok = ok && (n == 0 || out.write(crdstk.data() + first, n * sizeof(chdr)));
   } else {
     // Mapped entries are copies: the index lines as read serve the messages.
@@ -47,7 +48,6 @@ bool family::write_cards(output& out, const std::string& name, std::size_t first
     auto* p = reinterpret_cast<unsigned char*>(index.get());
     for (std::size_t i = first; i < first + n; ++i) {
       chdr e = crdstk[i];
-      put32(e.loffset, static_cast<uint32_t>(get32(e.loffset) - from + H));  // now in the card file
       map_dos(*table, e.text, sizeof e.text, *count);
       std::memcpy(p, &e, sizeof e);
       p += sizeof e;
