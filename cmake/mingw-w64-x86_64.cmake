@@ -16,3 +16,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Programs and tests run under wine on the build machine.
 find_program(PEWROL_WINE NAMES wine wine64 REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PEWROL_WINE})
+# A wine without its preloader (Debian's) keeps no room free for the Windows
+# shared user data at 0x7ffe0000: its loader sits at 0x7d000000, the C
+# library's heap follows it at a random distance of up to 1 GiB, and now and
+# then (about one start in two thousand here) the heap lies on that address. The program then never runs: no output, status 1, and "failed to map
+# the shared user data" with wine's messages on. setarch -R starts wine, and
+# every process it starts, without the random distance; where the system
+# refuses that, wine runs as it is.
+find_program(PEWROL_SETARCH setarch)
+if(PEWROL_SETARCH)
+  execute_process(COMMAND ${PEWROL_SETARCH} -R true RESULT_VARIABLE pewrol_setarch_status OUTPUT_QUIET ERROR_QUIET)
+  if(pewrol_setarch_status EQUAL 0)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${PEWROL_SETARCH} -R ${PEWROL_WINE})
+  endif()
+endif()

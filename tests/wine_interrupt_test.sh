@@ -2,12 +2,14 @@
 # wine_interrupt_test.sh - Ctrl-C while pewrol.exe waits for more of the
 # directory file leaves the old card file whole and no new file beside it.
 #
-#   wine_interrupt_test.sh WINE PEWROL.EXE SCRATCH-DIR
+#   wine_interrupt_test.sh PEWROL.EXE SCRATCH-DIR WINE [WINE-ARGUMENT...]
 #
 # wine turns SIGINT into the console's Ctrl-C event, which reaches the
 # program's console control handler as a Ctrl-C typed in a console would.
 set -u
-wine=$1 exe=$2 dir=$3
+exe=$1 dir=$2
+shift 2
+wine=("$@")  # wine, or the command that starts it
 rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 1
 old='MGC old card file, to stay whole'
 printf '%s' "$old" > out.crd
@@ -17,7 +19,7 @@ mkfifo in.fifo
 exec 3<> in.fifo
 printf '        HEAD\n' >&3
 
-"$wine" "$exe" in.fifo out.crd > console.txt &
+"${wine[@]}" "$exe" in.fifo out.crd > console.txt &
 pid=$!
 
 # The new card file appears beside the old one once the directory file is open.
