@@ -57,8 +57,6 @@ bool carddata::flush() {
   return true;
 }
 
-bool carddata::copy_to(output& out) { return copied == 0 && copy_next(out, total); }
-
 bool carddata::copy_next(output& out, std::uint64_t n) {
   if (bad != fault::none) return false;
   if (n > total - copied) {  // asks for more than there is

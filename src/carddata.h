@@ -25,13 +25,10 @@ public:
 
   // Appends n bytes. False on failure; failure() tells which.
   bool append(const void* p, std::size_t n);
-  // Writes all the data to `out`, in order. False on failure: failure() is
-  // fault::read when the spool could not be read back, fault::write when `out`
-  // refused them.
-  bool copy_to(output& out);
   // Writes the next n bytes to `out`: the copies, one after another, go through
   // the data front to back once (a split card file takes them part by part).
-  // False on failure, as copy_to; asking for more than is left is fault::read.
+  // False on failure: failure() is fault::read when the spool could not be read
+  // back or n is more than is left, fault::write when `out` refused them.
   bool copy_next(output& out, std::uint64_t n);
 
   std::uint64_t size() const { return total; }

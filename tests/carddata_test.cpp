@@ -42,7 +42,7 @@ TEST(carddata, same_bytes_whether_held_or_spilled) {
     EXPECT_EQ(t.spills, d.spilled());
     EXPECT_EQ(data.size(), d.size());
     captured out;
-    ASSERT_TRUE(d.copy_to(out));
+    ASSERT_TRUE(d.copy_next(out, d.size()));
     EXPECT_TRUE(out.bytes == data) << "the bytes differ";
   }
 }
