@@ -55,20 +55,19 @@ void family::dump() {
 
   std::ptrdiff_t addlen = 0;
   for (std::size_t k = 0; k < naddr; ++k) addlen = std::max(addlen, static_cast<std::ptrdiff_t>(addr[k].size()));
+  // The widest child as `width` measures it: its width, and the first child that wide.
   std::ptrdiff_t cname_len = 0;
   std::ptrdiff_t cm = -1;
-  for (std::size_t k = 0; k < nkids; ++k) {
-    auto w = static_cast<std::ptrdiff_t>(children[k].size());
-    if (w > cname_len) cname_len = w, cm = static_cast<std::ptrdiff_t>(k);
-  }
-  if (cname_len + addlen > fit_w) {  // measure again without the parenthesised notes
+  auto widest = [&](auto width) {
     cname_len = 0;
     cm = -1;
     for (std::size_t k = 0; k < nkids; ++k) {
-      auto w = trimmed(children[k]);
+      const std::ptrdiff_t w = width(children[k]);
       if (w > cname_len) cname_len = w, cm = static_cast<std::ptrdiff_t>(k);
     }
-  }
+  };
+  widest([](std::string_view c) { return static_cast<std::ptrdiff_t>(c.size()); });
+  if (cname_len + addlen > fit_w) widest(trimmed);  // measure again without the parenthesised notes
   if (cname_len + addlen > fit_w) {
     con << "Detail line too long. " << std::string_view(famnam) << "\n";
     con << "    " << std::string_view(children[static_cast<std::size_t>(cm)]) << "\n";
