@@ -4,12 +4,10 @@
 #include <algorithm>
 
 namespace {
-std::string set_help(options& o, const std::string&) {
-  o.help = true;
-  return {};
-}
-std::string set_version(options& o, const std::string&) {
-  o.version = true;
+// An option without a value: it sets its flag.
+template <bool options::*flag>
+std::string set(options& o, const std::string&) {
+  o.*flag = true;
   return {};
 }
 
@@ -33,10 +31,6 @@ std::string set_max_cards(options& o, const std::string& v) {
   }
   if (v.empty() || n < 1 || n > most) return refused;
   o.max_cards = n;
-  return {};
-}
-std::string set_list(options& o, const std::string&) {
-  o.list = true;
   return {};
 }
 
@@ -69,11 +63,11 @@ const option_def* find_short(const std::vector<option_def>& table, std::string_v
 
 const std::vector<option_def>& option_table() {
   static const std::vector<option_def> table = {
-      {"help", 'h', "", "print this help and end", set_help},
-      {"version", 0, "", "print the version line and end", set_version},
+      {"help", 'h', "", "print this help and end", set<&options::help>},
+      {"version", 0, "", "print the version line and end", set<&options::version>},
       {"codepage", 0, "CP", "read the directory as DOS code page 437 or 850, or as utf-8", set_codepage},
       {"max-cards", 0, "N", "share the cards out over card files of at most N cards each", set_max_cards},
-      {"list", 0, "", "list the cards of the card file named, instead of converting", set_list},
+      {"list", 0, "", "list the cards of the card file named, instead of converting", set<&options::list>},
   };
   return table;
 }
