@@ -21,12 +21,12 @@ struct card_view {
   std::string_view text;
 };
 
-std::size_t le16(std::string_view b, std::size_t at) {
-  return static_cast<unsigned char>(b[at]) | std::size_t(static_cast<unsigned char>(b[at + 1])) << 8;
+// The little-endian numbers of the file, at byte `at` of b.
+const unsigned char* at_byte(std::string_view b, std::size_t at) {
+  return reinterpret_cast<const unsigned char*>(b.data()) + at;
 }
-std::size_t le32(std::string_view b, std::size_t at) {
-  return le16(b, at) | le16(b, at + 2) << 16;
-}
+std::size_t le16(std::string_view b, std::size_t at) { return get16(at_byte(b, at)); }
+std::size_t le32(std::string_view b, std::size_t at) { return get32(at_byte(b, at)); }
 
 // The cards of b, or in `fault` what keeps b from being read as a card file.
 std::vector<card_view> read_cards(std::string_view b, std::string& fault) {
