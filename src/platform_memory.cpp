@@ -2,9 +2,10 @@
 // file system, and a stand-in for tests.
 //
 // Names are paths with '/' between folders. A folder exists when a file lies
-// under it (the current folder and "/" always do); "a/./b", "a//b" and "a/x/../b" name the same file as "a/b". There
-// are no links and no devices, so a card file is always made new and takes its
-// name's place whole at commit().
+// under it (the current folder and "/" always do); "a/./b", "a//b" and
+// "a/x/../b" name the same file as "a/b". There are no links and no devices,
+// so a card file is always made new and takes its name's place whole at
+// commit().
 #include <algorithm>
 #include <cstring>
 #include <vector>
