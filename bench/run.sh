@@ -61,7 +61,7 @@ quiet() {
 echo "Building the program and the benchmark tools..."
 quiet cmake --workflow --preset default
 # The tools are built with the compiler CMake chose for the program.
-cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build/CMakeCache.txt)
+cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build/default/CMakeCache.txt)
 cxx=${cxx:-${CXX:-c++}}
 quiet "$cxx" -std=c++20 -O2 bench/gendir.cpp -o "$dir/gendir"
 quiet "$cxx" -std=c++20 -O2 bench/measure.cpp -o "$dir/measure"
@@ -82,9 +82,9 @@ once() { "$dir/measure" 1 "$@" | awk '{ print $1, $4 }'; }
 pair() {
   local out=$1 i
   shift
-  quiet build/pewrol "$big" "$out"  # a card file to replace, as on every timed run
+  quiet build/default/pewrol "$big" "$out"  # a card file to replace, as on every timed run
   for ((i = 0; i < reps; i++)); do
-    echo "$(once build/pewrol "$big" "$out") $(once "$@")"
+    echo "$(once build/default/pewrol "$big" "$out") $(once "$@")"
   done | awk '
     function median(v, n,   i, j, t) {
       for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
@@ -112,7 +112,7 @@ done
 ipb=
 if command -v valgrind >/dev/null 2>&1; then
   echo "Counting instructions with callgrind..."
-  quiet valgrind --tool=callgrind --callgrind-out-file=/dev/null build/pewrol "$big" "${shm:-$dir}/cg.crd"
+  quiet valgrind --tool=callgrind --callgrind-out-file=/dev/null build/default/pewrol "$big" "${shm:-$dir}/cg.crd"
   instr=$(sed -n 's/^==[0-9]*== Collected : \([0-9]*\)$/\1/p' "$log" | tail -n 1)
   [ -n "$instr" ] && ipb=$(awk -v i="$instr" -v b="$(wc -c <"$big")" 'BEGIN { printf "%.2f (%d instructions)", i / b, i }')
 fi
@@ -122,12 +122,12 @@ growth=()
 for n in "${sizes[@]}"; do
   f=$dir/dir-$n.txt
   out=${shm:-$dir}/grow.crd
-  quiet build/pewrol "$f" "$out"
-  read -r best med _ rss < <("$dir/measure" "$reps" build/pewrol "$f" "$out")
+  quiet build/default/pewrol "$f" "$out"
+  read -r best med _ rss < <("$dir/measure" "$reps" build/default/pewrol "$f" "$out")
   growth+=("$n $(wc -c <"$f") $(wc -c <"$out") $med $rss")
 done
-quiet build/pewrol "$large" "$dir/large.crd"
-read -r _ large_med _ large_rss < <("$dir/measure" 1 build/pewrol "$large" "$dir/large.crd")
+quiet build/default/pewrol "$large" "$dir/large.crd"
+read -r _ large_med _ large_rss < <("$dir/measure" 1 build/default/pewrol "$large" "$dir/large.crd")
 large_size=$(wc -c <"$large")
 large_crd=$(wc -c <"$dir/large.crd")
 
