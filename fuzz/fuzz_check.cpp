@@ -31,6 +31,8 @@
 #include "page.h"
 #include "platform.h"
 
+using namespace pewrol;
+
 namespace fs = std::filesystem;
 
 namespace {

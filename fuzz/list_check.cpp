@@ -11,6 +11,8 @@
 #include "cardcheck.h"
 #include "cardlist.h"
 
+using namespace pewrol;
+
 namespace {
 [[noreturn]] void violated(const std::string& what, int status, const std::string& out, std::size_t size) {
   std::cerr << "\n==== pewrol list check failed: " << what << "\n"

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace pewrol {
+
 // A byte is blank when its unsigned value is at most 32: the space and the control
 // characters. Bytes 0x80-0xFF are letters of the directory's code page.
 inline bool isblk(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -30,3 +32,5 @@ inline std::size_t trim_len(const char* p, std::size_t n) {
   while (n > 1 && isblk(p[n - 1])) --n;
   return n;
 }
+
+}  // namespace pewrol

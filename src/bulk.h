@@ -7,6 +7,8 @@
 
 #include "platform.h"
 
+namespace pewrol {
+
 // One buffer of bulk room, released when it goes.
 class bulk_block {
 public:
@@ -42,3 +44,5 @@ struct bulk_allocator {
   template <class U>
   bool operator==(const bulk_allocator<U>& o) const noexcept { return sys == o.sys; }
 };
+
+}  // namespace pewrol

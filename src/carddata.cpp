@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace pewrol {
+
 carddata::carddata(platform& s, std::size_t c) : sys(s), cap(c) {}
 
 bool carddata::append(const void* p, std::size_t n) {
@@ -101,3 +103,5 @@ bool carddata::copy_next(output& out, std::uint64_t n) {
   }
   return true;
 }
+
+}  // namespace pewrol

@@ -15,6 +15,8 @@
 #include "bulk.h"
 #include "platform.h"
 
+namespace pewrol {
+
 class carddata {
 public:
   static constexpr std::size_t default_cap = std::size_t(32) << 20;  // bytes held in memory at most
@@ -50,3 +52,5 @@ private:
   std::uint64_t copied = 0;                     // bytes written out by the copies so far
   fault bad = fault::none;
 };
+
+}  // namespace pewrol

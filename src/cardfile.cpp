@@ -7,6 +7,8 @@
 #include "family.h"
 #include "split.h"
 
+namespace pewrol {
+
 int family::write_failed(const std::string& name) {
   con << "Write failed on " << name << "\n";
   rc = 3;
@@ -132,3 +134,5 @@ int family::finish_parts() {
   }
   return 0;
 }
+
+}  // namespace pewrol

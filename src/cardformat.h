@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace pewrol {
+
 // One index entry, byte for byte as in the card file.
 struct chdr {
   unsigned char nun[6];      // reserved, zero
@@ -40,3 +42,5 @@ constexpr uint64_t max_file = std::numeric_limits<int32_t>::max();
 
 // The bytes ahead of the first card's block: signature, count and index.
 constexpr uint64_t header_size(uint64_t cards) { return 5 + sizeof(chdr) * cards; }
+
+}  // namespace pewrol

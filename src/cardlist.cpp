@@ -10,6 +10,8 @@
 #include "codepage.h"
 #include "platform.h"
 
+namespace pewrol {
+
 namespace {
 constexpr std::size_t head_size = header_size(0);  // signature and card count
 constexpr std::size_t picture_head = 8;  // width, height, x and y ahead of a picture's bits
@@ -140,3 +142,5 @@ int list_card_file(platform& sys, const std::string& name, std::ostream& out) {
   }
   return list_cards(bytes, name, out);
 }
+
+}  // namespace pewrol

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace pewrol {
+
 class platform;
 
 // Prints every card of the card file `bytes` on `out`, in file order:
@@ -22,3 +24,5 @@ int list_cards(std::string_view bytes, const std::string& name, std::ostream& ou
 // it: 3 with " File open on NAME failed." or "Read failed on NAME" when it
 // cannot be read, else as list_cards.
 int list_card_file(platform& sys, const std::string& name, std::ostream& out);
+
+}  // namespace pewrol

@@ -1,6 +1,8 @@
 // codepage.cpp - the code page tables and the conversions between them.
 #include "codepage.h"
 
+namespace pewrol {
+
 namespace {
 constexpr unsigned char q = '?';  // no Windows-1252 form
 }  // namespace
@@ -106,3 +108,5 @@ void put_utf8(std::string& out, char32_t c) {
     add(0x80 | (c & 0x3F));
   }
 }
+
+}  // namespace pewrol

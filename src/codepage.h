@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace pewrol {
+
 // How the directory file's bytes are read (--codepage).
 enum class charset {
   bytes,  // as they stand: one byte one character, copied to the cards unchanged
@@ -43,3 +45,5 @@ char32_t from_cp1252(unsigned char b);
 
 // Appends c as UTF-8 (c must be a Unicode scalar value).
 void put_utf8(std::string& out, char32_t c);
+
+}  // namespace pewrol

@@ -6,6 +6,8 @@
 #include "family.h"
 #include "page.h"
 
+namespace pewrol {
+
 namespace {
 constexpr std::size_t cardfile_cards = 599;  // what the card program is sure to open and save
 }
@@ -35,3 +37,5 @@ int convert(page& tpage, family& wfam, std::ostream& con) {
   con << "Done!\n";
   return 0;
 }
+
+}  // namespace pewrol

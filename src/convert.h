@@ -4,6 +4,8 @@
 
 #include <iosfwd>
 
+namespace pewrol {
+
 class page;
 class family;
 
@@ -11,3 +13,5 @@ class family;
 // and prints "Done!". Returns the exit status: 0 done, 2 the directory's content
 // ended the run, 3 a file or system failure.
 int convert(page& tpage, family& wfam, std::ostream& con);
+
+}  // namespace pewrol

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace pewrol {
+
 namespace {
 constexpr std::size_t bufsize = 1 << 16;  // bytes read from the file at a time
 constexpr std::size_t longest = 4;        // bytes of the longest character (UTF-8, UTF-16 pair)
@@ -145,3 +147,5 @@ std::ptrdiff_t decoding_input::read(char* p, std::size_t n) {
   }
   return static_cast<std::ptrdiff_t>(out);
 }
+
+}  // namespace pewrol

@@ -9,6 +9,8 @@
 #include "codepage.h"
 #include "platform.h"
 
+namespace pewrol {
+
 // What the start of the file showed.
 enum class text_form { bytes, utf8, utf16le, utf16be };
 
@@ -42,3 +44,5 @@ private:
   bool eof = false;           // the file underneath has ended
   bool error = false;         // a read of it failed
 };
+
+}  // namespace pewrol

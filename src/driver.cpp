@@ -13,13 +13,12 @@
 #include "options.h"
 #include "page.h"
 #include "platform.h"
+#include "version.h"
 
-#ifndef PEWROL_VERSION
-#define PEWROL_VERSION "0"
-#endif
+namespace pewrol {
 
 namespace {
-constexpr std::string_view banner = "PEWROL " PEWROL_VERSION " - church directory to card file converter\n";
+constexpr std::string_view banner_tail = " - church directory to card file converter\n";
 
 constexpr std::string_view list_usage = "Usage: pewrol --list (cardfile)\n";
 
@@ -32,7 +31,7 @@ constexpr std::string_view statuses =
     "  3  a file or system failure; an existing card file is unchanged\n";
 
 int run(const std::vector<std::string>& args, platform& sys, std::ostream& con) {
-  con << banner;
+  con << "PEWROL " << version << banner_tail;
   auto parsed = parse_options(args);
   if (const auto* r = std::get_if<refusal>(&parsed)) {
     con << r->message;
@@ -93,3 +92,5 @@ int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream
     return 3;
   }
 }
+
+}  // namespace pewrol

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace pewrol {
+
 class platform;
 
 // Runs pewrol on `args`, the arguments that follow the program's name: the
@@ -13,3 +15,5 @@ class platform;
 // Returns the exit status: 0 done, 1 the arguments were refused, 2 the
 // directory's content ended the run, 3 a file or system failure.
 int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream& con);
+
+}  // namespace pewrol

@@ -8,6 +8,8 @@
 
 #include "blank.h"
 
+namespace pewrol {
+
 const char* const stdblank = " ";
 
 namespace {
@@ -152,3 +154,4 @@ void family::dump() {
   empty_record();
 }
 
+}  // namespace pewrol

@@ -25,6 +25,8 @@
 #include "codepage.h"
 #include "platform.h"
 
+namespace pewrol {
+
 // One field of the household record, held in place: the widest field is 30
 // characters.
 struct field {
@@ -172,3 +174,5 @@ private:
   std::vector<std::size_t> parts;   // after finish(): the cards of each file written
   int rc = 0;
 };
+
+}  // namespace pewrol

@@ -21,6 +21,7 @@
 #include <shellapi.h>
 #endif
 
+namespace pewrol {
 namespace {
 // True when everything printed on standard output reached it.
 bool console_written() {
@@ -43,6 +44,7 @@ int process(const std::vector<std::string>& args) {
   return status;
 }
 }  // namespace
+}  // namespace pewrol
 
 #ifdef _WIN32
 // Windows holds the arguments in UTF-16, and the narrow ones main is given are
@@ -59,8 +61,8 @@ int main() {
     a.pop_back();  // the terminating NUL
   }
   LocalFree(wargv);
-  return process(args);
+  return pewrol::process(args);
 }
 #else
-int main(int argc, char** argv) { return process(std::vector<std::string>(argv + (argc > 0), argv + argc)); }
+int main(int argc, char** argv) { return pewrol::process(std::vector<std::string>(argv + (argc > 0), argv + argc)); }
 #endif

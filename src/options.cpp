@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace pewrol {
+
 namespace {
 // An option without a value: it sets its flag.
 template <bool options::*flag>
@@ -127,3 +129,5 @@ std::string option_help(const std::vector<option_def>& table) {
   }
   return out;
 }
+
+}  // namespace pewrol

@@ -17,6 +17,8 @@
 
 #include "codepage.h"
 
+namespace pewrol {
+
 // What the command line asks for.
 struct options {
   bool help = false;     // --help, -h: print the help and end with status 0
@@ -61,3 +63,5 @@ std::string option_help(const std::vector<option_def>& table = option_table());
 
 // The usage line, with its line feed.
 inline constexpr std::string_view usage_line = "Usage: pewrol (wrdlist-file) (cardfile)\n";
+
+}  // namespace pewrol

@@ -10,6 +10,8 @@
 
 #include "family.h"
 
+namespace pewrol {
+
 namespace {
 constexpr std::size_t read_max = 108;    // characters one read takes at most
 constexpr std::size_t min_line = 3;      // shorter lines belong to no page
@@ -350,3 +352,5 @@ void page::finish_fam(family& wfam) {
   }
   lines_used = sepline + 1;
 }
+
+}  // namespace pewrol

@@ -18,6 +18,8 @@
 #include "blank.h"
 #include "platform.h"
 
+namespace pewrol {
+
 class family;
 
 class page {
@@ -84,3 +86,5 @@ private:
   std::size_t foot_lo = 0, foot_hi = 0;
   bool foot_match = false;
 };
+
+}  // namespace pewrol

@@ -15,6 +15,8 @@
 #include <new>
 #include <string>
 
+namespace pewrol {
+
 // The directory file, open for reading.
 class input {
 public:
@@ -116,3 +118,5 @@ public:
   std::unique_ptr<spool> scratch() override;
   bool same_file(const std::string& a, const std::string& b) override;
 };
+
+}  // namespace pewrol

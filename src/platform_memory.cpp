@@ -12,6 +12,8 @@
 
 #include "platform.h"
 
+namespace pewrol {
+
 namespace {
 using file_map = std::map<std::string, std::string>;
 
@@ -165,3 +167,5 @@ bool memory_platform::same_file(const std::string& a, const std::string& b) {
   auto ia = find(files, a);
   return ia != files.end() && ia == find(files, b);
 }
+
+}  // namespace pewrol

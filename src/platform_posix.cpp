@@ -15,6 +15,8 @@
 
 #include "platform.h"
 
+namespace pewrol {
+
 namespace {
 constexpr std::size_t huge_page = std::size_t(2) << 20;  // the usual huge page of x86-64 and arm64
 constexpr int max_links = 40;         // links followed before giving up, as the kernel does
@@ -377,3 +379,5 @@ void remove_on_interrupt() {
     sigaction(sig, &sa, nullptr);
   }
 }
+
+}  // namespace pewrol

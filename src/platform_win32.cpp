@@ -18,6 +18,8 @@
 
 #include "platform.h"
 
+namespace pewrol {
+
 namespace {
 constexpr int name_tries = 100;           // fresh names tried for a new file
 constexpr DWORD io_max = DWORD(1) << 30;  // bytes one ReadFile or WriteFile is given at most
@@ -450,3 +452,5 @@ void guard_standard_streams() {}
 // A process started with Ctrl-C ignored (a new process group, or the setting
 // inherited from its parent) is never given the event: it stays ignored.
 void remove_on_interrupt() { SetConsoleCtrlHandler(on_console_event, TRUE); }
+
+}  // namespace pewrol

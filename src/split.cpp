@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace pewrol {
+
 std::vector<std::size_t> share_out(std::size_t cards, std::size_t max) {
   max = std::max<std::size_t>(max, 1);
   if (cards <= max) return {cards};
@@ -24,3 +26,5 @@ std::string part_name(const std::string& name, std::size_t k) {
   if (dot == std::string::npos || dot <= base) dot = name.size();
   return name.substr(0, dot) + "-" + std::to_string(k) + name.substr(dot);
 }
+
+}  // namespace pewrol

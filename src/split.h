@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace pewrol {
+
 // The cards each file takes, in directory order: one file when `cards` fit in
 // `max` (at least 1), else ceil(cards / max) files whose sizes differ by at
 // most one, the first files taking the extra cards.
@@ -15,3 +17,5 @@ std::vector<std::size_t> share_out(std::size_t cards, std::size_t max);
 // of a name without one (stmarks -> stmarks-2). A dot that begins the file's
 // name, or one in a folder's name, starts no extension.
 std::string part_name(const std::string& name, std::size_t k);
+
+}  // namespace pewrol

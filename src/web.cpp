@@ -18,6 +18,9 @@
 #include "platform.h"
 
 namespace {
+using pewrol::memory_platform;
+using pewrol::pewrol_run;
+
 struct run_state {
   std::string pending;         // the directory bytes the page is filling in
   memory_platform sys;         // the files of the last run

@@ -20,6 +20,8 @@
 #include "fixture.h"
 #include "platform.h"
 
+using namespace pewrol;
+
 namespace {
 long countdown = 0;  // > 0: allocations until the one that fails; 0: none fails
 long made = 0;       // allocations since the count was last reset

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace pewrol;
+
 namespace {
 TEST(blank, unsigned_value_at_most_32) {
   const struct {

@@ -8,6 +8,8 @@
 
 #include "platform.h"
 
+using namespace pewrol;
+
 namespace {
 // An output that keeps what is written to it.
 struct captured : output {

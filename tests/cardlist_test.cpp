@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace pewrol;
+
 namespace {
 struct card {
   std::string index;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace pewrol;
+
 namespace {
 // The system's conversion of `in` from one character set to another; empty
 // optional-like result: ok false when iconv refuses the input.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace pewrol;
+
 namespace {
 // Bytes in memory, handed out at most `chunk` at a time; a read error after
 // them when `fail` is set.

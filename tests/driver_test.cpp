@@ -12,6 +12,8 @@
 #include "fixture.h"
 #include "platform.h"
 
+using namespace pewrol;
+
 namespace {
 const std::string text = dirpage({cols({{0, "ABBOTT"}, {31, "Carl"}}), cols({{2, "1 Elm St"}, {33, "Ann"}}), sep});
 

@@ -8,6 +8,8 @@
 #include "fixture.h"
 #include "page.h"
 
+using namespace pewrol;
+
 namespace {
 using strings = std::vector<std::string>;
 

@@ -15,6 +15,8 @@
 
 #include "platform.h"
 
+using namespace pewrol;
+
 enum class call { create, write, sync, commit, settle, read, remove };
 
 inline const char* call_name(call c) {

@@ -10,6 +10,8 @@
 #include "cardcheck.h"
 #include "fixture.h"
 
+using namespace pewrol;
+
 namespace {
 using strings = std::vector<std::string>;
 using bytes = std::vector<unsigned char>;

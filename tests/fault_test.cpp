@@ -17,6 +17,8 @@
 #include "fixture.h"
 #include "page.h"
 
+using namespace pewrol;
+
 namespace {
 namespace fs = std::filesystem;
 

@@ -67,6 +67,8 @@ public:
 #include "page.h"
 #include "platform.h"
 
+using namespace pewrol;
+
 // The whole conversion of `text`, in this process, into a card file in a scratch
 // folder: what it printed, its status and, when it wrote one, the cards.
 struct converted {

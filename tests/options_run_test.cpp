@@ -13,6 +13,8 @@
 #include "fixture.h"
 #include "platform.h"
 
+using namespace pewrol;
+
 namespace {
 // The native platform, with one step failing for one card file name (the
 // counting failing_platform of the fault tests fails the k-th call of a kind).

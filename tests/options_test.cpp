@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace pewrol;
+
 namespace {
 using strings = std::vector<std::string>;
 const std::string usage(usage_line);

@@ -12,6 +12,8 @@
 #include "family.h"
 #include "fixture.h"
 
+using namespace pewrol;
+
 namespace {
 using lines_t = std::vector<std::string>;
 

@@ -14,6 +14,8 @@
 #include "page.h"
 #include "platform.h"
 
+using namespace pewrol;
+
 namespace {
 std::string read_all(input& in, std::size_t step) {
   std::string s(step, '\0'), all;

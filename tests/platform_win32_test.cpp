@@ -19,6 +19,8 @@
 #include "fixture.h"
 #include "platform.h"
 
+using namespace pewrol;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -25,6 +25,8 @@
 #include "cardcheck.h"
 #include "fixture.h"
 
+using namespace pewrol;
+
 namespace {
 namespace fs = std::filesystem;
 

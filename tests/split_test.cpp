@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace pewrol;
+
 namespace {
 using sizes = std::vector<std::size_t>;
 
