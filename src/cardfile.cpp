@@ -50,7 +50,7 @@ bool family::write_cards(output& out, const std::string& name, std::size_t first
     auto* p = reinterpret_cast<unsigned char*>(index.get());
     for (std::size_t i = first; i < first + n; ++i) {
       chdr e = crdstk[i];
-      map_dos(*table, e.text, sizeof e.text, *count);
+      table->to_windows1252(e.text, sizeof e.text, *count);
       std::memcpy(p, &e, sizeof e);
       p += sizeof e;
     }

@@ -1,30 +1,22 @@
-// codepage.h - character sets: the DOS code pages a directory may be printed in,
-// and Windows-1252, the one the card program reads.
+// codepage.h - character sets: the 8-bit sets a directory's text comes in (the
+// DOS code pages it may be printed in, and Windows-1252, the one the card
+// program reads), and their text in the forms the writers want.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pewrol {
 
-// How the directory file's bytes are read (--codepage).
+// The 8-bit character set of a household's text, as the run reads it.
 enum class charset {
-  bytes,  // as they stand: one byte one character, copied to the cards unchanged
-  cp437,  // DOS code page 437; the cards get the Windows-1252 forms
-  cp850,  // DOS code page 850; likewise
-  utf8,   // UTF-8, even without a byte-order mark
+  windows1252,  // the printout's bytes as they stand, or a UTF-8/UTF-16 file read as Windows-1252
+  cp437,        // DOS code page 437 (--codepage 437)
+  cp850,        // DOS code page 850 (--codepage 850)
 };
-
-// The Windows-1252 byte of each DOS byte 0x80-0xFF (entry 0 is byte 0x80); '?'
-// where the character has no Windows-1252 form.
-using dos_table = std::array<unsigned char, 128>;
-extern const dos_table cp437_to_1252;
-extern const dos_table cp850_to_1252;
-
-// The table of a DOS code page; null for the other charsets.
-const dos_table* dos_table_of(charset cs);
 
 // Characters written as '?' because they have no Windows-1252 form (or were no
 // valid characters at all), counted over a run by every part that writes one.
@@ -32,9 +24,32 @@ struct unmapped_count {
   std::uint64_t n = 0;
 };
 
-// Maps the n bytes at p in place through t: bytes below 0x80 stay as they are.
-// Adds the bytes that became '?' to `count`.
-void map_dos(const dos_table& t, char* p, std::size_t n, unmapped_count& count);
+// One 8-bit character set, and the one place its text is mapped to the forms
+// the writers want.
+class character_set {
+public:
+  static const character_set& of(charset cs);
+
+  charset id() const { return cs; }
+  // The character byte b stands for; U+FFFD where the set has none (the five
+  // bytes Windows-1252 leaves undefined).
+  char32_t unicode(unsigned char b) const { return uni[b]; }
+  // True when text in this set must be mapped to be Windows-1252.
+  bool maps_to_windows1252() const { return cs != charset::windows1252; }
+  // Maps the n bytes at p in place to Windows-1252: bytes below 0x80 stay as
+  // they are, a character with no Windows-1252 form becomes '?' and is added
+  // to `count`. Windows-1252 text is left exactly as it is.
+  void to_windows1252(char* p, std::size_t n, unmapped_count& count) const;
+  // Appends `text` as UTF-8.
+  void append_utf8(std::string& out, std::string_view text) const;
+
+private:
+  explicit character_set(charset c);
+  charset cs;
+  std::array<char32_t, 256> uni{};
+  std::array<unsigned char, 256> w1252{};  // '?' where there is no form
+  std::array<bool, 256> no_form{};         // no Windows-1252 form
+};
 
 // The Windows-1252 byte of Unicode code point c, or -1 when it has none.
 int to_cp1252(char32_t c);

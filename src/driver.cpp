@@ -70,7 +70,7 @@ int run(const std::vector<std::string>& args, platform& sys, std::ostream& con) 
   std::unique_ptr<input> in = from_stdin ? sys.standard_input() : sys.open(dirname);
   decoding_input* decoded = nullptr;
   if (in) {
-    auto d = std::make_unique<decoding_input>(std::move(in), opt.cs == charset::utf8, unmapped);
+    auto d = std::make_unique<decoding_input>(std::move(in), opt.text == directory_text::utf8, unmapped);
     decoded = d.get();
     in = std::move(d);
   }
@@ -78,7 +78,11 @@ int run(const std::vector<std::string>& args, platform& sys, std::ostream& con) 
   if (tpage.failed()) return tpage.failed();
   family wfam(sys, crdname, con);
   if (wfam.failed()) return wfam.failed();
-  wfam.write_as(decoded->form() == text_form::bytes ? dos_table_of(opt.cs) : nullptr, unmapped);
+  // A file read through the decoder is Windows-1252 by then.
+  charset cs = charset::windows1252;
+  if (decoded->form() == text_form::bytes && opt.text == directory_text::cp437) cs = charset::cp437;
+  if (decoded->form() == text_form::bytes && opt.text == directory_text::cp850) cs = charset::cp850;
+  wfam.write_as(character_set::of(cs), unmapped);
   wfam.max_per_file(opt.max_cards, from_stdin ? std::string() : dirname);
   return convert(tpage, wfam, con);
 }

@@ -47,8 +47,8 @@ void family::empty_record() {
   nkids = 0;
 }
 
-void family::write_as(const dos_table* t, unmapped_count& c) {
-  table = t;
+void family::write_as(const character_set& cs, unmapped_count& c) {
+  table = cs.maps_to_windows1252() ? &cs : nullptr;
   count = &c;
 }
 
@@ -120,7 +120,7 @@ void family::dump() {
 
   // Messages quote the directory's bytes; only what goes into the card file is
   // mapped (the index lines as the file is written).
-  if (table) map_dos(*table, b + block_head, text, *count);
+  if (table) table->to_windows1252(b + block_head, text, *count);
 
   std::memset(b, 0, 2);  // no bitmap
   put16(reinterpret_cast<unsigned char*>(b) + 2, static_cast<uint16_t>(text));

@@ -77,7 +77,7 @@ public:
   // How the card file's text is written: through `table` (null: the bytes as
   // they are), the characters written as '?' added to `count`, which also
   // holds those the reading counted. Set before the first dump().
-  void write_as(const dos_table* table, unmapped_count& count);
+  void write_as(const character_set& cs, unmapped_count& count);
   // At most `n` cards a card file (0: no limit but the format's). When the run
   // makes more, finish() shares them out over NAME-1.crd, NAME-2.crd, ...,
   // and refuses, with status 1 and nothing changed, when one of those names
@@ -167,7 +167,7 @@ private:
   carddata data;                  // each card's block, in card order
   std::string body;         // the card being laid out
   std::vector<chdr, bulk_allocator<chdr>> crdstk;  // one index entry a card, its line as read; its size is the card count
-  const dos_table* table = nullptr;  // the code page the text is mapped from, if any
+  const character_set* table = nullptr;  // the set the text is mapped from, if it must be
   unmapped_count* count = nullptr;
   std::size_t per_file = 0;         // the most cards a file takes; 0 for no limit
   std::string dirname;              // the file no card file may replace

@@ -17,9 +17,9 @@ std::string set_codepage(options& o, const std::string& v) {
   std::string lower = v;
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (v == "437") o.cs = charset::cp437;
-  else if (v == "850") o.cs = charset::cp850;
-  else if (lower == "utf-8") o.cs = charset::utf8;
+  if (v == "437") o.text = directory_text::cp437;
+  else if (v == "850") o.text = directory_text::cp850;
+  else if (lower == "utf-8") o.text = directory_text::utf8;
   else return "Unknown code page: " + v;
   return {};
 }

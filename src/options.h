@@ -19,11 +19,19 @@
 
 namespace pewrol {
 
+// How the directory file's bytes are read (--codepage).
+enum class directory_text {
+  bytes,  // as they stand: one byte one character, Windows-1252 on the cards
+  cp437,  // DOS code page 437
+  cp850,  // DOS code page 850
+  utf8,   // UTF-8, even without a byte-order mark
+};
+
 // What the command line asks for.
 struct options {
   bool help = false;     // --help, -h: print the help and end with status 0
   bool version = false;  // --version: print the banner line and end with status 0
-  charset cs = charset::bytes;  // --codepage: how the directory file's bytes are read
+  directory_text text = directory_text::bytes;  // --codepage
   std::size_t max_cards = 0;    // --max-cards: the most cards a card file takes; 0 for no limit
   bool list = false;            // --list: show the card file named instead of converting
   std::size_t given = 0;        // how many options the command line gave

@@ -46,20 +46,36 @@ private:
   iconv_t cd;
 };
 
-TEST(codepage, dos_tables_agree_with_iconv) {
+// The character iconv gives for byte b of the 8-bit set `name`, or U+FFFD.
+char32_t iconv_char(converter& decode, int b) {
+  const converted c = decode(std::string(1, static_cast<char>(b)));
+  if (!c.ok || c.out.size() != 4) return 0xFFFD;
+  return char32_t(static_cast<unsigned char>(c.out[0])) | char32_t(static_cast<unsigned char>(c.out[1])) << 8 |
+         char32_t(static_cast<unsigned char>(c.out[2])) << 16;
+}
+
+TEST(codepage, dos_pages_agree_with_iconv) {
   const struct {
     const char* name;
-    const dos_table& table;
-  } pages[] = {{"CP437", cp437_to_1252}, {"CP850", cp850_to_1252}};
+    charset cs;
+  } pages[] = {{"CP437", charset::cp437}, {"CP850", charset::cp850}};
   for (const auto& pg : pages) {
     SCOPED_TRACE(pg.name);
-    converter to1252("CP1252", pg.name);
-    if (!to1252.usable()) GTEST_SKIP() << "this system's iconv has no " << pg.name << " or no CP1252";
-    for (int b = 0x80; b <= 0xFF; ++b) {
+    converter decode("UTF-32LE", pg.name), to1252("CP1252", pg.name);
+    if (!decode.usable() || !to1252.usable()) GTEST_SKIP() << "this system's iconv has no " << pg.name << " or no CP1252";
+    const character_set& set = character_set::of(pg.cs);
+    for (int b = 0; b <= 0xFF; ++b) {
       SCOPED_TRACE("byte " + std::to_string(b));
+      EXPECT_EQ(static_cast<std::uint32_t>(iconv_char(decode, b)),
+                static_cast<std::uint32_t>(set.unicode(static_cast<unsigned char>(b))));
+      if (b < 0x80) continue;  // the Windows-1252 mapping leaves these alone, as checked below
       const converted c = to1252(std::string(1, static_cast<char>(b)));
       const unsigned char want = c.ok && c.out.size() == 1 ? static_cast<unsigned char>(c.out[0]) : '?';
-      EXPECT_EQ(want, pg.table[static_cast<std::size_t>(b - 0x80)]);
+      std::string s(1, static_cast<char>(b));
+      unmapped_count n;
+      set.to_windows1252(s.data(), 1, n);
+      EXPECT_EQ(want, static_cast<unsigned char>(s[0]));
+      EXPECT_EQ(want == '?' ? 1u : 0u, n.n);
     }
   }
 }
@@ -69,12 +85,10 @@ TEST(codepage, cp1252_both_ways_agree_with_iconv) {
   if (!decode.usable() || !encode.usable()) GTEST_SKIP() << "this system's iconv has no CP1252";
   for (int b = 0; b <= 0xFF; ++b) {
     SCOPED_TRACE("byte " + std::to_string(b));
-    const converted c = decode(std::string(1, static_cast<char>(b)));
-    char32_t want = 0xFFFD;
-    if (c.ok && c.out.size() == 4)
-      want = char32_t(static_cast<unsigned char>(c.out[0])) | char32_t(static_cast<unsigned char>(c.out[1])) << 8 |
-             char32_t(static_cast<unsigned char>(c.out[2])) << 16;
+    const char32_t want = iconv_char(decode, b);
     EXPECT_EQ(static_cast<std::uint32_t>(want), static_cast<std::uint32_t>(from_cp1252(static_cast<unsigned char>(b))));
+    EXPECT_EQ(static_cast<std::uint32_t>(want),
+              static_cast<std::uint32_t>(character_set::of(charset::windows1252).unicode(static_cast<unsigned char>(b))));
   }
   // Every character of the Basic Multilingual Plane outside the surrogates, and
   // some beyond it.
@@ -88,7 +102,7 @@ TEST(codepage, cp1252_both_ways_agree_with_iconv) {
   }
 }
 
-TEST(codepage, map_dos_changes_high_bytes_only_and_counts_question_marks) {
+TEST(codepage, to_windows1252_changes_high_bytes_only_and_counts_question_marks) {
   // 437: 0x82 e acute, 0xC4 a box line, 0xE1 sharp s; 850: 0xE4 o tilde (no form in 437's place).
   const struct {
     charset cs;
@@ -99,17 +113,34 @@ TEST(codepage, map_dos_changes_high_bytes_only_and_counts_question_marks) {
       {charset::cp437, "\xC4\xC4 Stra\xE1" "e \x7F\x1A", "?? Stra\xDF" "e \x7F\x1A", 2},
       {charset::cp850, "S\x9Bren \xE4 \xC4", "S\xF8ren \xF5 ?", 1},
       {charset::cp437, "", "", 0},
+      // Windows-1252 text stays as it is, its five undefined bytes too.
+      {charset::windows1252, "Ren\xE9 \x81\x8D\x8F\x90\x9D \x80", "Ren\xE9 \x81\x8D\x8F\x90\x9D \x80", 0},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.in);
     std::string s = t.in;
     unmapped_count n{5};
-    map_dos(*dos_table_of(t.cs), s.data(), s.size(), n);
+    character_set::of(t.cs).to_windows1252(s.data(), s.size(), n);
     EXPECT_EQ(t.want, s);
     EXPECT_EQ(5 + t.unmapped, n.n) << "the count adds on";
   }
-  EXPECT_EQ(nullptr, dos_table_of(charset::bytes));
-  EXPECT_EQ(nullptr, dos_table_of(charset::utf8));
+}
+
+TEST(codepage, append_utf8_keeps_every_dos_letter) {
+  const struct {
+    charset cs;
+    std::string in, want;
+  } cases[] = {
+      {charset::cp437, "G\xA2mez \xE0\xE2 \xC4", "G\u00F3mez \u03B1\u0393 \u2500"},  // Greek and box drawing kept
+      {charset::cp850, "S\x9Bren \xD5", "S\u00F8ren \u0131"},
+      {charset::windows1252, "Ren\xE9 \x80 \x81", "Ren\u00E9 \u20AC \uFFFD"},  // undefined: U+FFFD
+      {charset::windows1252, "plain", "plain"},
+  };
+  for (const auto& t : cases) {
+    std::string out = "x";
+    character_set::of(t.cs).append_utf8(out, t.in);
+    EXPECT_EQ("x" + t.want, out) << t.in;
+  }
 }
 
 TEST(codepage, put_utf8_encodes_each_length) {
