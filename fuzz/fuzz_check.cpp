@@ -177,7 +177,7 @@ void check_one(const uint8_t* data, std::size_t size) {
     // a file that starts with a byte-order mark is decoded.
     memory_platform mem;
     mem.files["dir.txt"] = text;
-    page tpage(std::make_unique<decoding_input>(mem.open("dir.txt"), false, unmapped), "dir.txt", con);
+    page tpage(std::make_unique<decoding_input>(mem.open("dir.txt").file, false, unmapped), "dir.txt", con);
     family wfam(native(), s.crd, con);
     if (!wfam.failed()) wfam.write_as(character_set::of(charset::windows1252), unmapped);
     status = wfam.failed() ? wfam.failed() : convert(tpage, wfam, con);

@@ -2,6 +2,7 @@
 #include "carddata.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace pewrol {
@@ -32,18 +33,19 @@ bool carddata::append(const void* p, std::size_t n) {
   return true;
 }
 
+bool carddata::fail(fault f, const status& s) {
+  bad = f;
+  why = s;
+  return false;
+}
+
 bool carddata::spill() {
-  file = sys.scratch();
-  if (!file) {
-    bad = fault::create;
-    return false;
-  }
+  opened<spool> made = sys.scratch();
+  file = std::move(made.file);
+  if (!file) return fail(fault::create, made.why);
   for (std::size_t i = 0; i < chunks.size(); ++i) {
     const std::size_t n = i + 1 == chunks.size() ? last : chunk;
-    if (!file->write(chunks[i].get(), n)) {
-      bad = fault::write;
-      return false;
-    }
+    if (status s = file->write(chunks[i].get(), n); !s.ok()) return fail(fault::write, s);
   }
   if (chunks.size() > 1) chunks.erase(chunks.begin() + 1, chunks.end());  // one chunk stays, to stage the writes
   last = 0;
@@ -51,30 +53,22 @@ bool carddata::spill() {
 }
 
 bool carddata::flush() {
-  if (last > 0 && !file->write(chunks.back().get(), last)) {
-    bad = fault::write;
-    return false;
-  }
+  if (last > 0)
+    if (status s = file->write(chunks.back().get(), last); !s.ok()) return fail(fault::write, s);
   last = 0;
   return true;
 }
 
 bool carddata::copy_next(output& out, std::uint64_t n) {
   if (bad != fault::none) return false;
-  if (n > total - copied) {  // asks for more than there is
-    bad = fault::read;
-    return false;
-  }
+  if (n > total - copied) return fail(fault::read, status::from_errno(EIO));  // asks for more than there is
   if (!file) {
     while (n > 0) {
       const auto i = static_cast<std::size_t>(copied / chunk);
       const auto off = static_cast<std::size_t>(copied % chunk);
       const std::size_t held = (i + 1 == chunks.size() ? last : chunk) - off;
       const auto m = static_cast<std::size_t>(std::min<std::uint64_t>(n, held));
-      if (!out.write(chunks[i].get() + off, m)) {
-        bad = fault::write;
-        return false;
-      }
+      if (status s = out.write(chunks[i].get() + off, m); !s.ok()) return fail(fault::write, s);
       copied += m;
       n -= m;
     }
@@ -82,22 +76,15 @@ bool carddata::copy_next(output& out, std::uint64_t n) {
   }
   if (copied == 0) {  // the first copy: from the spool's start
     if (!flush()) return false;
-    if (!file->rewind()) {
-      bad = fault::read;
-      return false;
-    }
+    if (status s = file->rewind(); !s.ok()) return fail(fault::read, s);
     if (chunks.empty()) chunks.emplace_back(sys, chunk);
   }
   while (n > 0) {
-    const std::ptrdiff_t got = file->read(chunks.back().get(), static_cast<std::size_t>(std::min<std::uint64_t>(n, chunk)));
-    if (got <= 0) {  // an error, or the spool lost data
-      bad = fault::read;
-      return false;
-    }
-    if (!out.write(chunks.back().get(), static_cast<std::size_t>(got))) {
-      bad = fault::write;
-      return false;
-    }
+    std::size_t got = 0;
+    const status s = file->read(chunks.back().get(), static_cast<std::size_t>(std::min<std::uint64_t>(n, chunk)), got);
+    if (!s.ok()) return fail(fault::read, s);
+    if (got == 0) return fail(fault::read, status::from_errno(EIO));  // the spool lost data
+    if (status w = out.write(chunks.back().get(), got); !w.ok()) return fail(fault::write, w);
     copied += static_cast<std::uint64_t>(got);
     n -= static_cast<std::uint64_t>(got);
   }

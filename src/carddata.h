@@ -36,8 +36,10 @@ public:
   std::uint64_t size() const { return total; }
   bool spilled() const { return file != nullptr; }
   fault failure() const { return bad; }
+  const status& failure_status() const { return why; }  // the system's reason for it
 
 private:
+  bool fail(fault f, const status& s);  // notes the failure; false
   bool spill();  // moves what memory holds to a new spool
   bool flush();  // the staging buffer to the spool
 
@@ -51,6 +53,7 @@ private:
   std::uint64_t total = 0;
   std::uint64_t copied = 0;                     // bytes written out by the copies so far
   fault bad = fault::none;
+  status why;
 };
 
 }  // namespace pewrol

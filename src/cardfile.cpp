@@ -4,24 +4,38 @@
 #include <cstring>
 #include <ostream>
 
+#include "console.h"
 #include "family.h"
+#include "messages.h"
 #include "split.h"
 
 namespace pewrol {
 
-int family::write_failed(const std::string& name) {
-  con << "Write failed on " << name << "\n";
+namespace {
+// The first n names, separated by commas, for a message.
+struct joined {
+  const std::string* names;
+  std::size_t n;
+};
+std::ostream& operator<<(std::ostream& con, joined j) {
+  for (std::size_t k = 0; k < j.n; ++k) con << (k ? ", " : "") << j.names[k];
+  return con;
+}
+}  // namespace
+
+int family::write_failed(const std::string& name, const status& why) {
+  say_failed(con, why, msg::write_failed, name);
   rc = 3;
   return rc;
 }
 
 int family::data_failed(const std::string& name) {
   if (data.failure() == carddata::fault::create) {
-    con << "Couldn't create a temporary file.\n";
+    say_failed(con, data.failure_status(), msg::couldnt_create_temp);
     rc = 3;
     return rc;
   }
-  return write_failed(name);
+  return write_failed(name, data.failure_status());
 }
 
 bool family::write_cards(output& out, const std::string& name, std::size_t first, std::size_t n) {
@@ -38,11 +52,11 @@ bool family::write_cards(output& out, const std::string& name, std::size_t first
   // into this card file in place.
   for (std::size_t i = first; i < first + n; ++i)
     put32(crdstk[i].loffset, static_cast<uint32_t>(get32(crdstk[i].loffset) - from + H));
-  bool ok = out.write(top, sizeof top);
+  status ok = out.write(top, sizeof top);
   if (!table) {
     // The entries are the file's bytes already (52 each, no padding): they go
     // out as they stand, with no copy.
-    ok = ok && (n == 0 || out.write(crdstk.data() + first, n * sizeof(chdr)));
+    if (ok.ok() && n > 0) ok = out.write(crdstk.data() + first, n * sizeof(chdr));
   } else {
     // Mapped entries are copies: the index lines as read serve the messages.
     // Every byte of the copy is written below: no zero fill first.
@@ -54,10 +68,10 @@ bool family::write_cards(output& out, const std::string& name, std::size_t first
       std::memcpy(p, &e, sizeof e);
       p += sizeof e;
     }
-    ok = ok && out.write(index.get(), static_cast<std::size_t>(H - sizeof top));
+    if (ok.ok()) ok = out.write(index.get(), static_cast<std::size_t>(H - sizeof top));
   }
-  if (!ok) {
-    write_failed(name);
+  if (!ok.ok()) {
+    write_failed(name, ok);
     return false;
   }
   if (!data.copy_next(out, to - from)) {
@@ -72,9 +86,10 @@ int family::finish() {
   parts = share_out(crdstk.size(), per_file ? per_file : max_cards);
   if (parts.size() > 1) return finish_parts();
   if (!write_cards(*fp, crdname, 0, crdstk.size())) return rc;
-  if (!fp->sync() || !fp->commit()) return write_failed();
+  if (status s = fp->sync(); !s.ok()) return write_failed(crdname, s);
+  if (status s = fp->commit(); !s.ok()) return write_failed(crdname, s);
   // The new card file is in place from here on, even if making that durable fails.
-  if (!fp->settle()) return write_failed();
+  if (status s = fp->settle(); !s.ok()) return write_failed(crdname, s);
   return 0;
 }
 
@@ -90,7 +105,7 @@ int family::finish_parts() {
   for (std::size_t j = 0; j < parts.size(); ++j) {
     names.push_back(part_name(crdname, j + 1));
     if (!dirname.empty() && sys.same_file(dirname, names[j])) {  // as for the card file's own name
-      con << "The card file would overwrite the directory file.\n";
+      say(con, msg::overwrite);
       rc = 1;
       return rc;
     }
@@ -98,14 +113,15 @@ int family::finish_parts() {
   std::vector<std::unique_ptr<output>> outs;
   std::size_t first = 0;
   for (std::size_t j = 0; j < parts.size(); ++j) {
-    outs.push_back(sys.create(names[j]));
-    if (!outs[j]) {
-      con << "Couldn't create " << names[j] << "\n";
+    opened<output> made = sys.create(names[j]);
+    if (!made.file) {
+      say_failed(con, made.why, msg::couldnt_create, names[j]);
       rc = 3;
       return rc;
     }
+    outs.push_back(std::move(made.file));
     if (!write_cards(*outs[j], names[j], first, parts[j])) return rc;
-    if (!outs[j]->sync()) return write_failed(names[j]);
+    if (status s = outs[j]->sync(); !s.ok()) return write_failed(names[j], s);
     first += parts[j];
   }
 
@@ -114,22 +130,19 @@ int family::finish_parts() {
   // they were; the message says which are which. Nothing is allocated from
   // here on: a run whose files are in place does not fail for want of memory.
   for (std::size_t j = 0; j < outs.size(); ++j) {
-    const bool in_place = outs[j]->commit();
-    if (in_place && outs[j]->settle()) continue;
-    write_failed(names[j]);
+    status s = outs[j]->commit();
+    const bool in_place = s.ok();
+    if (in_place) s = outs[j]->settle();
+    if (s.ok()) continue;
+    write_failed(names[j], s);
     const std::size_t done = in_place ? j + 1 : j;
-    if (done > 0) {
-      con << "Already holding the new cards:";
-      for (std::size_t k = 0; k < done; ++k) con << (k ? ", " : " ") << names[k];
-      con << "\n";
-    }
+    if (done > 0) say(con, msg::already_holding, joined{names.data(), done});
     return rc;
   }
 
   first = 0;
   for (std::size_t j = 0; j < parts.size(); ++j) {
-    con << names[j] << ": " << parts[j] << " cards, " << surname_on(first) << " to "
-        << surname_on(first + parts[j] - 1) << "\n";
+    say(con, msg::part_line, names[j], parts[j], quoted{surname_on(first)}, quoted{surname_on(first + parts[j] - 1)});
     first += parts[j];
   }
   return 0;

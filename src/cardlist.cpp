@@ -8,6 +8,7 @@
 
 #include "cardformat.h"
 #include "codepage.h"
+#include "messages.h"
 #include "platform.h"
 
 namespace pewrol {
@@ -104,7 +105,7 @@ int list_cards(std::string_view bytes, const std::string& name, std::ostream& ou
   std::string fault;
   const std::vector<card_view> cards = read_cards(bytes, fault);
   if (!fault.empty()) {
-    out << name << " is not a card file: " << fault << ".\n";
+    say(out, msg::not_a_card_file, name, fault);
     return 2;
   }
   std::size_t number = 0;
@@ -124,21 +125,21 @@ int list_cards(std::string_view bytes, const std::string& name, std::ostream& ou
 }
 
 int list_card_file(platform& sys, const std::string& name, std::ostream& out) {
-  std::unique_ptr<input> in = name == "-" ? sys.standard_input() : sys.open(name);
-  if (!in) {
-    out << " File open on " << name << " failed.\n";
+  opened<input> in = name == "-" ? sys.standard_input() : sys.open(name);
+  if (!in.file) {
+    say_failed(out, in.why, msg::file_open_failed, name);
     return 3;
   }
   std::string bytes;
   std::vector<char> buf(1 << 16);
   for (;;) {
-    const std::ptrdiff_t got = in->read(buf.data(), buf.size());
-    if (got < 0) {
-      out << "Read failed on " << name << "\n";
+    std::size_t got = 0;
+    if (const status s = in.file->read(buf.data(), buf.size(), got); !s.ok()) {
+      say_failed(out, s, msg::read_failed, name);
       return 3;
     }
     if (got == 0) break;
-    bytes.append(buf.data(), static_cast<std::size_t>(got));
+    bytes.append(buf.data(), got);
   }
   return list_cards(bytes, name, out);
 }

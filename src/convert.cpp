@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "family.h"
+#include "messages.h"
 #include "page.h"
 
 namespace pewrol {
@@ -31,10 +32,10 @@ int convert(page& tpage, family& wfam, std::ostream& con) {
 
   if (int rc = wfam.finish()) return rc;
   if (wfam.largest() > cardfile_cards)  // of the largest file, when the cards went to several
-    con << "Warning: " << wfam.largest() << " cards; Cardfile may not open or save more than 599.\n";
-  if (wfam.unmapped() > 0)
-    con << "Warning: " << wfam.unmapped() << " characters have no Windows-1252 form; written as '?'.\n";
-  con << "Done!\n";
+    say(con, msg::warn_599, wfam.largest());
+  if (wfam.unmapped() == 1) say(con, msg::unmapped_one);
+  if (wfam.unmapped() > 1) say(con, msg::unmapped_many, wfam.unmapped());
+  say(con, msg::done);
   return 0;
 }
 

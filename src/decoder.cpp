@@ -48,13 +48,14 @@ bool decoding_input::more() {
     end -= pos;
     pos = 0;
   }
-  const std::ptrdiff_t got = in->read(buf.data() + end, buf.size() - end);
-  if (got < 0) error = true;
-  if (got <= 0) {
+  std::size_t got = 0;
+  failure = in->read(buf.data() + end, buf.size() - end, got);
+  error = !failure.ok();
+  if (got == 0) {
     eof = true;
     return false;
   }
-  end += static_cast<std::size_t>(got);
+  end += got;
   return true;
 }
 
@@ -109,23 +110,24 @@ std::size_t decoding_input::decode_one(const unsigned char* s, std::size_t avail
   return 4;
 }
 
-std::ptrdiff_t decoding_input::read(char* p, std::size_t n) {
+status decoding_input::read(char* p, std::size_t n, std::size_t& got) {
+  got = 0;
   start();
   if (how == text_form::bytes) {
     if (pos < end) {  // the first bytes, read to look for a mark
-      const std::size_t k = std::min(n, end - pos);
-      std::memcpy(p, buf.data() + pos, k);
-      pos += k;
-      return static_cast<std::ptrdiff_t>(k);
+      got = std::min(n, end - pos);
+      std::memcpy(p, buf.data() + pos, got);
+      pos += got;
+      return {};
     }
-    if (error) return -1;
-    return eof ? 0 : in->read(p, n);
+    if (error) return failure;
+    return eof ? status() : in->read(p, n, got);
   }
 
   std::size_t out = 0;
   while (out < n) {
     if (end - pos < longest && !eof && !error) more();
-    if (error) return -1;
+    if (error) return failure;
     if (pos == end) break;
     if (how == text_form::utf8) {  // plain ASCII, the bulk of a directory, goes straight through
       const auto* b = reinterpret_cast<const unsigned char*>(buf.data());
@@ -145,7 +147,8 @@ std::ptrdiff_t decoding_input::read(char* p, std::size_t n) {
     if (w < 0) ++count.n;
     p[out++] = static_cast<char>(w < 0 ? '?' : w);
   }
-  return static_cast<std::ptrdiff_t>(out);
+  got = out;
+  return {};
 }
 
 }  // namespace pewrol

@@ -26,7 +26,7 @@ enum class text_form { bytes, utf8, utf16le, utf16be };
 class decoding_input : public input {
 public:
   decoding_input(std::unique_ptr<input> in, bool utf8, unmapped_count& count);
-  std::ptrdiff_t read(char* p, std::size_t n) override;  // as input::read
+  status read(char* p, std::size_t n, std::size_t& got) override;  // as input::read
   text_form form();  // what the file's start showed
 
 private:
@@ -43,6 +43,7 @@ private:
   std::size_t pos = 0, end = 0;
   bool eof = false;           // the file underneath has ended
   bool error = false;         // a read of it failed
+  status failure;             // how
 };
 
 }  // namespace pewrol

@@ -7,6 +7,8 @@
 #include <ostream>
 
 #include "blank.h"
+#include "console.h"
+#include "messages.h"
 
 namespace pewrol {
 
@@ -23,13 +25,15 @@ std::ptrdiff_t trimmed(std::string_view s) {
 }  // namespace
 
 family::family(platform& s, const std::string& fn, std::ostream& c, std::size_t cap)
-    : sys(s), con(c), crdname(fn), fp(s.create(fn)), data(s, cap), crdstk(bulk_allocator<chdr>(s)) {
+    : sys(s), con(c), crdname(fn), data(s, cap), crdstk(bulk_allocator<chdr>(s)) {
   // The index never grows past what the format counts: holding that much from
   // the start spares copying it as it grows, and the system gives memory only
   // to the entries written.
   crdstk.reserve(max_cards);
+  opened<output> made = s.create(fn);
+  fp = std::move(made.file);
   if (!fp) {
-    con << "Couldn't create " << fn << "\n";
+    say_failed(con, made.why, msg::couldnt_create, fn);
     rc = 3;
   }
 }
@@ -71,8 +75,7 @@ void family::dump() {
   widest([](std::string_view c) { return static_cast<std::ptrdiff_t>(c.size()); });
   if (cname_len + addlen > fit_w) widest(trimmed);  // measure again without the parenthesised notes
   if (cname_len + addlen > fit_w) {
-    con << "Detail line too long. " << std::string_view(famnam) << "\n";
-    con << "    " << std::string_view(children[static_cast<std::size_t>(cm)]) << "\n";
+    say(con, msg::detail_too_long, quoted{famnam}, quoted{children[static_cast<std::size_t>(cm)]});
     // The children start one blank after the longest address line; rows are cut at 40.
   } else {
     addlen = (addlen - cname_len + fit_w) / 2;
@@ -113,7 +116,7 @@ void family::dump() {
 
   const uint64_t n = crdstk.size() + 1;
   if (n > max_cards || text > max_body || header_size(n) + data.size() + block_head + text > max_file) {
-    con << "Directory too large for one card file.\n";
+    say(con, msg::too_large);
     rc = 2;
     return;
   }

@@ -138,9 +138,8 @@ private:
     rr.len = n;
   }
   void empty_record();
-  int write_failed(const std::string& name);  // reports a failed write on `name`; the status
-  int data_failed(const std::string& name);   // reports what went wrong with the card data; the status
-  int write_failed() { return write_failed(crdname); }
+  int write_failed(const std::string& name, const status& why);  // reports a failed write on `name`; the exit status
+  int data_failed(const std::string& name);   // reports what went wrong with the card data; the exit status
   // Writes cards [first, first + n) to `out` as a card file of their own;
   // false on failure, reported as a failure of `name`.
   bool write_cards(output& out, const std::string& name, std::size_t first, std::size_t n);

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "driver.h"
+#include "messages.h"
 #include "platform.h"
 
 #ifdef _WIN32
@@ -33,12 +35,13 @@ bool console_written() {
 int process(const std::vector<std::string>& args) {
   guard_standard_streams();
   remove_on_interrupt();
+  set_console_kind(std::cout, {is_terminal(1), false});
   int status = pewrol_run(args, native(), std::cout);
   // The run's work is done whatever became of its messages. When they were
   // lost a run that succeeded ends with status 3; a run that had failed
   // keeps its own status, which says more.
   if (!console_written()) {
-    std::fputs("Write failed on standard output\n", stderr);
+    std::cerr << text_of(msg::write_failed_stdout);
     if (status == 0) status = 3;
   }
   return status;

@@ -2,10 +2,22 @@
 #include "options.h"
 
 #include <algorithm>
+#include <new>
+#include <sstream>
 
 namespace pewrol {
 
 namespace {
+// The lines of message m, with its marks filled. A stream keeps a failure to
+// allocate to itself: it is passed on here.
+template <class... A>
+std::string lines(msg m, const A&... args) {
+  std::ostringstream s;
+  say(s, m, args...);
+  if (!s) throw std::bad_alloc();
+  return s.str();
+}
+
 // An option without a value: it sets its flag.
 template <bool options::*flag>
 std::string set(options& o, const std::string&) {
@@ -20,25 +32,22 @@ std::string set_codepage(options& o, const std::string& v) {
   if (v == "437") o.text = directory_text::cp437;
   else if (v == "850") o.text = directory_text::cp850;
   else if (lower == "utf-8") o.text = directory_text::utf8;
-  else return "Unknown code page: " + v;
+  else return lines(msg::unknown_codepage, v) + lines(msg::codepages);
   return {};
 }
 std::string set_max_cards(options& o, const std::string& v) {
   constexpr std::size_t most = 65535;  // what a card file's count can hold
-  const std::string refused = "The number of cards must be 1 to 65535: " + v;
   std::size_t n = 0;
   for (char c : v) {
-    if (c < '0' || c > '9' || n > most) return refused;
+    if (c < '0' || c > '9' || n > most) return lines(msg::bad_max_cards, v);
     n = n * 10 + static_cast<std::size_t>(c - '0');
   }
-  if (v.empty() || n < 1 || n > most) return refused;
+  if (v.empty() || n < 1 || n > most) return lines(msg::bad_max_cards, v);
   o.max_cards = n;
   return {};
 }
 
-refusal refuse(std::string_view why, std::string_view arg) {
-  return {std::string(why).append(arg).append("\n").append(usage_line), 1};
-}
+refusal refuse(std::string why) { return {why + usage_lines(), 1}; }
 
 // Where "--name" or "--name=value" names an option of the table: the row, and
 // whether a value was attached (as `value`).
@@ -80,6 +89,13 @@ std::variant<options, refusal> parse_options(const std::vector<std::string>& arg
   std::size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string& arg = args[i];
+#ifdef _WIN32
+    if (arg == "/?") {  // how Windows programs are asked for their help
+      o.help = true;
+      ++o.given;
+      return o;
+    }
+#endif
     if (arg == "--") {
       ++i;
       break;
@@ -91,18 +107,20 @@ std::variant<options, refusal> parse_options(const std::vector<std::string>& arg
     const bool is_long = arg[1] == '-';
     const option_def* def = is_long ? find_long(table, arg, value, attached) : find_short(table, arg, value, attached);
     const bool wants_value = def && !def->value_name.empty();
-    if (!def || (attached && !wants_value)) return refuse("Unknown option: ", arg);
+    if (!def || (attached && !wants_value)) return refuse(lines(msg::unknown_option, arg));
     if (wants_value && !attached) {
-      if (i + 1 == args.size()) return refuse("Missing value for option: ", arg);
+      if (i + 1 == args.size()) return refuse(lines(msg::missing_value, arg));
       value = args[++i];
     }
-    if (std::string why = def->take(o, value); !why.empty()) return refuse(why, "");
+    if (std::string why = def->take(o, value); !why.empty()) return refuse(why);
     ++o.given;
     if (o.help || o.version) return o;
   }
   o.operands.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   return o;
 }
+
+std::string usage_lines() { return lines(msg::usage) + lines(msg::try_help); }
 
 std::string option_help(const std::vector<option_def>& table) {
   // "  -h, --help          text": the names padded to one column.

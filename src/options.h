@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "codepage.h"
+#include "messages.h"
 
 namespace pewrol {
 
@@ -38,8 +38,8 @@ struct options {
   std::vector<std::string> operands;  // the directory file, the card file, then any ignored
 };
 
-// A command line the program refuses: the lines to print after the banner, and
-// the exit status.
+// A command line the program refuses: the lines to print after the banner
+// (what is wrong, the usage line, and where to find help), and the exit status.
 struct refusal {
   std::string message;  // every line ends in a line feed
   int status = 1;
@@ -52,7 +52,7 @@ struct option_def {
   std::string_view value_name;  // the value's name in the help, empty for an option without a value
   std::string_view help;        // its line of the help, after the names
   // Takes the option into `o`. For an option with a value, an empty result
-  // accepts the value and anything else is the line that refuses it.
+  // accepts the value and anything else is the lines that refuse it.
   std::string (*take)(options& o, const std::string& value);
 };
 
@@ -60,7 +60,7 @@ struct option_def {
 const std::vector<option_def>& option_table();
 
 // Reads the arguments that follow the program's name. --help and --version
-// act at once: what follows them is not read. An option that is not in the
+// act at once: what follows them is not read. On Windows "/?" is --help. An option that is not in the
 // table, or one that lacks its value or is given one it refuses, is refused
 // with status 1.
 std::variant<options, refusal> parse_options(const std::vector<std::string>& args,
@@ -69,7 +69,8 @@ std::variant<options, refusal> parse_options(const std::vector<std::string>& arg
 // The lines of the help that list the options, one an option, from the table.
 std::string option_help(const std::vector<option_def>& table = option_table());
 
-// The usage line, with its line feed.
-inline constexpr std::string_view usage_line = "Usage: pewrol (wrdlist-file) (cardfile)\n";
+// The lines that end a refusal of the command line: the usage line and the
+// way to the help.
+std::string usage_lines();
 
 }  // namespace pewrol

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <istream>
 #include <ostream>
 
+#include "console.h"
 #include "family.h"
+#include "messages.h"
 
 namespace pewrol {
 
@@ -56,10 +59,10 @@ namespace {
 class stream_input : public input {
 public:
   explicit stream_input(std::istream& i) : in(i) {}
-  std::ptrdiff_t read(char* p, std::size_t n) override {
+  status read(char* p, std::size_t n, std::size_t& got) override {
     in.read(p, static_cast<std::streamsize>(n));
-    if (in.bad()) return -1;
-    return static_cast<std::ptrdiff_t>(in.gcount());
+    got = in.bad() ? 0 : static_cast<std::size_t>(in.gcount());
+    return in.bad() ? status::from_errno(EIO) : status();
   }
 
 private:
@@ -68,12 +71,7 @@ private:
 }  // namespace
 
 page::page(std::unique_ptr<input> in, const std::string& fn, std::ostream& c)
-    : fp(std::move(in)), con(c), name(fn) {
-  if (!fp) {
-    con << " File open on " << fn << " failed.\n";
-    rc = 3;
-  }
-}
+    : fp(std::move(in)), con(c), name(fn) {}
 
 page::page(std::istream& in, const std::string& fn, std::ostream& c)
     : page(std::make_unique<stream_input>(in), fn, c) {}
@@ -99,13 +97,12 @@ bool page::fill() {
       buf.resize(buf.size() * 2);
     }
   }
-  const std::ptrdiff_t n = fp->read(buf.data() + end, buf.size() - end);
-  if (n < 0) {  // a read error, not the end of the file
-    con << "Read failed on " << name << "\n";
+  std::size_t got = 0;
+  if (const status s = fp->read(buf.data() + end, buf.size() - end, got); !s.ok()) {  // not the end of the file
+    say_failed(con, s, msg::read_failed, name);
     rc = 3;
     return false;
   }
-  const auto got = static_cast<std::size_t>(n);
   const bool none = special == end;  // no NUL or Ctrl-Z up to here: look in the new bytes
   end += got;
   if (none) special = find_special(end - got);
@@ -258,8 +255,9 @@ int16_t page::load() {
   if (line_cnt > head_line && line(head_line).substr(0, heading.size()) == heading) {
     lines_used = first_fam;
   } else {
-    con << "Malformed page.\n";
-    for (std::size_t i = 0; i < n && i < malformed_list; ++i) con << ':' << line(static_cast<std::ptrdiff_t>(i));
+    say(con, msg::malformed_page);
+    for (std::size_t i = 0; i < n && i < malformed_list; ++i)
+      say(con, msg::malformed_line, quoted{line(static_cast<std::ptrdiff_t>(i))});
   }
   return 1;
 }
@@ -306,7 +304,7 @@ void page::put_fam(family& wfam) {
   for (; i < line_cnt && !isblk(at(i, kid_col)); ++i) {
     if (at(i, kid_col) == '-') {
       if (sepline != 0 && sepline != i)
-        con << "Error 93 - seperator line found at different places.\n" << line(L) << "\n";
+        say(con, msg::error_93, quoted{line(L)});
       sepline = i;  // the children's separator ends the block
       break;
     }
@@ -315,7 +313,7 @@ void page::put_fam(family& wfam) {
 
   if (sepline == 0) {
     if (i < line_cnt) {  // the children stopped on a line of the page: no separator anywhere
-      con << " sepline never set.\n" << L << ' ' << line_cnt << ' ' << i << "\n" << line(line_cnt - 1) << "\n";
+      say(con, msg::sepline_block, L, line_cnt, i, quoted{line(line_cnt - 1)});
       rc = 2;
       return;
     }
@@ -335,7 +333,7 @@ void page::finish_fam(family& wfam) {
   // A continuation with no household held belongs to nobody: its children are
   // skipped rather than given to the next household.
   const bool orphan = !wfam.held();
-  if (orphan) con << "Continued household has no start.\n" << line(lines_used) << "\n";
+  if (orphan) say(con, msg::continued_no_start, quoted{line(lines_used)});
 
   std::ptrdiff_t sepline = 0;
   for (std::ptrdiff_t i = lines_used; i < line_cnt && !isblk(at(i, kid_col)); ++i) {
@@ -346,7 +344,7 @@ void page::finish_fam(family& wfam) {
     if (!orphan) wfam.childline(fld(i, kid_col));
   }
   if (sepline == 0) {
-    con << " sepline never set.\n";
+    say(con, msg::sepline_continued);
     rc = 2;
     return;
   }

@@ -24,8 +24,7 @@ class family;
 
 class page {
 public:
-  // Reads the directory file `fn` from `in`. A null `in` (the file could not be
-  // opened) prints " File open on FN failed." and failed() is 3.
+  // Reads the directory file `fn` from `in`.
   page(std::unique_ptr<input> in, const std::string& fn, std::ostream& con);
   page(std::istream& in, const std::string& fn, std::ostream& con);  // reads from a stream
   page(const page&) = delete;

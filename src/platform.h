@@ -5,8 +5,9 @@
 // for a real system, platform_memory.cpp with files held in memory (the web
 // page, and tests). Names are UTF-8 strings on every system.
 //
-// No call throws for a failure of the system: each says so in its result, and
-// the caller prints the message the run ends with. std::bad_alloc may pass.
+// No call throws for a failure of the system: each returns what went wrong as
+// a status, and the caller prints the message and the status's reason, and
+// decides how the run ends. std::bad_alloc may pass.
 #pragma once
 
 #include <cstddef>
@@ -15,15 +16,24 @@
 #include <new>
 #include <string>
 
+#include "status.h"
+
 namespace pewrol {
 
 // The directory file, open for reading.
 class input {
 public:
   virtual ~input() = default;
-  // Reads up to n bytes into p: how many were read, 0 at the end of the file,
-  // -1 on a read error.
-  virtual std::ptrdiff_t read(char* p, std::size_t n) = 0;
+  // Reads up to n bytes into p and says in `got` how many: 0 at the end of
+  // the file. On failure `got` is 0.
+  virtual status read(char* p, std::size_t n, std::size_t& got) = 0;
+};
+
+// A file the platform opened or made, or why it could not.
+template <class T>
+struct opened {
+  std::unique_ptr<T> file;  // null on failure
+  status why;               // what went wrong, when file is null
 };
 
 // A card file on its way into place.
@@ -40,20 +50,20 @@ public:
 class output {
 public:
   virtual ~output() = default;
-  // Appends n bytes. False when they could not all be written.
-  virtual bool write(const void* p, std::size_t n) = 0;
-  // Makes what was written durable on the disk (flush and fsync). False on failure.
-  virtual bool sync() = 0;
+  // Appends n bytes; a failure when they could not all be written.
+  virtual status write(const void* p, std::size_t n) = 0;
+  // Makes what was written durable on the disk (flush and fsync).
+  virtual status sync() = 0;
   // Puts the new file in the target's place in one step, keeping the old
   // file's permission bits (and owner and group, where the process may). The
-  // old file stays whole when this fails. False on failure.
-  virtual bool commit() = 0;
+  // old file stays whole when this fails.
+  virtual status commit() = 0;
   // After commit(): makes the change of name durable (fsync of the folder).
-  // False on failure; the new file is in place all the same.
-  virtual bool settle() = 0;
-  // Removes the new file, if one was made and not committed. False when a
-  // file could not be removed; calling it again does nothing.
-  virtual bool discard() = 0;
+  // On failure the new file is in place all the same.
+  virtual status settle() = 0;
+  // Removes the new file, if one was made and not committed; a failure when
+  // it could not be removed. Calling it again does nothing.
+  virtual status discard() = 0;
 };
 
 // Temporary storage for card data that do not fit in memory: written front to
@@ -62,27 +72,33 @@ public:
 class spool {
 public:
   virtual ~spool() = default;
-  virtual bool write(const void* p, std::size_t n) = 0;  // false on failure
-  virtual bool rewind() = 0;                             // to reading from the start; false on failure
-  virtual std::ptrdiff_t read(char* p, std::size_t n) = 0;  // as input::read
+  virtual status write(const void* p, std::size_t n) = 0;
+  virtual status rewind() = 0;                                        // to reading from the start
+  virtual status read(char* p, std::size_t n, std::size_t& got) = 0;  // as input::read
 };
 
 class platform {
 public:
   virtual ~platform() = default;
-  // Opens the directory file `name` for reading: null when it cannot be opened.
-  virtual std::unique_ptr<input> open(const std::string& name) = 0;
-  // Standard input as the directory file, read as bytes: null when it cannot be used.
-  virtual std::unique_ptr<input> standard_input() = 0;
-  // Prepares the card file `name` (see output). Null when it is refused:
-  // its folder cannot take a new file, the existing file may not be written
-  // by this user, or it is a block device, a socket or another kind of file
-  // that cannot hold a card file. Nothing is changed then.
-  virtual std::unique_ptr<output> create(const std::string& name) = 0;
-  // A new spool in the temporary folder: null when none can be made.
-  virtual std::unique_ptr<spool> scratch() = 0;
-  // True when both names lead to the same existing file.
+  // Opens the directory file `name` for reading. A folder opens, as on
+  // POSIX systems, and then fails to read.
+  virtual opened<input> open(const std::string& name) = 0;
+  // Standard input as the directory file, read as bytes.
+  virtual opened<input> standard_input() = 0;
+  // Prepares the card file `name` (see output). Refused, with nothing
+  // changed: when its folder is missing or cannot take a new file, when the
+  // existing file may not be written by this user, or when it is a folder, a
+  // block device, a socket or another kind of file that cannot hold a card
+  // file.
+  virtual opened<output> create(const std::string& name) = 0;
+  // A new spool in the temporary folder.
+  virtual opened<spool> scratch() = 0;
+  // True when both names lead to the same file: the same existing file, or,
+  // for names of files not made yet, the same name in the same folder (links
+  // followed). False when either cannot be looked at.
   virtual bool same_file(const std::string& a, const std::string& b) = 0;
+  // True when `name` leads to an existing file (or folder).
+  virtual bool exists(const std::string& name) = 0;
 
   // Room for a large buffer of n bytes that is filled front to back (the card
   // data, the index), and its release with the same n. Where the system can,
@@ -99,6 +115,9 @@ platform& native();
 // opens standard input, output and error on the null device when they are
 // closed, so that no file the program opens takes their place;
 void guard_standard_streams();
+// True when standard output (1) or standard error (2) is a terminal: a
+// POSIX terminal, or a Windows console.
+bool is_terminal(int fd);
 // removes the new files of outputs not yet committed when the process is
 // interrupted (SIGINT, SIGTERM, SIGHUP, SIGPIPE; Ctrl-C, Ctrl-Break and a
 // closed console window on Windows), then ends the process as the signal
@@ -112,11 +131,12 @@ class memory_platform : public platform {
 public:
   std::map<std::string, std::string> files;  // name -> bytes
 
-  std::unique_ptr<input> open(const std::string& name) override;
-  std::unique_ptr<input> standard_input() override;  // reads files["-"]
-  std::unique_ptr<output> create(const std::string& name) override;
-  std::unique_ptr<spool> scratch() override;
+  opened<input> open(const std::string& name) override;
+  opened<input> standard_input() override;  // reads files["-"]
+  opened<output> create(const std::string& name) override;
+  opened<spool> scratch() override;
   bool same_file(const std::string& a, const std::string& b) override;
+  bool exists(const std::string& name) override;
 };
 
 }  // namespace pewrol

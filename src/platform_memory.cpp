@@ -7,6 +7,7 @@
 // so a card file is always made new and takes its name's place whole at
 // commit().
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -57,15 +58,16 @@ bool is_folder(const file_map& files, const std::string& n) {
 class memory_input : public input {
 public:
   memory_input(file_map& f, std::string n) : files(f), name(std::move(n)) {}
-  std::ptrdiff_t read(char* p, std::size_t n) override {
+  status read(char* p, std::size_t n, std::size_t& got) override {
+    got = 0;
     auto it = files.find(name);
-    if (it == files.end()) return -1;
+    if (it == files.end()) return status::from_errno(ENOENT);
     const std::string& s = it->second;
-    if (pos >= s.size()) return 0;
-    n = std::min(n, s.size() - pos);
-    std::memcpy(p, s.data() + pos, n);
-    pos += n;
-    return static_cast<std::ptrdiff_t>(n);
+    if (pos >= s.size()) return {};
+    got = std::min(n, s.size() - pos);
+    std::memcpy(p, s.data() + pos, got);
+    pos += got;
+    return {};
   }
 
 private:
@@ -77,33 +79,36 @@ private:
 // A folder opens, as on a disk, but cannot be read.
 class folder_input : public input {
 public:
-  std::ptrdiff_t read(char*, std::size_t) override { return -1; }
+  status read(char*, std::size_t, std::size_t& got) override {
+    got = 0;
+    return status::from_errno(EISDIR);
+  }
 };
 
 // Collects the new card file; commit() puts it under its name in one step.
 class memory_output : public output {
 public:
   memory_output(file_map& f, std::string n) : files(f), name(std::move(n)) {}
-  bool write(const void* p, std::size_t n) override {
-    if (done) return false;
+  status write(const void* p, std::size_t n) override {
+    if (done) return status::from_errno(EBADF);
     data.append(static_cast<const char*>(p), n);
-    return true;
+    return {};
   }
-  bool sync() override { return !done; }
-  bool commit() override {
-    if (done) return false;
+  status sync() override { return done ? status::from_errno(EBADF) : status(); }
+  status commit() override {
+    if (done) return status::from_errno(EBADF);
     files[name] = std::move(data);
     done = true;
-    return true;
+    return {};
   }
-  bool settle() override { return true; }
-  bool discard() override {
+  status settle() override { return {}; }
+  status discard() override {
     if (!done) {
       data.clear();
       data.shrink_to_fit();
       done = true;
     }
-    return true;
+    return {};
   }
 
 private:
@@ -115,19 +120,19 @@ private:
 
 class memory_spool : public spool {
 public:
-  bool write(const void* p, std::size_t n) override {
+  status write(const void* p, std::size_t n) override {
     data.append(static_cast<const char*>(p), n);
-    return true;
+    return {};
   }
-  bool rewind() override {
+  status rewind() override {
     pos = 0;
-    return true;
+    return {};
   }
-  std::ptrdiff_t read(char* p, std::size_t n) override {
-    n = std::min(n, data.size() - pos);
-    std::memcpy(p, data.data() + pos, n);
-    pos += n;
-    return static_cast<std::ptrdiff_t>(n);
+  status read(char* p, std::size_t n, std::size_t& got) override {
+    got = std::min(n, data.size() - pos);
+    std::memcpy(p, data.data() + pos, got);
+    pos += got;
+    return {};
   }
 
 private:
@@ -136,36 +141,41 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<input> memory_platform::open(const std::string& name) {
+opened<input> memory_platform::open(const std::string& name) {
   auto it = find(files, name);
-  if (it != files.end()) return std::make_unique<memory_input>(files, it->first);
-  if (!name.empty() && is_folder(files, normal(name))) return std::make_unique<folder_input>();
-  return nullptr;
+  if (it != files.end()) return {std::make_unique<memory_input>(files, it->first), {}};
+  if (!name.empty() && is_folder(files, normal(name))) return {std::make_unique<folder_input>(), {}};
+  return {nullptr, status::from_errno(ENOENT)};
 }
 
-std::unique_ptr<input> memory_platform::standard_input() {
-  if (files.find("-") == files.end()) return nullptr;
-  return std::make_unique<memory_input>(files, "-");
+opened<input> memory_platform::standard_input() {
+  if (files.find("-") == files.end()) return {nullptr, status::from_errno(EBADF)};
+  return {std::make_unique<memory_input>(files, "-"), {}};
 }
 
-std::unique_ptr<output> memory_platform::create(const std::string& name) {
-  if (name.empty() || name.back() == '/') return nullptr;
+opened<output> memory_platform::create(const std::string& name) {
+  if (name.empty()) return {nullptr, status::from_errno(ENOENT)};
   auto it = find(files, name);
-  if (it != files.end()) return std::make_unique<memory_output>(files, it->first);
+  if (it != files.end()) return {std::make_unique<memory_output>(files, it->first), {}};
   const std::string n = normal(name);
-  if (is_folder(files, n)) return nullptr;
+  if (name.back() == '/' || is_folder(files, n)) return {nullptr, status::from_errno(EISDIR)};
   // The folder it goes in must exist: have a file in it.
   const std::size_t cut = n.rfind('/');
   const std::string folder = cut == std::string::npos ? "" : cut == 0 ? "/" : n.substr(0, cut);
-  if (!is_folder(files, folder)) return nullptr;
-  return std::make_unique<memory_output>(files, n);
+  if (!is_folder(files, folder)) return {nullptr, status::from_errno(ENOENT)};
+  return {std::make_unique<memory_output>(files, n), {}};
 }
 
-std::unique_ptr<spool> memory_platform::scratch() { return std::make_unique<memory_spool>(); }
+opened<spool> memory_platform::scratch() { return {std::make_unique<memory_spool>(), {}}; }
 
 bool memory_platform::same_file(const std::string& a, const std::string& b) {
-  auto ia = find(files, a);
-  return ia != files.end() && ia == find(files, b);
+  auto ia = find(files, a), ib = find(files, b);
+  if (ia != files.end() || ib != files.end()) return ia == ib;
+  return !a.empty() && normal(a) == normal(b);  // two names of one file not made yet
+}
+
+bool memory_platform::exists(const std::string& name) {
+  return find(files, name) != files.end() || (!name.empty() && is_folder(files, normal(name)));
 }
 
 }  // namespace pewrol

@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform.h"
+#include "platform_common.h"
 
 namespace pewrol {
 
@@ -25,7 +25,7 @@ constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 // Names of new files not yet committed, for the signal handler. Changed only
 // with the interrupts blocked, so the handler never sees it half changed.
-std::vector<std::string> pending;
+pending_files<std::string> pending;
 
 sigset_t interrupt_set() {
   sigset_t s;
@@ -49,114 +49,107 @@ private:
   sigset_t old;
 };
 
-// Both with the interrupts held, together with the call that makes or
-// removes the file, so the list always names exactly the files there are.
-void hold_name(std::string&& name) { pending.push_back(std::move(name)); }  // room reserved before
-
-void drop_name(const std::string& name) {
-  for (auto it = pending.begin(); it != pending.end(); ++it)
-    if (*it == name) {
-      pending.erase(it);
-      break;
-    }
-}
-
 extern "C" void on_interrupt(int sig) {
   // Only async-signal-safe calls here: unlink, signal, raise.
-  for (const std::string& n : pending) unlink(n.c_str());
+  for (const std::string& n : pending.all()) unlink(n.c_str());
   signal(sig, SIG_DFL);
   raise(sig);  // delivered when the handler returns: the process ends by this signal
 }
 
-bool write_all(int fd, const void* p, std::size_t n) {
+status failure() { return status::from_errno(errno); }
+
+status write_all(int fd, const void* p, std::size_t n) {
   const char* c = static_cast<const char*>(p);
   while (n > 0) {
     ssize_t w = ::write(fd, c, n);
     if (w < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return failure();
     }
     c += w;
     n -= static_cast<std::size_t>(w);
   }
-  return true;
+  return {};
 }
 
-std::ptrdiff_t read_some(int fd, char* p, std::size_t n) {
+status read_some(int fd, char* p, std::size_t n, std::size_t& got) {
+  got = 0;
   for (;;) {
     ssize_t r = ::read(fd, p, n);
-    if (r >= 0 || errno != EINTR) return r;
+    if (r >= 0) {
+      got = static_cast<std::size_t>(r);
+      return {};
+    }
+    if (errno != EINTR) return failure();
   }
 }
 
+status close_fd(int& fd) {
+  const int d = fd;
+  fd = -1;
+  return ::close(d) == 0 ? status() : failure();
+}
+
+// The folder a path names a file in: "." for a bare name.
 std::string folder_of(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-unsigned seed() {
-  try {
-    return std::random_device{}();
-  } catch (...) {  // no entropy source: the names need only differ, not be secret
-    return static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-  }
+  const std::size_t n = name_start(std::string_view(path));
+  if (n == 0) return ".";
+  if (n == 1) return "/";
+  return path.substr(0, n - 1);
 }
 
 // Makes a file of a fresh name in `folder`, open for writing with `mode`, and
-// puts its name in `made`; -1 when none could be made. Nothing is allocated
-// once the file exists, so running out of memory cannot leave it unlisted.
-int create_fresh(const std::string& folder, const std::string& prefix, mode_t mode, std::string& made) {
-  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  static std::mt19937 gen(seed());
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+// puts its name in `made`; -1 and the failure in `why` when none could be
+// made. Nothing is allocated once the file exists, so running out of memory
+// cannot leave it unlisted.
+int create_fresh(const std::string& folder, const std::string& prefix, mode_t mode, std::string& made,
+                 status& why) {
   for (int t = 0; t < name_tries; ++t) {
-    std::string name = folder + "/" + prefix;
-    for (int k = 0; k < 6; ++k) name += letters[pick(gen)];
+    std::string name = folder + "/" + prefix + fresh_letters();
     std::string listed = name;
     int fd;
     {
       // The room too is made with the interrupts held: the handler must never
       // see the list while it moves.
       interrupts_held h;
-      pending.reserve(pending.size() + 1);
+      pending.reserve();
       fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-      if (fd >= 0) hold_name(std::move(listed));
+      if (fd >= 0) pending.add(std::move(listed));
+      else why = failure();
     }
     if (fd >= 0) {
       made.swap(name);
       return fd;
     }
-    if (errno != EEXIST) return -1;
+    if (why.errno_value() != EEXIST) return -1;
   }
   return -1;
 }
 
 // Follows symbolic links from `name` to the file the cards go to (which may
-// not exist yet). False on a loop or an unreadable link.
-bool resolve(const std::string& name, std::string& target) {
+// not exist yet). A failure on a loop or an unreadable link.
+status resolve(const std::string& name, std::string& target) {
   std::string p = name;
   for (int i = 0; i < max_links; ++i) {
     struct stat st;
     if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
       target = p;
-      return true;
+      return {};
     }
     std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     for (;;) {
       ssize_t n = readlink(p.c_str(), link.data(), link.size());
-      if (n < 0) return false;
+      if (n < 0) return failure();
       if (static_cast<std::size_t>(n) < link.size()) {
         link.resize(static_cast<std::size_t>(n));
         break;
       }
       link.resize(link.size() * 2);  // the link grew since lstat
     }
-    if (link.empty()) return false;
+    if (link.empty()) return status::from_errno(ENOENT);
     p = link[0] == '/' ? link : folder_of(p) + "/" + link;
   }
-  return false;
+  return status::from_errno(ELOOP);
 }
 
 class fd_input : public input {
@@ -166,7 +159,7 @@ public:
     if (owned && fd >= 0) ::close(fd);
   }
   int fd;
-  std::ptrdiff_t read(char* p, std::size_t n) override { return read_some(fd, p, n); }
+  status read(char* p, std::size_t n, std::size_t& got) override { return read_some(fd, p, n, got); }
 
 private:
   bool owned;
@@ -176,49 +169,52 @@ private:
 class replacing_output : public output {
 public:
   explicit replacing_output(std::string target) : dest(std::move(target)), folder(folder_of(dest)) {}
-  // Makes the new file beside the target; false when it cannot be made.
-  bool make(mode_t mode) {
-    fd = create_fresh(folder, ".pewrol-", mode, temp);
-    return fd >= 0;
+  // Makes the new file beside the target.
+  status make(mode_t mode) {
+    status why;
+    fd = create_fresh(folder, ".pewrol-", mode, temp, why);
+    return fd >= 0 ? status() : why;
   }
   int descriptor() const { return fd; }
   ~replacing_output() override { discard(); }
 
-  bool write(const void* p, std::size_t n) override { return fd >= 0 && write_all(fd, p, n); }
-  bool sync() override {
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    fd = -1;
-    return ok && closed;
+  status write(const void* p, std::size_t n) override {
+    return fd >= 0 ? write_all(fd, p, n) : status::from_errno(EBADF);
   }
-  bool commit() override {
-    if (fd >= 0 || temp.empty()) return false;  // not synced, or already done
+  status sync() override {
+    if (fd < 0) return status::from_errno(EBADF);
+    const status synced = ::fsync(fd) == 0 ? status() : failure();
+    const status closed = close_fd(fd);
+    return synced.ok() ? closed : synced;
+  }
+  status commit() override {
+    if (fd >= 0 || temp.empty()) return status::from_errno(EBADF);  // not synced, or already done
     {
       interrupts_held h;
-      if (::rename(temp.c_str(), dest.c_str()) != 0) return false;
-      drop_name(temp);
+      if (::rename(temp.c_str(), dest.c_str()) != 0) return failure();
+      pending.drop(temp);
     }
     temp.clear();
-    return true;
+    return {};
   }
-  bool settle() override {
+  status settle() override {
     int d = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d < 0) return false;
+    if (d < 0) return failure();
     // Some file systems cannot sync a folder and say so with EINVAL: nothing
     // more can be done there.
-    const bool ok = ::fsync(d) == 0 || errno == EINVAL;
-    return ::close(d) == 0 && ok;
+    const status synced = ::fsync(d) == 0 || errno == EINVAL ? status() : failure();
+    const status closed = close_fd(d);
+    return synced.ok() ? closed : synced;
   }
-  bool discard() override {
+  status discard() override {
     if (fd >= 0) ::close(fd);
     fd = -1;
-    if (temp.empty()) return true;
+    if (temp.empty()) return {};
     interrupts_held h;
-    const bool ok = ::unlink(temp.c_str()) == 0 || errno == ENOENT;
-    drop_name(temp);  // not ours to remove again, either way
+    const status removed = ::unlink(temp.c_str()) == 0 || errno == ENOENT ? status() : failure();
+    pending.drop(temp);  // not ours to remove again, either way
     temp.clear();
-    return ok;
+    return removed;
   }
 
 private:
@@ -233,19 +229,16 @@ class device_output : public output {
 public:
   int fd = -1;
   ~device_output() override { discard(); }
-  bool write(const void* p, std::size_t n) override { return fd >= 0 && write_all(fd, p, n); }
-  bool sync() override { return fd >= 0; }
-  bool commit() override {
-    if (fd < 0) return false;
-    const bool ok = ::close(fd) == 0;
-    fd = -1;
-    return ok;
+  status write(const void* p, std::size_t n) override {
+    return fd >= 0 ? write_all(fd, p, n) : status::from_errno(EBADF);
   }
-  bool settle() override { return true; }
-  bool discard() override {
+  status sync() override { return fd >= 0 ? status() : status::from_errno(EBADF); }
+  status commit() override { return fd >= 0 ? close_fd(fd) : status::from_errno(EBADF); }
+  status settle() override { return {}; }
+  status discard() override {
     if (fd >= 0) ::close(fd);
     fd = -1;
-    return true;
+    return {};
   }
 };
 
@@ -255,30 +248,31 @@ public:
   ~fd_spool() override {
     if (fd >= 0) ::close(fd);
   }
-  bool write(const void* p, std::size_t n) override { return write_all(fd, p, n); }
-  bool rewind() override { return ::lseek(fd, 0, SEEK_SET) == 0; }
-  std::ptrdiff_t read(char* p, std::size_t n) override { return read_some(fd, p, n); }
+  status write(const void* p, std::size_t n) override { return write_all(fd, p, n); }
+  status rewind() override { return ::lseek(fd, 0, SEEK_SET) == 0 ? status() : failure(); }
+  status read(char* p, std::size_t n, std::size_t& got) override { return read_some(fd, p, n, got); }
 };
 
 // Each object below is made before the file it holds is opened, so that
 // running out of memory never leaves a file or a descriptor behind.
 class posix_platform : public platform {
 public:
-  std::unique_ptr<input> open(const std::string& name) override {
+  opened<input> open(const std::string& name) override {
     auto in = std::make_unique<fd_input>(-1, true);
     in->fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (in->fd < 0) return nullptr;
-    return in;
+    if (in->fd < 0) return {nullptr, failure()};
+    return {std::move(in), {}};
   }
 
-  std::unique_ptr<input> standard_input() override { return std::make_unique<fd_input>(0, false); }
+  opened<input> standard_input() override { return {std::make_unique<fd_input>(0, false), {}}; }
 
-  std::unique_ptr<output> create(const std::string& name) override {
+  opened<output> create(const std::string& name) override {
+    if (name.empty()) return {nullptr, status::from_errno(ENOENT)};
     std::string target;
-    if (name.empty() || !resolve(name, target)) return nullptr;
+    if (status s = resolve(name, target); !s.ok()) return {nullptr, s};
     struct stat st;
     const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) return nullptr;
+    if (!exists && errno != ENOENT) return {nullptr, failure()};
 
     if (exists && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
       // Not replaceable: the cards go into it as it is, at the end of a
@@ -286,42 +280,43 @@ public:
       auto dev = std::make_unique<device_output>();
       do dev->fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
       while (dev->fd < 0 && errno == EINTR);
-      if (dev->fd < 0) return nullptr;
-      return dev;
+      if (dev->fd < 0) return {nullptr, failure()};
+      return {std::move(dev), {}};
     }
-    if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return nullptr;  // block device, socket
-    const bool keep = exists && S_ISREG(st.st_mode);
-    if (keep && ::access(target.c_str(), W_OK) != 0) return nullptr;  // the user may not write it
+    if (exists && S_ISDIR(st.st_mode)) return {nullptr, status::from_errno(EISDIR)};
+    if (exists && !S_ISREG(st.st_mode))
+      return {nullptr, status::refused(S_ISBLK(st.st_mode) ? "It is a block device, which pewrol never writes onto"
+                                                           : "It is a socket or another kind of file that cannot "
+                                                             "hold a card file")};
+    if (exists && ::access(target.c_str(), W_OK) != 0) return {nullptr, failure()};  // the user may not write it
 
-    // A folder named as the card file gets a new file beside it too; putting
-    // it in place then fails, and the folder stays as it was.
     auto out = std::make_unique<replacing_output>(target);
-    if (!out->make(keep ? 0600 : 0666)) return nullptr;
+    if (status s = out->make(exists ? 0600 : 0666); !s.ok()) return {nullptr, s};
     const int fd = out->descriptor();
-    if (keep) {
+    if (exists) {
       // Owner and group first: a change of owner clears the set-id bits.
       if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-      if (::fchmod(fd, st.st_mode & 07777) != 0) return nullptr;  // out removes the new file
+      if (::fchmod(fd, st.st_mode & 07777) != 0) return {nullptr, failure()};  // out removes the new file
     }
-    return out;
+    return {std::move(out), {}};
   }
 
-  std::unique_ptr<spool> scratch() override {
+  opened<spool> scratch() override {
     const char* env = std::getenv("TMPDIR");
     const std::string folder = env && *env ? env : "/tmp";
     auto sp = std::make_unique<fd_spool>();
 #ifdef O_TMPFILE
     sp->fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
-    if (sp->fd >= 0) return sp;
+    if (sp->fd >= 0) return {std::move(sp), {}};
 #endif
     // No unnamed files here: a fresh name, removed at once, before an
     // interrupt can end the process between the two.
     std::string name = folder + "/pewrol-XXXXXX";
     interrupts_held h;
     sp->fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (sp->fd < 0) return nullptr;
+    if (sp->fd < 0) return {nullptr, failure()};
     ::unlink(name.c_str());
-    return sp;
+    return {std::move(sp), {}};
   }
 
   // Room of a huge page or more is aligned to huge pages and offered to the
@@ -343,9 +338,21 @@ public:
   }
 
   bool same_file(const std::string& a, const std::string& b) override {
+    // Through the links to the files themselves; a file not made yet is the
+    // same as another when it has the same name in the same folder.
+    std::string ta, tb;
+    if (!resolve(a, ta).ok() || !resolve(b, tb).ok()) return false;
     struct stat sa, sb;
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    const bool ea = ::stat(ta.c_str(), &sa) == 0, eb = ::stat(tb.c_str(), &sb) == 0;
+    if (ea || eb) return ea && eb && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const std::string_view na = std::string_view(ta).substr(name_start(std::string_view(ta)));
+    const std::string_view nb = std::string_view(tb).substr(name_start(std::string_view(tb)));
+    return na == nb && !na.empty() && same_file(folder_of(ta), folder_of(tb));
+  }
+
+  bool exists(const std::string& name) override {
+    struct stat st;
+    return ::stat(name.c_str(), &st) == 0;
   }
 };
 }  // namespace
@@ -368,6 +375,8 @@ void guard_standard_streams() {
       if (got != fd) std::_Exit(3);
     }
 }
+
+bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 void remove_on_interrupt() {
   struct sigaction sa = {};

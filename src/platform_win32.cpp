@@ -10,13 +10,14 @@
 #endif
 #include <windows.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstdint>
-#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform.h"
+#include "platform_common.h"
 
 namespace pewrol {
 
@@ -39,7 +40,7 @@ std::wstring wide(const std::string& s) {
 // names exactly the files there are; once the handler has run, no new file is
 // made and none is put in place.
 SRWLOCK pending_lock = SRWLOCK_INIT;
-std::vector<std::wstring> pending;
+pending_files<std::wstring> pending;
 bool interrupted = false;
 
 class pending_held {
@@ -49,14 +50,6 @@ public:
   pending_held(const pending_held&) = delete;
   pending_held& operator=(const pending_held&) = delete;
 };
-
-void drop_name(const std::wstring& name) {
-  for (auto it = pending.begin(); it != pending.end(); ++it)
-    if (*it == name) {
-      pending.erase(it);
-      break;
-    }
-}
 
 BOOL WINAPI on_console_event(DWORD event) {
   switch (event) {
@@ -69,7 +62,7 @@ BOOL WINAPI on_console_event(DWORD event) {
       interrupted = true;
       // The new files are open with FILE_SHARE_DELETE: they go when their
       // handle closes, at the latest when the process ends.
-      for (const std::wstring& n : pending) DeleteFileW(n.c_str());
+      for (const std::wstring& n : pending.all()) DeleteFileW(n.c_str());
       pending.clear();
       break;
     }
@@ -79,54 +72,44 @@ BOOL WINAPI on_console_event(DWORD event) {
   return FALSE;  // the next handler, in the end the system's: the process ends as it would have
 }
 
-bool write_all(HANDLE h, const void* p, std::size_t n) {
+status failure() { return status::from_windows(GetLastError()); }
+
+status write_all(HANDLE h, const void* p, std::size_t n) {
   const char* c = static_cast<const char*>(p);
   while (n > 0) {
     DWORD w = 0;
     const DWORD ask = n < io_max ? static_cast<DWORD>(n) : io_max;
-    if (!WriteFile(h, c, ask, &w, nullptr) || w == 0) return false;
+    if (!WriteFile(h, c, ask, &w, nullptr)) return failure();
+    if (w == 0) return status::from_windows(ERROR_WRITE_FAULT);
     c += w;
     n -= w;
   }
-  return true;
+  return {};
 }
 
-std::ptrdiff_t read_some(HANDLE h, char* p, std::size_t n) {
+status read_some(HANDLE h, char* p, std::size_t n, std::size_t& got) {
   DWORD r = 0;
+  got = 0;
   const DWORD ask = n < io_max ? static_cast<DWORD>(n) : io_max;
-  if (ReadFile(h, p, ask, &r, nullptr)) return static_cast<std::ptrdiff_t>(r);
+  if (ReadFile(h, p, ask, &r, nullptr)) {
+    got = r;
+    return {};
+  }
   const DWORD e = GetLastError();
-  if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF) return 0;  // the writer is gone: the end
-  return -1;
+  if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF) return {};  // the writer is gone: the end
+  return status::from_windows(e);
 }
 
 // The folder part of a path, with its separator: "" for a bare name.
-std::wstring folder_of(const std::wstring& path) {
-  const auto cut = path.find_last_of(L"\\/:");
-  return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
-}
-
-unsigned seed() {
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  unsigned s = static_cast<unsigned>(t.QuadPart) ^ (static_cast<unsigned>(GetCurrentProcessId()) << 16);
-  try {
-    s ^= std::random_device{}();
-  } catch (...) {  // no entropy source: the names need only differ, not be secret
-  }
-  return s;
-}
+std::wstring folder_of(const std::wstring& path) { return folder_prefix(std::wstring_view(path)); }
 
 std::wstring fresh_name(const std::wstring& folder, const wchar_t* prefix) {
-  static constexpr wchar_t letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
-  static std::mt19937 gen(seed());
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof letters / sizeof *letters - 2);
   std::wstring name = folder + prefix;
-  for (int k = 0; k < 6; ++k) name += letters[pick(gen)];
+  for (char c : fresh_letters()) name += static_cast<wchar_t>(c);
   return name;
 }
 
-bool exists(const std::wstring& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool file_exists(const std::wstring& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // The file a handle is open on, links and junctions followed ("\\?\C:\...");
 // empty when the system cannot tell.
@@ -181,7 +164,7 @@ public:
     if (owned && h != INVALID_HANDLE_VALUE) CloseHandle(h);
   }
   void adopt(HANDLE v) { h = v; }
-  std::ptrdiff_t read(char* p, std::size_t n) override { return read_some(h, p, n); }
+  status read(char* p, std::size_t n, std::size_t& got) override { return read_some(h, p, n, got); }
 
 private:
   HANDLE h = INVALID_HANDLE_VALUE;
@@ -193,7 +176,7 @@ private:
 // settings), MoveFileExW where there is none.
 class replacing_output : public output {
 public:
-  enum class kind { fresh, replace, folder };
+  enum class kind { fresh, replace };
 
   replacing_output(std::wstring target, kind k, DWORD attributes)
       : dest(std::move(target)), what(k), attrs(attributes & kept_attributes) {}
@@ -204,58 +187,65 @@ public:
     temp.swap(name);
   }
 
-  bool write(const void* p, std::size_t n) override { return h.valid() && write_all(h.get(), p, n); }
-  bool sync() override {
-    if (!h.valid()) return false;
-    const bool ok = FlushFileBuffers(h.get()) != 0;
-    return h.close() && ok;
+  status write(const void* p, std::size_t n) override {
+    return h.valid() ? write_all(h.get(), p, n) : status::from_windows(ERROR_INVALID_HANDLE);
   }
-  bool commit() override {
-    if (h.valid() || temp.empty()) return false;  // not synced, or already done
+  status sync() override {
+    if (!h.valid()) return status::from_windows(ERROR_INVALID_HANDLE);
+    const status flushed = FlushFileBuffers(h.get()) ? status() : failure();
+    const status closed = h.close() ? status() : failure();
+    return flushed.ok() ? closed : flushed;
+  }
+  status commit() override {
+    if (h.valid() || temp.empty()) return status::from_windows(ERROR_INVALID_HANDLE);  // not synced, or already done
     pending_held lock;
-    if (interrupted || !put_in_place()) return false;
-    drop_name(temp);
+    if (interrupted) return status::from_windows(ERROR_OPERATION_ABORTED);
+    if (status s = put_in_place(); !s.ok()) return s;
+    pending.drop(temp);
     temp.clear();
-    return true;
+    return {};
   }
-  bool settle() override {
-    if (what != kind::replace) return true;  // MoveFileExW wrote the change of name through
+  status settle() override {
+    if (what != kind::replace) return {};  // MoveFileExW wrote the change of name through
     // ReplaceFileW has no such flag: flushing the file in place commits its
     // metadata, its name among them.
     handle d(CreateFileW(dest.c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING, 0, nullptr));
-    return d.valid() && FlushFileBuffers(d.get()) != 0;
+    if (!d.valid()) return failure();
+    return FlushFileBuffers(d.get()) ? status() : failure();
   }
-  bool discard() override {
+  status discard() override {
     h.close();
-    if (temp.empty()) return true;
+    if (temp.empty()) return {};
     pending_held lock;
-    const bool ok = DeleteFileW(temp.c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
-    drop_name(temp);  // not ours to remove again, either way
+    const status removed =
+        DeleteFileW(temp.c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND ? status() : failure();
+    pending.drop(temp);  // not ours to remove again, either way
     temp.clear();
-    return ok;
+    return removed;
   }
 
 private:
-  bool put_in_place() {
-    if (what == kind::folder) return false;  // a folder is never replaced
+  status put_in_place() {
     if (what == kind::fresh)
-      return MoveFileExW(temp.c_str(), dest.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+      return MoveFileExW(temp.c_str(), dest.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? status()
+                                                                                                         : failure();
     // The old file goes to a backup name first, so that every way the
     // replacement can fail leaves it whole under its own name.
     std::wstring backup;
     for (int t = 0; t < name_tries && backup.empty(); ++t) {
       std::wstring b = fresh_name(folder_of(dest), L".pewrol-");
-      if (!exists(b)) backup = b;
+      if (!file_exists(b)) backup = b;
     }
-    if (backup.empty()) return false;
-    if (attrs && !SetFileAttributesW(temp.c_str(), attrs)) return false;
+    if (backup.empty()) return status::from_windows(ERROR_FILE_EXISTS);
+    if (attrs && !SetFileAttributesW(temp.c_str(), attrs)) return failure();
     if (ReplaceFileW(dest.c_str(), temp.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
       DeleteFileW(backup.c_str());
-      return true;
+      return {};
     }
+    const status why = failure();
     if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)  // the old file is under the backup name
       MoveFileExW(backup.c_str(), dest.c_str(), MOVEFILE_WRITE_THROUGH);
-    return false;
+    return why;
   }
 
   // What the new file takes over from the old one besides what ReplaceFileW
@@ -274,13 +264,18 @@ private:
 class device_output : public output {
 public:
   void adopt(HANDLE v) { h.reset(v); }
-  bool write(const void* p, std::size_t n) override { return h.valid() && write_all(h.get(), p, n); }
-  bool sync() override { return h.valid(); }
-  bool commit() override { return h.valid() && h.close(); }
-  bool settle() override { return true; }
-  bool discard() override {
+  status write(const void* p, std::size_t n) override {
+    return h.valid() ? write_all(h.get(), p, n) : status::from_windows(ERROR_INVALID_HANDLE);
+  }
+  status sync() override { return h.valid() ? status() : status::from_windows(ERROR_INVALID_HANDLE); }
+  status commit() override {
+    if (!h.valid()) return status::from_windows(ERROR_INVALID_HANDLE);
+    return h.close() ? status() : failure();
+  }
+  status settle() override { return {}; }
+  status discard() override {
     h.close();
-    return true;
+    return {};
   }
 
 private:
@@ -290,12 +285,12 @@ private:
 class handle_spool : public spool {
 public:
   void adopt(HANDLE v) { h.reset(v); }
-  bool write(const void* p, std::size_t n) override { return write_all(h.get(), p, n); }
-  bool rewind() override {
+  status write(const void* p, std::size_t n) override { return write_all(h.get(), p, n); }
+  status rewind() override {
     LARGE_INTEGER zero{};
-    return SetFilePointerEx(h.get(), zero, nullptr, FILE_BEGIN) != 0;
+    return SetFilePointerEx(h.get(), zero, nullptr, FILE_BEGIN) ? status() : failure();
   }
-  std::ptrdiff_t read(char* p, std::size_t n) override { return read_some(h.get(), p, n); }
+  status read(char* p, std::size_t n, std::size_t& got) override { return read_some(h.get(), p, n, got); }
 
 private:
   handle h;  // FILE_FLAG_DELETE_ON_CLOSE: the file goes with it
@@ -303,28 +298,28 @@ private:
 
 class win32_platform : public platform {
 public:
-  std::unique_ptr<input> open(const std::string& name) override {
+  opened<input> open(const std::string& name) override {
     // Backup semantics let a folder open too, as it does on other systems;
     // reading it then fails, and the run says so.
     auto in = std::make_unique<handle_input>(true);
     HANDLE h = CreateFileW(wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    if (h == INVALID_HANDLE_VALUE) return {nullptr, failure()};
     in->adopt(h);
-    return in;
+    return {std::move(in), {}};
   }
 
-  std::unique_ptr<input> standard_input() override {
+  opened<input> standard_input() override {
     HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
-    if (h == INVALID_HANDLE_VALUE || h == nullptr) return nullptr;
+    if (h == INVALID_HANDLE_VALUE || h == nullptr) return {nullptr, status::from_windows(ERROR_INVALID_HANDLE)};
     auto in = std::make_unique<handle_input>(false);
     in->adopt(h);
-    return in;
+    return {std::move(in), {}};
   }
 
-  std::unique_ptr<output> create(const std::string& name) override {
+  opened<output> create(const std::string& name) override {
     const std::wstring w = wide(name);
-    if (w.empty()) return nullptr;
+    if (w.empty()) return {nullptr, status::from_windows(ERROR_INVALID_NAME)};
     std::wstring target = w;
     auto what = replacing_output::kind::fresh;
 
@@ -335,37 +330,32 @@ public:
     handle probe(CreateFileW(w.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!probe.valid()) {
+      const status why = failure();
       const DWORD e = GetLastError();
-      if (e == ERROR_FILE_NOT_FOUND) {
-        // A new card file.
-      } else if (e == ERROR_ACCESS_DENIED &&
-                 (attributes = GetFileAttributesW(w.c_str())) != INVALID_FILE_ATTRIBUTES &&
-                 (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        what = replacing_output::kind::folder;  // as below
-      } else {
-        return nullptr;  // read-only or not this user's to write, no such folder, a bad name
+      if (e != ERROR_FILE_NOT_FOUND) {
+        // A folder cannot be opened for writing: say what it is.
+        attributes = GetFileAttributesW(w.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+          return {nullptr, status::from_errno(EISDIR)};
+        return {nullptr, why};  // read-only or not this user's to write, no such folder, a bad name
       }
+      attributes = 0;  // a new card file
     } else if (const DWORD type = GetFileType(probe.get()); type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
       // Not replaceable: the cards go into it as it is, at the end of a
       // successful run.
       auto dev = std::make_unique<device_output>();
       dev->adopt(probe.release());
-      return dev;
+      return {std::move(dev), {}};
     } else if (type != FILE_TYPE_DISK) {
-      return nullptr;
+      return {nullptr, status::refused("It is a kind of file that cannot hold a card file")};
     } else {
       BY_HANDLE_FILE_INFORMATION info;
-      if (!GetFileInformationByHandle(probe.get(), &info)) return nullptr;
+      if (!GetFileInformationByHandle(probe.get(), &info)) return {nullptr, failure()};
       attributes = info.dwFileAttributes;
-      if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        // A folder named as the card file gets a new file beside it too;
-        // putting it in place then fails, and the folder stays as it was.
-        what = replacing_output::kind::folder;
-      } else {
-        if (attributes & FILE_ATTRIBUTE_READONLY) return nullptr;
-        if (std::wstring f = final_name(probe.get()); !f.empty()) target = f;  // links followed
-        what = replacing_output::kind::replace;
-      }
+      if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {nullptr, status::from_errno(EISDIR)};
+      if (attributes & FILE_ATTRIBUTE_READONLY) return {nullptr, status::from_windows(ERROR_ACCESS_DENIED)};
+      if (std::wstring f = final_name(probe.get()); !f.empty()) target = f;  // links followed
+      what = replacing_output::kind::replace;
       probe.close();
     }
 
@@ -373,30 +363,33 @@ public:
     auto out = std::make_unique<replacing_output>(target, what, attributes);
     for (int t = 0; t < name_tries; ++t) {
       std::wstring temp = fresh_name(folder, L".pewrol-");
+      std::wstring listed = temp;
       HANDLE h;
       DWORD e;
       {
         pending_held lock;
-        if (interrupted) return nullptr;
-        pending.push_back(temp);  // first: the file is never there unlisted
+        if (interrupted) return {nullptr, status::from_windows(ERROR_OPERATION_ABORTED)};
+        pending.reserve();
+        pending.add(std::move(listed));  // first: the file is never there unlisted
         h = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                         FILE_ATTRIBUTE_NORMAL, nullptr);
         e = GetLastError();
-        if (h == INVALID_HANDLE_VALUE) pending.pop_back();
+        if (h == INVALID_HANDLE_VALUE) pending.drop(temp);
       }
       if (h != INVALID_HANDLE_VALUE) {
         out->adopt(h, temp);
-        return out;
+        return {std::move(out), {}};
       }
-      if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return nullptr;
+      if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return {nullptr, status::from_windows(e)};
     }
-    return nullptr;
+    return {nullptr, status::from_windows(ERROR_FILE_EXISTS)};
   }
 
-  std::unique_ptr<spool> scratch() override {
+  opened<spool> scratch() override {
     std::wstring folder(MAX_PATH + 1, L'\0');
     const DWORD n = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
-    if (n == 0 || n > folder.size()) return nullptr;
+    if (n == 0) return {nullptr, failure()};
+    if (n > folder.size()) return {nullptr, status::from_windows(ERROR_FILENAME_EXCED_RANGE)};
     folder.resize(n);
     auto sp = std::make_unique<handle_spool>();
     for (int t = 0; t < name_tries; ++t) {
@@ -406,21 +399,35 @@ public:
                              CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
       if (h != INVALID_HANDLE_VALUE) {
         sp->adopt(h);
-        return sp;
+        return {std::move(sp), {}};
       }
       const DWORD e = GetLastError();
-      if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return nullptr;
+      if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return {nullptr, status::from_windows(e)};
     }
-    return nullptr;
+    return {nullptr, status::from_windows(ERROR_FILE_EXISTS)};
   }
 
   // The same file whatever the names: letter case, a short 8.3 name, links.
+  // Names of files not made yet are the same when their folders are and
+  // their names differ at most in letter case.
   bool same_file(const std::string& a, const std::string& b) override {
     if (is_pipe(a) || is_pipe(b)) return false;  // opening one to look would take its reader's place
     BY_HANDLE_FILE_INFORMATION ia, ib;
-    return identify(a, ia) && identify(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
-           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+    const bool ka = identify(a, ia), kb = identify(b, ib);
+    if (ka || kb)
+      return ka && kb && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+             ia.nFileIndexLow == ib.nFileIndexLow;
+    if (file_exists(wide(a)) || file_exists(wide(b))) return false;  // there, but not to be looked at
+    const std::size_t sa = name_start(std::string_view(a)), sb = name_start(std::string_view(b));
+    const std::wstring na = wide(a.substr(sa)), nb = wide(b.substr(sb));
+    if (na.empty() || CompareStringOrdinal(na.data(), static_cast<int>(na.size()), nb.data(),
+                                           static_cast<int>(nb.size()), TRUE) != CSTR_EQUAL)
+      return false;
+    const std::string fa = sa ? a.substr(0, sa) : ".", fb = sb ? b.substr(0, sb) : ".";
+    return same_file(fa, fb);
   }
+
+  bool exists(const std::string& name) override { return file_exists(wide(name)); }
 
 private:
   static bool is_pipe(const std::string& name) {
@@ -452,5 +459,10 @@ void guard_standard_streams() {}
 // A process started with Ctrl-C ignored (a new process group, or the setting
 // inherited from its parent) is never given the event: it stays ignored.
 void remove_on_interrupt() { SetConsoleCtrlHandler(on_console_event, TRUE); }
+
+bool is_terminal(int fd) {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(fd == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE), &mode) != 0;
+}
 
 }  // namespace pewrol

@@ -93,7 +93,7 @@ void fail_each_allocation(const std::vector<std::string>& opts) {
     SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(total));
     scratch s;
     outcome r = run(s, k, opts);
-    EXPECT_EQ(3, r.status);
+    EXPECT_EQ(3, r.status) << "allocations " << r.allocations;
     EXPECT_EQ(banner + "Alloc failed from heap\n", r.out);
     EXPECT_EQ(old_cards, read_file(s / "out.crd"));
     EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s.dir)) << "nothing new is left";

@@ -1,6 +1,7 @@
 // carddata_test.cpp - card data held in memory, and spilled to a spool file past the cap.
 #include "carddata.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -14,14 +15,14 @@ namespace {
 // An output that keeps what is written to it.
 struct captured : output {
   std::string bytes;
-  bool write(const void* p, std::size_t n) override {
+  status write(const void* p, std::size_t n) override {
     bytes.append(static_cast<const char*>(p), n);
-    return true;
+    return {};
   }
-  bool sync() override { return true; }
-  bool commit() override { return true; }
-  bool settle() override { return true; }
-  bool discard() override { return true; }
+  status sync() override { return {}; }
+  status commit() override { return {}; }
+  status settle() override { return {}; }
+  status discard() override { return {}; }
 };
 
 TEST(carddata, same_bytes_whether_held_or_spilled) {
@@ -57,6 +58,7 @@ TEST(carddata, spool_goes_to_the_folder_tmpdir_names) {
   carddata d(native(), 0);
   EXPECT_FALSE(d.append("x", 1));
   EXPECT_EQ(carddata::fault::create, d.failure());
+  EXPECT_EQ(ENOENT, d.failure_status().errno_value()) << "the system's reason is kept";
   if (old)
     setenv("TMPDIR", keep.c_str(), 1);
   else

@@ -1,6 +1,7 @@
 // decoder_test.cpp - directory files saved as UTF-8 or UTF-16, read as Windows-1252.
 #include "decoder.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -15,12 +16,13 @@ namespace {
 class chunked : public input {
 public:
   chunked(std::string b, std::size_t chunk, bool fail = false) : bytes(std::move(b)), chunk(chunk), fail(fail) {}
-  std::ptrdiff_t read(char* p, std::size_t n) override {
-    if (at == bytes.size()) return fail ? -1 : 0;
-    const std::size_t k = std::min({n, chunk, bytes.size() - at});
-    std::memcpy(p, bytes.data() + at, k);
-    at += k;
-    return static_cast<std::ptrdiff_t>(k);
+  status read(char* p, std::size_t n, std::size_t& got) override {
+    got = 0;
+    if (at == bytes.size()) return fail ? status::from_errno(EIO) : status();
+    got = std::min({n, chunk, bytes.size() - at});
+    std::memcpy(p, bytes.data() + at, got);
+    at += got;
+    return {};
   }
 
 private:
@@ -43,12 +45,13 @@ decoded decode(const std::string& bytes, bool utf8, std::size_t chunk, std::size
   decoding_input d(std::make_unique<chunked>(bytes, chunk, fail), utf8, n);
   decoded r{d.form(), "", 0};
   std::string buf(out, '\0');
-  for (std::ptrdiff_t got; (got = d.read(buf.data(), buf.size())) != 0;) {
-    if (got < 0) {
+  for (std::size_t got = 0;;) {
+    if (!d.read(buf.data(), buf.size(), got).ok()) {
       r.error = true;
       break;
     }
-    r.text.append(buf.data(), static_cast<std::size_t>(got));
+    if (got == 0) break;
+    r.text.append(buf.data(), got);
   }
   r.unmapped = n.n;
   return r;

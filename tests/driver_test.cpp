@@ -2,6 +2,7 @@
 // platform for each command line, and how it ends.
 #include "driver.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -19,11 +20,11 @@ const std::string text = dirpage({cols({{0, "ABBOTT"}, {31, "Carl"}}), cols({{2,
 
 struct text_input : input {
   explicit text_input(std::string t) : bytes(std::move(t)) {}
-  std::ptrdiff_t read(char* p, std::size_t n) override {
-    n = std::min(n, bytes.size() - at);
-    std::memcpy(p, bytes.data() + at, n);
-    at += n;
-    return static_cast<std::ptrdiff_t>(n);
+  status read(char* p, std::size_t n, std::size_t& got) override {
+    got = std::min(n, bytes.size() - at);
+    std::memcpy(p, bytes.data() + at, got);
+    at += got;
+    return {};
   }
   std::string bytes;
   std::size_t at = 0;
@@ -35,26 +36,30 @@ struct recording_platform : platform {
   bool out_of_memory = false;  // open() throws std::bad_alloc
 
   void note(const std::string& c) { calls += (calls.empty() ? "" : "; ") + c; }
-  std::unique_ptr<input> open(const std::string& name) override {
+  opened<input> open(const std::string& name) override {
     note("open " + name);
     if (out_of_memory) throw std::bad_alloc();
     return native().open(name);
   }
-  std::unique_ptr<input> standard_input() override {
+  opened<input> standard_input() override {
     note("standard input");
-    return std::make_unique<text_input>(text);
+    return {std::make_unique<text_input>(text), {}};
   }
-  std::unique_ptr<output> create(const std::string& name) override {
+  opened<output> create(const std::string& name) override {
     note("create " + name);
     return native().create(name);
   }
-  std::unique_ptr<spool> scratch() override {
+  opened<spool> scratch() override {
     note("scratch");
     return native().scratch();
   }
   bool same_file(const std::string& a, const std::string& b) override {
     note("same file " + a + " " + b);
     return native().same_file(a, b);
+  }
+  bool exists(const std::string& name) override {
+    note("exists " + name);
+    return native().exists(name);
   }
 };
 
@@ -64,7 +69,8 @@ TEST(pewrol_run, asks_the_platform_only_for_what_the_command_line_needs) {
   scratch s;
   std::ofstream(s / "dir.txt", std::ios::binary) << text;
   const std::string dir = s / "dir.txt", crd = s / "out.crd", missing = s / "missing.txt";
-  const std::string usage = "Usage: pewrol (wrdlist-file) (cardfile)\n";
+  const std::string usage = "Usage: pewrol (wrdlist-file) (cardfile)\nTry 'pewrol --help' for more.\n";
+  const std::string reason = "  <reason>\n";
   const struct {
     const char* why;
     std::vector<std::string> args;
@@ -78,14 +84,14 @@ TEST(pewrol_run, asks_the_platform_only_for_what_the_command_line_needs) {
       {"--version opens nothing", {"--version", dir, crd}, "", 0, ""},
       {"an unknown option opens nothing", {"--frobnicate", dir, crd}, "", 1,
        "Unknown option: --frobnicate\n" + usage},
-      {"a conversion", {dir, crd}, "same file " + dir + " " + crd + "; open " + dir + "; create " + crd, 0,
+      {"a conversion", {dir, crd}, "exists " + dir + "; same file " + dir + " " + crd + "; open " + dir + "; create " + crd, 0,
        "Done!\n"},
       {"standard input is not compared with the card file", {"-", crd}, "standard input; create " + crd, 0,
        "Done!\n"},
-      {"the same file twice", {dir, dir}, "same file " + dir + " " + dir, 1,
+      {"the same file twice", {dir, dir}, "exists " + dir + "; same file " + dir + " " + dir, 1,
        "The card file would overwrite the directory file.\n"},
       {"no card file is made when the directory file can't be opened", {missing, crd},
-       "same file " + missing + " " + crd + "; open " + missing, 3, " File open on " + missing + " failed.\n"},
+       "exists " + missing + "; open " + missing, 3, " File open on " + missing + " failed.\n" + reason},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
@@ -99,7 +105,7 @@ TEST(pewrol_run, asks_the_platform_only_for_what_the_command_line_needs) {
     const std::size_t nl = out.find(banner_end);
     ASSERT_NE(std::string::npos, nl) << out;
     if (t.out != "*") {
-      EXPECT_EQ(t.out, out.substr(nl + banner_end.size()));
+      EXPECT_EQ(t.out, reasons_as_marks(out.substr(nl + banner_end.size())));
     }
     EXPECT_EQ(t.status == 0 && t.out == "Done!\n", std::filesystem::exists(crd));
   }

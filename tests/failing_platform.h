@@ -6,6 +6,7 @@
 // kind a run makes.
 #pragma once
 
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <set>
@@ -48,21 +49,25 @@ public:
     return true;
   }
 
-  std::unique_ptr<input> open(const std::string& name) override { return wrap(inner.open(name), "input"); }
-  std::unique_ptr<input> standard_input() override { return wrap(inner.standard_input(), "input"); }
-  std::unique_ptr<output> create(const std::string& name) override {
-    if (hit(call::create, "output")) return nullptr;
-    auto o = inner.create(name);
-    if (!o) return nullptr;
-    return std::make_unique<failing_output>(*this, std::move(o));
+  opened<input> open(const std::string& name) override { return wrap(inner.open(name)); }
+  opened<input> standard_input() override { return wrap(inner.standard_input()); }
+  opened<output> create(const std::string& name) override {
+    if (hit(call::create, "output")) return {nullptr, injected()};
+    opened<output> o = inner.create(name);
+    if (!o.file) return o;
+    return {std::make_unique<failing_output>(*this, std::move(o.file)), {}};
   }
-  std::unique_ptr<spool> scratch() override {
-    if (hit(call::create, "spool")) return nullptr;
-    auto s = inner.scratch();
-    if (!s) return nullptr;
-    return std::make_unique<failing_spool>(*this, std::move(s));
+  opened<spool> scratch() override {
+    if (hit(call::create, "spool")) return {nullptr, injected()};
+    opened<spool> s = inner.scratch();
+    if (!s.file) return s;
+    return {std::make_unique<failing_spool>(*this, std::move(s.file)), {}};
   }
   bool same_file(const std::string& a, const std::string& b) override { return inner.same_file(a, b); }
+  bool exists(const std::string& name) override { return inner.exists(name); }
+
+  // What a failed call reports: the system's failure of an input or output.
+  static status injected() { return status::from_errno(EIO); }
 
   // Outputs whose removal was failed: kept alive, with their files, until the
   // platform goes, as a system would leave the file behind.
@@ -71,8 +76,9 @@ public:
 private:
   struct failing_input : input {
     failing_input(failing_platform& f, std::unique_ptr<input> i) : fp(f), in(std::move(i)) {}
-    std::ptrdiff_t read(char* p, std::size_t n) override {
-      return fp.hit(call::read, "input") ? -1 : in->read(p, n);
+    status read(char* p, std::size_t n, std::size_t& got) override {
+      got = 0;
+      return fp.hit(call::read, "input") ? injected() : in->read(p, n, got);
     }
     failing_platform& fp;
     std::unique_ptr<input> in;
@@ -82,15 +88,17 @@ private:
     ~failing_output() override {
       if (out) out->discard();
     }
-    bool write(const void* p, std::size_t n) override { return !fp.hit(call::write, "output") && out->write(p, n); }
-    bool sync() override { return !fp.hit(call::sync, "output") && out->sync(); }
-    bool commit() override { return !fp.hit(call::commit, "output") && out->commit(); }
-    bool settle() override { return !fp.hit(call::settle, "output") && out->settle(); }
-    bool discard() override {
-      if (!out) return true;
+    status write(const void* p, std::size_t n) override {
+      return fp.hit(call::write, "output") ? injected() : out->write(p, n);
+    }
+    status sync() override { return fp.hit(call::sync, "output") ? injected() : out->sync(); }
+    status commit() override { return fp.hit(call::commit, "output") ? injected() : out->commit(); }
+    status settle() override { return fp.hit(call::settle, "output") ? injected() : out->settle(); }
+    status discard() override {
+      if (!out) return {};
       if (fp.hit(call::remove, "output")) {
         fp.kept.push_back(std::move(out));
-        return false;
+        return injected();
       }
       return out->discard();
     }
@@ -99,16 +107,21 @@ private:
   };
   struct failing_spool : spool {
     failing_spool(failing_platform& f, std::unique_ptr<spool> s) : fp(f), sp(std::move(s)) {}
-    bool write(const void* p, std::size_t n) override { return !fp.hit(call::write, "spool") && sp->write(p, n); }
-    bool rewind() override { return !fp.hit(call::read, "spool") && sp->rewind(); }
-    std::ptrdiff_t read(char* p, std::size_t n) override { return fp.hit(call::read, "spool") ? -1 : sp->read(p, n); }
+    status write(const void* p, std::size_t n) override {
+      return fp.hit(call::write, "spool") ? injected() : sp->write(p, n);
+    }
+    status rewind() override { return fp.hit(call::read, "spool") ? injected() : sp->rewind(); }
+    status read(char* p, std::size_t n, std::size_t& got) override {
+      got = 0;
+      return fp.hit(call::read, "spool") ? injected() : sp->read(p, n, got);
+    }
     failing_platform& fp;
     std::unique_ptr<spool> sp;
   };
 
-  std::unique_ptr<input> wrap(std::unique_ptr<input> i, const char*) {
-    if (!i) return nullptr;
-    return std::make_unique<failing_input>(*this, std::move(i));
+  opened<input> wrap(opened<input> i) {
+    if (!i.file) return i;
+    return {std::make_unique<failing_input>(*this, std::move(i.file)), {}};
   }
 
   platform& inner;

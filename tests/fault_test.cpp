@@ -45,7 +45,7 @@ outcome run(const scratch& s, platform& sys, std::size_t cap) {
   std::ostringstream con;
   outcome r;
   {
-    page tpage(sys.open(s / "dir.txt"), "dir.txt", con);
+    page tpage(sys.open(s / "dir.txt").file, "dir.txt", con);
     family wfam(sys, s / "out.crd", con, cap);
     r.status = tpage.failed() ? tpage.failed() : wfam.failed() ? wfam.failed() : convert(tpage, wfam, con);
   }
@@ -55,10 +55,11 @@ outcome run(const scratch& s, platform& sys, std::size_t cap) {
 
 // The message each failed call ends the run with.
 std::string message_for(const scratch& s, const std::string& failed) {
-  if (failed == "create on output") return "Couldn't create " + s / "out.crd" + "\n";
-  if (failed == "create on spool") return "Couldn't create a temporary file.\n";
-  if (failed == "read on input") return "Read failed on dir.txt\n";
-  return "Write failed on " + s / "out.crd" + "\n";
+  const std::string reason = "  " + failing_platform::injected().reason() + "\n";
+  if (failed == "create on output") return "Couldn't create " + s / "out.crd" + "\n" + reason;
+  if (failed == "create on spool") return "Couldn't create a temporary file.\n" + reason;
+  if (failed == "read on input") return "Read failed on dir.txt\n" + reason;
+  return "Write failed on " + s / "out.crd" + "\n" + reason;
 }
 
 TEST(faults, every_call_of_every_kind) {
@@ -108,7 +109,7 @@ TEST(faults, a_failed_removal_changes_no_outcome) {
   const outcome r = run(s, sys, carddata::default_cap);
   EXPECT_EQ("remove on output", sys.failed);
   EXPECT_EQ(3, r.status);
-  EXPECT_EQ("Write failed on " + s / "out.crd" + "\n", r.out);
+  EXPECT_EQ(message_for(s, "write on output"), r.out);
   EXPECT_EQ(old_cards, read_file(s / "out.crd"));
 }
 }  // namespace

@@ -62,6 +62,7 @@ public:
 #include <vector>
 
 #include "cardcheck.h"
+#include "reasons.h"
 #include "convert.h"
 #include "family.h"
 #include "page.h"

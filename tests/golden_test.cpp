@@ -1,12 +1,15 @@
 // golden_test.cpp - the command line end to end, one folder a case.
 //
-//   golden_test PEWROL GOLDEN-DIR
+//   golden_test PEWROL GOLDEN-DIR [CASE]
 //
+// Without CASE it runs every case folder of GOLDEN-DIR, else only that one.
 // A case folder holds:
 //   cmd      the arguments, separated by blanks (may be empty)
 //   status   the expected exit status
 //   stdout   the expected console output; a first line beginning "PEWROL "
-//            matches any banner
+//            matches any banner, and a line "  <reason>" after a failure
+//            message matches the line of the system's reason there, whose
+//            words differ from system to system
 //   in/      the files of the scratch folder the program runs in (optional)
 //   out/     the files the run writes or changes there (optional)
 //   fsize    a file-size limit in bytes for the run (optional)
@@ -47,11 +50,13 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cardcheck.h"
+#include "reasons.h"
 
 namespace fs = std::filesystem;
 
@@ -259,11 +264,13 @@ std::string not_on_windows(const setting&) { return ""; }
 
 bool banner(const std::string& s) { return s.rfind("PEWROL ", 0) == 0; }
 
-// Console output equal but for the banner's wording.
+// Console output equal but for the banner's wording and the words of the
+// system's reasons.
 bool same_output(const std::string& want, const std::string& got) {
   auto rest = [](const std::string& s) { return s.substr(std::min(s.find('\n'), s.size())); };
-  if (banner(want) && banner(got)) return rest(want) == rest(got);
-  return want == got;
+  const std::string g = reasons_as_marks(got);
+  if (banner(want) && banner(g)) return rest(want) == rest(g);
+  return want == g;
 }
 
 std::string first_difference(const std::string& a, const std::string& b) {
@@ -301,7 +308,7 @@ void run_case(const fs::path& c) {
   tree after = read_tree(scratch);
 
   if (std::getenv("PEWROL_GOLDEN_UPDATE")) {
-    std::ofstream(c / "stdout", std::ios::binary) << r.out;
+    std::ofstream(c / "stdout", std::ios::binary) << reasons_as_marks(r.out);
     if (!r.err.empty() || fs::exists(c / "stderr")) std::ofstream(c / "stderr", std::ios::binary) << r.err;
     std::ofstream(c / "status") << r.status << "\n";
     fs::remove_all(c / "out");
@@ -367,10 +374,12 @@ void run_case(const fs::path& c) {
     ADD_FAILURE() << name << ": what the run left is kept in " << scratch;
 }
 
-TEST(golden, every_case) {
+std::string only_case;  // the one case to run, or empty for all
+
+TEST(golden, cases) {
   std::vector<fs::path> cases;
   for (const auto& e : fs::directory_iterator(golden_dir))
-    if (e.is_directory()) cases.push_back(e.path());
+    if (e.is_directory() && (only_case.empty() || e.path().filename() == only_case)) cases.push_back(e.path());
   std::sort(cases.begin(), cases.end());
   ASSERT_FALSE(cases.empty()) << "no cases in " << golden_dir;
   for (const auto& c : cases) {
@@ -382,11 +391,12 @@ TEST(golden, every_case) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: golden_test PEWROL GOLDEN-DIR\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: golden_test PEWROL GOLDEN-DIR [CASE]\n");
     return 2;
   }
   pewrol_bin = fs::absolute(argv[1]);
   golden_dir = argv[2];
+  if (argc == 4) only_case = argv[3];
   return RUN_ALL_TESTS();
 }

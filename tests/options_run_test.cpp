@@ -1,5 +1,6 @@
 // options_run_test.cpp - whole runs with --codepage and --max-cards, in this
 // process: the cards written, the messages, and what a failure leaves.
+#include <cerrno>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -24,26 +25,31 @@ public:
   step fail = step::none;
   std::string name;  // the card file whose step fails
 
-  std::unique_ptr<input> open(const std::string& n) override { return native().open(n); }
-  std::unique_ptr<input> standard_input() override { return native().standard_input(); }
-  std::unique_ptr<spool> scratch() override { return native().scratch(); }
+  opened<input> open(const std::string& n) override { return native().open(n); }
+  opened<input> standard_input() override { return native().standard_input(); }
+  opened<spool> scratch() override { return native().scratch(); }
   bool same_file(const std::string& a, const std::string& b) override { return native().same_file(a, b); }
-  std::unique_ptr<output> create(const std::string& n) override {
-    if (fail == step::create && n == name) return nullptr;
-    auto out = native().create(n);
-    if (!out) return out;
-    return std::make_unique<failing_output>(std::move(out), n == name ? fail : step::none);
+  bool exists(const std::string& n) override { return native().exists(n); }
+  opened<output> create(const std::string& n) override {
+    if (fail == step::create && n == name) return {nullptr, status::from_errno(EIO)};
+    opened<output> out = native().create(n);
+    if (!out.file) return out;
+    return {std::make_unique<failing_output>(std::move(out.file), n == name ? fail : step::none), {}};
   }
 
 private:
   class failing_output : public output {
   public:
     failing_output(std::unique_ptr<output> o, step f) : out(std::move(o)), fail(f) {}
-    bool write(const void* p, std::size_t n) override { return fail != step::write && out->write(p, n); }
-    bool sync() override { return fail != step::sync && out->sync(); }
-    bool commit() override { return fail != step::commit && out->commit(); }
-    bool settle() override { return out->settle() && fail != step::settle; }  // in place, not made durable
-    bool discard() override { return out->discard(); }
+    status write(const void* p, std::size_t n) override { return fail == step::write ? eio() : out->write(p, n); }
+    status sync() override { return fail == step::sync ? eio() : out->sync(); }
+    status commit() override { return fail == step::commit ? eio() : out->commit(); }
+    status settle() override {  // in place, not made durable
+      const status s = out->settle();
+      return fail == step::settle ? eio() : s;
+    }
+    status discard() override { return out->discard(); }
+    static status eio() { return status::from_errno(EIO); }
 
   private:
     std::unique_ptr<output> out;
@@ -136,7 +142,7 @@ TEST(max_cards, a_failure_before_any_file_is_in_place_changes_none) {
     sys.name = s / t.part;
     const run_result r = run(sys, s, households(7), {"--max-cards", "3"});
     EXPECT_EQ(3, r.status);
-    EXPECT_EQ(std::string(t.message) + s / t.part + "\n", r.out);
+    EXPECT_EQ(std::string(t.message) + s / t.part + "\n  " + status::from_errno(EIO).reason() + "\n", r.out);
     for (const char* f : {"out.crd", "out-1.crd", "out-2.crd", "out-3.crd"}) EXPECT_EQ(old + f, read_file(s / f)) << f;
     EXPECT_EQ(5u, files_in(s)) << "nothing is left beside them";
   }
@@ -167,7 +173,7 @@ TEST(max_cards, a_failure_while_files_are_put_in_place_says_which_hold_the_new_c
       const std::string tag = "{" + std::to_string(k) + "}";
       if (auto at = said.find(tag); at != std::string::npos) said.replace(at, tag.size(), s / ("out-" + std::to_string(k) + ".crd"));
     }
-    EXPECT_EQ("Write failed on " + s / t.part + "\n" + said, r.out);
+    EXPECT_EQ("Write failed on " + s / t.part + "\n  " + status::from_errno(EIO).reason() + "\n" + said, r.out);
     for (std::size_t k = 1; k <= 3; ++k) {
       const std::string f = s / ("out-" + std::to_string(k) + ".crd");
       EXPECT_EQ(k <= t.replaced, read_file(f) != "old") << f;

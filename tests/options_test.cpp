@@ -8,7 +8,7 @@ using namespace pewrol;
 
 namespace {
 using strings = std::vector<std::string>;
-const std::string usage(usage_line);
+const std::string usage = usage_lines();
 
 struct want {
   bool help = false;
@@ -73,7 +73,7 @@ TEST(parse_options, options_then_file_names) {
 // An option with a value, as later options are built.
 std::string taken;
 std::string take_count(options&, const std::string& v) {
-  if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos) return "Not a number: " + v;
+  if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos) return "Not a number: " + v + "\n";
   taken = v;
   return {};
 }

@@ -1,6 +1,7 @@
 // page_test.cpp - reading pages, and cutting households out of them.
 #include "page.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <random>
 #include <sstream>
@@ -344,19 +345,12 @@ TEST(load, cursor_starts_at_line_6_only_under_a_heading) {
 
 TEST(load, file_that_cannot_be_opened_or_read) {
   {
-    std::ostringstream con;
-    page p(native().open("/nonexistent/dir.txt"), "/nonexistent/dir.txt", con);
-    EXPECT_EQ(3, p.failed());
-    EXPECT_EQ(0, p.load());
-    EXPECT_EQ(" File open on /nonexistent/dir.txt failed.\n", con.str());
-  }
-  {
     scratch s;  // a folder opens like a file, but reading it fails
     std::ostringstream con;
-    page p(native().open(s.dir.string()), s.dir.string(), con);
+    page p(native().open(s.dir.string()).file, s.dir.string(), con);
     EXPECT_EQ(0, p.load());
     EXPECT_EQ(3, p.failed());
-    EXPECT_EQ("Read failed on " + s.dir.string() + "\n", con.str());
+    EXPECT_EQ("Read failed on " + s.dir.string() + "\n  <reason>\n", reasons_as_marks(con.str()));
     EXPECT_EQ(0, p.load()) << "no second read after a failure";
   }
 }

@@ -1,6 +1,7 @@
 // platform_memory_test.cpp - the files-in-memory platform: its files, folders
 // and names, the card file's replacement, the spool, and whole conversions on
 // it giving the bytes of a conversion on disk.
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,8 +20,14 @@ using namespace pewrol;
 namespace {
 std::string read_all(input& in, std::size_t step) {
   std::string s(step, '\0'), all;
-  for (std::ptrdiff_t n; (n = in.read(s.data(), step)) > 0;) all.append(s.data(), static_cast<std::size_t>(n));
+  for (std::size_t n = 0; in.read(s.data(), step, n).ok() && n > 0;) all.append(s.data(), n);
   return all;
+}
+
+// What one read of n bytes gives: the count, or -1 on failure.
+std::ptrdiff_t read_once(input& in, char* p, std::size_t n) {
+  std::size_t got = 0;
+  return in.read(p, n, got).ok() ? static_cast<std::ptrdiff_t>(got) : -1;
 }
 
 TEST(memory_platform, opens_files_by_any_spelling_of_their_name) {
@@ -32,20 +39,23 @@ TEST(memory_platform, opens_files_by_any_spelling_of_their_name) {
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.name);
-    auto in = sys.open(t.name);
+    auto in = sys.open(t.name).file;
     ASSERT_TRUE(in);
     EXPECT_EQ(t.want, read_all(*in, 3)) << "read 3 bytes at a time";
     char c;
-    EXPECT_EQ(0, in->read(&c, 1)) << "the end stays the end";
+    EXPECT_EQ(0, read_once(*in, &c, 1)) << "the end stays the end";
   }
-  for (const char* missing : {"", "nothere.txt", "IN.TXT", "in.txt/x", "sub/in.txt", "../in.txt"})
-    EXPECT_FALSE(sys.open(missing)) << missing;
+  for (const char* missing : {"", "nothere.txt", "IN.TXT", "in.txt/x", "sub/in.txt", "../in.txt"}) {
+    const opened<input> in = sys.open(missing);
+    EXPECT_FALSE(in.file) << missing;
+    EXPECT_EQ(ENOENT, in.why.errno_value()) << missing;
+  }
 
-  auto in = sys.standard_input();
+  auto in = sys.standard_input().file;
   ASSERT_TRUE(in);
   EXPECT_EQ("from standard input", read_all(*in, 64));
   sys.files.erase("-");
-  EXPECT_FALSE(sys.standard_input()) << "no standard input without a file \"-\"";
+  EXPECT_FALSE(sys.standard_input().file) << "no standard input without a file \"-\"";
 }
 
 TEST(memory_platform, a_folder_opens_but_cannot_be_read_and_takes_no_card_file) {
@@ -53,22 +63,24 @@ TEST(memory_platform, a_folder_opens_but_cannot_be_read_and_takes_no_card_file) 
   sys.files = {{"adir/in.txt", "x"}};
   for (const char* name : {"adir", "./adir", "adir/"}) {
     SCOPED_TRACE(name);
-    auto in = sys.open(name);
+    auto in = sys.open(name).file;
     ASSERT_TRUE(in);
     char c;
-    EXPECT_EQ(-1, in->read(&c, 1));
+    EXPECT_EQ(-1, read_once(*in, &c, 1));
   }
-  EXPECT_FALSE(sys.create("adir"));
+  const opened<output> out = sys.create("adir");
+  EXPECT_FALSE(out.file);
+  EXPECT_EQ(EISDIR, out.why.errno_value());
 }
 
 TEST(memory_platform, a_file_that_goes_away_fails_its_reader) {
   memory_platform sys;
   sys.files = {{"in.txt", "abc"}};
-  auto in = sys.open("in.txt");
+  auto in = sys.open("in.txt").file;
   char c[2];
-  EXPECT_EQ(2, in->read(c, 2));
+  EXPECT_EQ(2, read_once(*in, c, 2));
   sys.files.clear();
-  EXPECT_EQ(-1, in->read(c, 2));
+  EXPECT_EQ(-1, read_once(*in, c, 2));
 }
 
 TEST(memory_platform, creates_card_files_only_where_a_disk_could) {
@@ -88,7 +100,7 @@ TEST(memory_platform, creates_card_files_only_where_a_disk_could) {
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
-    EXPECT_EQ(t.made, sys.create(t.name) != nullptr) << t.name;
+    EXPECT_EQ(t.made, sys.create(t.name).file != nullptr) << t.name;
   }
   EXPECT_EQ(2u, sys.files.size()) << "preparing a card file changes no file";
 }
@@ -97,17 +109,17 @@ TEST(memory_platform, a_card_file_takes_its_place_only_at_commit) {
   memory_platform sys;
   sys.files = {{"out.crd", "old card file"}};
   {
-    auto out = sys.create("./out.crd");
+    auto out = sys.create("./out.crd").file;
     ASSERT_TRUE(out);
-    EXPECT_TRUE(out->write("MGC", 3));
-    EXPECT_TRUE(out->write("\0\0", 2));
-    EXPECT_TRUE(out->sync());
+    EXPECT_TRUE(out->write("MGC", 3).ok());
+    EXPECT_TRUE(out->write("\0\0", 2).ok());
+    EXPECT_TRUE(out->sync().ok());
     EXPECT_EQ("old card file", sys.files["out.crd"]) << "the old file stays whole until commit";
-    EXPECT_TRUE(out->commit());
+    EXPECT_TRUE(out->commit().ok());
     EXPECT_EQ(std::string("MGC\0\0", 5), sys.files["out.crd"]);
-    EXPECT_TRUE(out->settle());
-    EXPECT_FALSE(out->write("x", 1)) << "nothing is written after commit";
-    EXPECT_TRUE(out->discard()) << "discarding after commit does nothing";
+    EXPECT_TRUE(out->settle().ok());
+    EXPECT_FALSE(out->write("x", 1).ok()) << "nothing is written after commit";
+    EXPECT_TRUE(out->discard().ok()) << "discarding after commit does nothing";
     EXPECT_EQ(std::string("MGC\0\0", 5), sys.files["out.crd"]);
   }
   EXPECT_EQ(1u, sys.files.size()) << "replaced under its own name, no second file";
@@ -115,21 +127,21 @@ TEST(memory_platform, a_card_file_takes_its_place_only_at_commit) {
   for (bool discard : {true, false}) {
     SCOPED_TRACE(discard ? "discarded" : "dropped");
     {
-      auto out = sys.create("out.crd");
-      EXPECT_TRUE(out->write("new", 3));
+      auto out = sys.create("out.crd").file;
+      EXPECT_TRUE(out->write("new", 3).ok());
       if (discard) {
-        EXPECT_TRUE(out->discard());
-        EXPECT_TRUE(out->discard()) << "a second discard does nothing";
-        EXPECT_FALSE(out->commit()) << "nothing to commit after discard";
+        EXPECT_TRUE(out->discard().ok());
+        EXPECT_TRUE(out->discard().ok()) << "a second discard does nothing";
+        EXPECT_FALSE(out->commit().ok()) << "nothing to commit after discard";
       }
     }
     EXPECT_EQ(std::string("MGC\0\0", 5), sys.files["out.crd"]);
     EXPECT_EQ(1u, sys.files.size());
   }
 
-  auto fresh = sys.create("sub/../new.crd");
+  auto fresh = sys.create("sub/../new.crd").file;
   ASSERT_TRUE(fresh);
-  EXPECT_TRUE(fresh->commit());
+  EXPECT_TRUE(fresh->commit().ok());
   EXPECT_EQ(1u, sys.files.count("new.crd")) << "a new file is kept under its plain name";
 }
 
@@ -140,23 +152,24 @@ TEST(memory_platform, same_file_compares_what_names_lead_to) {
       {"in.txt", "in.txt", true},        {"in.txt", "./in.txt", true},
       {"sub/in.txt", "sub//in.txt", true}, {"in.txt", "sub/../in.txt", true},
       {"in.txt", "sub/in.txt", false},   {"in.txt", "in.crd", false},
-      {"in.crd", "in.crd", false},       {"in.crd", "./in.crd", false},  // neither exists
+      {"in.crd", "in.crd", true},        {"in.crd", "./in.crd", true},   // one file not made yet
+      {"in.crd", "out.crd", false},      {"in.txt", "in.txt/../x", false},
   };
   for (const auto& t : cases) EXPECT_EQ(t.same, sys.same_file(t.a, t.b)) << t.a << " and " << t.b;
 }
 
 TEST(memory_platform, a_spool_reads_back_what_was_written_from_the_start) {
   memory_platform sys;
-  auto sp = sys.scratch();
+  auto sp = sys.scratch().file;
   ASSERT_TRUE(sp);
   std::string want;
   for (int i = 0; i < 1000; ++i) want += "card " + std::to_string(i) + "\r\n";
   for (std::size_t at = 0; at < want.size(); at += 7)
-    EXPECT_TRUE(sp->write(want.data() + at, std::min<std::size_t>(7, want.size() - at)));
+    EXPECT_TRUE(sp->write(want.data() + at, std::min<std::size_t>(7, want.size() - at)).ok());
   for (int pass = 0; pass < 2; ++pass) {
-    EXPECT_TRUE(sp->rewind());
+    EXPECT_TRUE(sp->rewind().ok());
     std::string got(5000, '\0'), all;
-    for (std::ptrdiff_t n; (n = sp->read(got.data(), 4096)) > 0;) all.append(got.data(), static_cast<std::size_t>(n));
+    for (std::size_t n = 0; sp->read(got.data(), 4096, n).ok() && n > 0;) all.append(got.data(), n);
     EXPECT_EQ(want, all) << "pass " << pass;
   }
   EXPECT_TRUE(sys.files.empty()) << "a spool is no file";
@@ -167,8 +180,9 @@ int convert_on(platform& sys, std::string& out, std::size_t cap = carddata::defa
   std::ostringstream con;
   int rc;
   {
-    page tpage(sys.open("in.txt"), "in.txt", con);
-    if (tpage.failed()) return tpage.failed();
+    opened<input> in = sys.open("in.txt");
+    if (!in.file) return 3;
+    page tpage(std::move(in.file), "in.txt", con);
     family wfam(sys, "out.crd", con, cap);
     rc = wfam.failed() ? wfam.failed() : convert(tpage, wfam, con);
   }
@@ -189,7 +203,7 @@ TEST(memory_platform, converts_to_the_bytes_a_disk_gets) {
   std::string disk_out;
   {
     std::ostringstream con;
-    page tpage(native().open(s / "in.txt"), "in.txt", con);
+    page tpage(native().open(s / "in.txt").file, "in.txt", con);
     family wfam(native(), s / "out.crd", con);
     ASSERT_EQ(0, convert(tpage, wfam, con));
     disk_out = con.str();

@@ -4,6 +4,7 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+#include <cerrno>
 #include <windows.h>
 
 #include <algorithm>
@@ -45,7 +46,7 @@ std::vector<std::string> listing(const fs::path& dir) {
 }
 
 bool write_card_file(output& out, const std::string& bytes) {
-  return out.write(bytes.data(), bytes.size()) && out.sync() && out.commit() && out.settle();
+  return out.write(bytes.data(), bytes.size()).ok() && out.sync().ok() && out.commit().ok() && out.settle().ok();
 }
 
 const std::string old_cards = std::string("MGC\1\0", 5) + " the old card file";
@@ -57,7 +58,7 @@ TEST(win32_create, replaces_an_existing_card_file_and_keeps_its_attributes) {
   put(crd, old_cards);
   ASSERT_TRUE(SetFileAttributesW(crd.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
 
-  auto out = native().create(u8name(crd));
+  auto out = native().create(u8name(crd)).file;
   ASSERT_TRUE(out);
   EXPECT_EQ(2u, listing(s.dir).size()) << "the new file is made beside the old one";
   EXPECT_EQ(old_cards, get(crd)) << "nothing changes before commit()";
@@ -86,11 +87,11 @@ TEST(win32_create, a_card_file_not_committed_leaves_everything_as_it_was) {
     if (t.existing) put(crd, old_cards);
     const auto before = listing(s.dir);
     {
-      auto out = native().create(u8name(crd));
+      auto out = native().create(u8name(crd)).file;
       ASSERT_TRUE(out);
-      ASSERT_TRUE(out->write(new_cards.data(), new_cards.size()));
+      ASSERT_TRUE(out->write(new_cards.data(), new_cards.size()).ok());
       if (t.sync) {
-        ASSERT_TRUE(out->sync());
+        ASSERT_TRUE(out->sync().ok());
       }
     }  // destroyed without commit()
     EXPECT_EQ(before, listing(s.dir));
@@ -118,7 +119,9 @@ TEST(win32_create, refuses_what_cannot_take_a_card_file) {
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
-    EXPECT_FALSE(native().create(u8name(s.dir / u8path(t.name))));
+    const opened<output> out = native().create(u8name(s.dir / u8path(t.name)));
+    EXPECT_FALSE(out.file);
+    EXPECT_FALSE(out.why.reason().empty()) << "the system says why";
   }
   EXPECT_EQ(before, listing(s.dir));
   EXPECT_EQ(old_cards, get(s.dir / "locked.crd"));
@@ -129,12 +132,9 @@ TEST(win32_create, a_folder_named_as_the_card_file_is_never_replaced) {
   scratch s;
   fs::create_directory(s.dir / "out.crd");
   put(s.dir / "out.crd" / "keep.txt", "kept");
-  auto out = native().create(u8name(s.dir / "out.crd"));
-  ASSERT_TRUE(out);  // refused only when the cards would go in: the run says "Write failed"
-  ASSERT_TRUE(out->write(new_cards.data(), new_cards.size()));
-  EXPECT_TRUE(out->sync());
-  EXPECT_FALSE(out->commit());
-  out.reset();
+  const opened<output> out = native().create(u8name(s.dir / "out.crd"));
+  EXPECT_FALSE(out.file) << "refused before any page is read";
+  EXPECT_EQ(EISDIR, out.why.errno_value());
   EXPECT_EQ(std::vector<std::string>{"out.crd"}, listing(s.dir));
   EXPECT_EQ("kept", get(s.dir / "out.crd" / "keep.txt"));
 }
@@ -147,14 +147,16 @@ TEST(win32_names, outside_the_ansi_code_page) {
   const std::string crd = u8name(folder / u8path("名簿.crd"));
   put(u8path(dir), "directory text");
 
-  auto in = native().open(dir);
+  auto in = native().open(dir).file;
   ASSERT_TRUE(in);
   char buf[64];
-  EXPECT_EQ(14, in->read(buf, sizeof buf));
+  std::size_t got = 0;
+  EXPECT_TRUE(in->read(buf, sizeof buf, got).ok());
+  EXPECT_EQ(14u, got);
   in.reset();
 
   for (const std::string& bytes : {old_cards, new_cards}) {  // made, then replaced
-    auto out = native().create(crd);
+    auto out = native().create(crd).file;
     ASSERT_TRUE(out);
     ASSERT_TRUE(write_card_file(*out, bytes));
   }
@@ -187,6 +189,12 @@ TEST(win32_same_file, under_other_names) {
       {u8name(s.dir / "other.txt"), false, "another file"},
       {u8name(s.dir / "missing.txt"), false, "a name of no file"},
   };
+  // Two names of one file not made yet: the same name, in any letter case,
+  // in the same folder.
+  const std::string made_later = u8name(s.dir / u8path("Teil-Łódź.crd"));
+  EXPECT_TRUE(native().same_file(made_later, u8name(s.dir / u8path("TEIL-ŁÓDŹ.CRD"))));
+  EXPECT_TRUE(native().same_file(made_later, u8name(s.dir / "." / u8path("Teil-Łódź.crd"))));
+  EXPECT_FALSE(native().same_file(made_later, u8name(s.dir / u8path("Teil-Łódź-2.crd"))));
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
     EXPECT_EQ(t.same, native().same_file(name, t.other)) << t.other;
@@ -219,18 +227,18 @@ TEST(win32_scratch, in_the_temporary_folder_and_gone_when_closed) {
   fs::current_path(s.dir / "cwd");
   {
     temp_folder t(s.dir / "tmp");
-    auto sp = native().scratch();
+    auto sp = native().scratch().file;
     ASSERT_TRUE(sp);
     EXPECT_EQ(1u, listing(s.dir / "tmp").size()) << "made in the temporary folder";
     EXPECT_TRUE(listing(s.dir / "cwd").empty()) << "never in the current folder";
 
     std::string data(200000, 'x');
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
-    ASSERT_TRUE(sp->write(data.data(), data.size()));
-    ASSERT_TRUE(sp->rewind());
+    ASSERT_TRUE(sp->write(data.data(), data.size()).ok());
+    ASSERT_TRUE(sp->rewind().ok());
     std::string back;
     char buf[65536];
-    for (std::ptrdiff_t r; (r = sp->read(buf, sizeof buf)) > 0;) back.append(buf, static_cast<std::size_t>(r));
+    for (std::size_t r = 0; sp->read(buf, sizeof buf, r).ok() && r > 0;) back.append(buf, r);
     EXPECT_EQ(data, back);
   }
   fs::current_path(here);
@@ -250,11 +258,11 @@ TEST(win32_create, a_pipe_gets_the_cards_or_a_failed_write) {
     ASSERT_NE(INVALID_HANDLE_VALUE, srv);
     // Looking does not connect: the pipe's one instance is left for the cards.
     EXPECT_FALSE(native().same_file(name, "in.txt"));
-    auto out = native().create(name);
+    auto out = native().create(name).file;
     ASSERT_TRUE(out);
     if (!reader_stays) {
       CloseHandle(srv);
-      EXPECT_FALSE(out->write(new_cards.data(), new_cards.size()));
+      EXPECT_FALSE(out->write(new_cards.data(), new_cards.size()).ok());
       continue;
     }
     ASSERT_TRUE(write_card_file(*out, new_cards));

@@ -188,7 +188,7 @@ TEST(replace, refuses_a_card_file_the_user_may_not_write) {
     result r = pewrol({"dir.txt", "out.crd"}, o);
     if (t.refused) {
       EXPECT_EQ(3, r.status);
-      EXPECT_EQ("Couldn't create out.crd\n", tail(r.out));
+      EXPECT_EQ("Couldn't create out.crd\n  " + status::from_errno(EACCES).reason() + "\n", tail(r.out));
       EXPECT_EQ(old_cards, read_file(s / "out.crd"));
     } else {
       EXPECT_EQ(0, r.status) << r.out;
@@ -204,7 +204,7 @@ TEST(replace, refuses_a_card_file_the_user_may_not_write) {
   o.prefix = prefix;
   result r = pewrol({"dir.txt", "out.crd"}, o);
   EXPECT_EQ(3, r.status);
-  EXPECT_EQ("Couldn't create out.crd\n", tail(r.out));
+  EXPECT_EQ("Couldn't create out.crd\n  " + status::from_errno(EACCES).reason() + "\n", tail(r.out));
 }
 
 TEST(replace, writes_through_symbolic_links) {
@@ -313,7 +313,9 @@ TEST(replace, refuses_sockets_and_block_devices) {
     SCOPED_TRACE(n);
     result r = pewrol({"dir.txt", n}, at(s));
     EXPECT_EQ(3, r.status);
-    EXPECT_EQ("Couldn't create " + n + "\n", tail(r.out));
+    const std::string says = n == "sock.crd" ? "socket" : "block device";
+    EXPECT_EQ(0u, tail(r.out).rfind("Couldn't create " + n + "\n  It is a ", 0)) << tail(r.out);
+    EXPECT_NE(std::string::npos, tail(r.out).find(says)) << "the reason says what the file is";
   }
   close(sock);
   std::set<std::string> want{"dir.txt"};

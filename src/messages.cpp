@@ -1,0 +1,48 @@
+// messages.cpp - the texts of every message.
+#include "messages.h"
+
+namespace pewrol {
+
+const std::vector<message>& message_table() {
+  static const std::vector<message> table = {
+      {msg::usage, "Usage: pewrol (wrdlist-file) (cardfile)\n"},
+      {msg::list_usage, "Usage: pewrol --list (cardfile)\n"},
+      {msg::try_help, "Try 'pewrol --help' for more.\n"},
+      {msg::unknown_option, "Unknown option: {OPTION}\n"},
+      {msg::missing_value, "Missing value for option: {OPTION}\n"},
+      {msg::unknown_codepage, "Unknown code page: {CP}\n"},
+      {msg::codepages, "The code pages pewrol reads are 437, 850 and utf-8.\n"},
+      {msg::bad_max_cards, "The number of cards must be 1 to 65535: {N}\n"},
+      {msg::overwrite, "The card file would overwrite the directory file.\n"},
+
+      {msg::file_open_failed, " File open on {NAME} failed.\n"},
+      {msg::read_failed, "Read failed on {NAME}\n"},
+      {msg::couldnt_create, "Couldn't create {NAME}\n"},
+      {msg::couldnt_create_temp, "Couldn't create a temporary file.\n"},
+      {msg::write_failed, "Write failed on {NAME}\n"},
+      {msg::write_failed_stdout, "Write failed on standard output\n"},
+      {msg::alloc_failed, "Alloc failed from heap\n"},
+      {msg::reason, "  {REASON}\n"},
+
+      {msg::malformed_page, "Malformed page.\n"},
+      {msg::malformed_line, ":{line}"},
+      {msg::error_93, "Error 93 - seperator line found at different places.\n{LINE}\n"},
+      {msg::continued_no_start, "Continued household has no start.\n{LINE}\n"},
+      {msg::sepline_block, " sepline never set.\n{FIRST} {LINES} {STOP}\n{LAST}\n"},
+      {msg::sepline_continued, " sepline never set.\n"},
+
+      {msg::detail_too_long, "Detail line too long. {SURNAME}\n    {CHILD}\n"},
+      {msg::too_large, "Directory too large for one card file.\n"},
+      {msg::part_line, "{NAME}: {N} cards, {FIRST} to {LAST}\n"},
+      {msg::already_holding, "Already holding the new cards: {NAMES}\n"},
+      {msg::warn_599, "Warning: {N} cards; Cardfile may not open or save more than 599.\n"},
+      {msg::unmapped_one, "Warning: 1 character has no Windows-1252 form; written as '?'.\n"},
+      {msg::unmapped_many, "Warning: {N} characters have no Windows-1252 form; written as '?'.\n"},
+      {msg::done, "Done!\n"},
+
+      {msg::not_a_card_file, "{NAME} is not a card file: {WHAT}.\n"},
+  };
+  return table;
+}
+
+}  // namespace pewrol

@@ -1,0 +1,29 @@
+// platform_common.cpp - fresh names for new files.
+#include "platform_common.h"
+
+#include <chrono>
+#include <random>
+
+namespace pewrol {
+
+namespace {
+unsigned seed() {
+  unsigned s = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  try {
+    s ^= std::random_device{}();
+  } catch (...) {  // no entropy source: the names need only differ, not be secret
+  }
+  return s;
+}
+}  // namespace
+
+std::string fresh_letters(std::size_t length) {
+  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937 gen(seed());
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+  std::string s(length, 'a');
+  for (char& c : s) c = letters[pick(gen)];
+  return s;
+}
+
+}  // namespace pewrol

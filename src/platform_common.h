@@ -1,0 +1,67 @@
+// platform_common.h - what every platform layer does alike: splitting a path
+// into its folder and its name, fresh names for new files, and the list of new
+// files to remove when the process is interrupted.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pewrol {
+
+// The characters that end a folder's name in a path: '/' everywhere, and on
+// Windows '\' and the ':' of a drive.
+#ifdef _WIN32
+inline constexpr std::string_view path_separators = "/\\:";
+#else
+inline constexpr std::string_view path_separators = "/";
+#endif
+
+// Where the file's own name begins in `path`: after its last separator, or at
+// 0 for a bare name.
+template <class Ch>
+std::size_t name_start(std::basic_string_view<Ch> path, std::string_view separators = path_separators) {
+  for (std::size_t i = path.size(); i > 0; --i)
+    for (char c : separators)
+      if (path[i - 1] == static_cast<Ch>(c)) return i;
+  return 0;
+}
+
+// The folder part of `path` as a prefix to put a name behind: empty for a
+// bare name, else everything up to and including the last separator.
+template <class Ch>
+std::basic_string<Ch> folder_prefix(std::basic_string_view<Ch> path) {
+  return std::basic_string<Ch>(path.substr(0, name_start(path)));
+}
+
+// `length` letters and digits, fresh for every call: what a new file's name
+// is made unique with. Different in each process and each call, not secret.
+std::string fresh_letters(std::size_t length = 6);
+
+// The names of the new files of a run that are not yet in place, for the
+// handler that removes them when the process is interrupted. The caller keeps
+// the handler out (blocks the signals, takes the lock) while it calls add() and
+// drop(), together with the call that makes or removes the file, so that the
+// list always names exactly the files there are: add() allocates nothing once
+// reserve() has made room.
+template <class Name>
+class pending_files {
+public:
+  void reserve() { names.reserve(names.size() + 1); }  // may throw std::bad_alloc
+  void add(Name&& n) noexcept { names.push_back(std::move(n)); }
+  void drop(const Name& n) noexcept {
+    for (auto it = names.begin(); it != names.end(); ++it)
+      if (*it == n) {
+        names.erase(it);
+        return;
+      }
+  }
+  void clear() noexcept { names.clear(); }
+  const std::vector<Name>& all() const { return names; }
+
+private:
+  std::vector<Name> names;
+};
+
+}  // namespace pewrol

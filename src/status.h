@@ -1,0 +1,40 @@
+// status.h - the outcome of a call to the system, as a value: success, or what
+// went wrong in the system's own terms, so that the message of a failure can
+// say why.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pewrol {
+
+class status {
+public:
+  status() = default;  // success
+
+  // A failure the system reported with this errno value (on every system:
+  // the C library's numbers, which the in-memory platform uses as well).
+  static status from_errno(int e) { return {kind::errno_value, e, {}}; }
+  // A failure a Windows API call reported (GetLastError()).
+  static status from_windows(unsigned long e) { return {kind::windows, static_cast<long>(e), {}}; }
+  // A refusal of pewrol's own, where no call of the system failed; `why` is
+  // a text that lives as long as the program.
+  static status refused(std::string_view why) { return {kind::own, 0, why}; }
+
+  bool ok() const { return what == kind::none; }
+  // For a failure of the C library, its errno value; else 0.
+  int errno_value() const { return what == kind::errno_value ? static_cast<int>(code) : 0; }
+
+  // The reason, in the system's words (strerror, FormatMessageW) or pewrol's
+  // own for a refusal: one line, without a line end. Empty for success.
+  std::string reason() const;
+
+private:
+  enum class kind { none, errno_value, windows, own };
+  status(kind k, long c, std::string_view w) : what(k), code(c), own(w) {}
+  kind what = kind::none;
+  long code = 0;
+  std::string_view own;
+};
+
+}  // namespace pewrol
