@@ -1,40 +1,70 @@
-// convert.cpp - the conversion loop.
+// convert.cpp - the conversion: the reader's households, one after another,
+// to the writer.
 #include "convert.h"
 
+#include <memory>
 #include <ostream>
 
-#include "family.h"
+#include "cardfile.h"
+#include "console.h"
+#include "decoder.h"
 #include "messages.h"
-#include "page.h"
+#include "platform.h"
 
 namespace pewrol {
 
-namespace {
-constexpr std::size_t cardfile_cards = 599;  // what the card program is sure to open and save
-}
-
-int convert(page& tpage, family& wfam, std::ostream& con) {
-  auto ok = [&] { return !tpage.failed() && !wfam.failed(); };
-
-  // Each household is written one step late: the last one of a page stays held
-  // until the next page shows whether it continues there.
-  while (ok() && tpage.load()) {
-    if (tpage.contd()) tpage.finish_fam(wfam);
-    if (ok()) wfam.dump();
-    if (ok()) tpage.put_fam(wfam);
-    while (ok() && tpage.more_families()) {
-      wfam.dump();
-      if (ok()) tpage.put_fam(wfam);
-    }
+int convert(const options& opt, platform& sys, std::ostream& con, const conversion_settings& how) {
+  const std::string& dirname = opt.operands[0];
+  const std::string& outname = opt.operands[1];
+  const bool from_stdin = dirname == "-";
+  if (!from_stdin && sys.exists(dirname) && sys.same_file(dirname, outname)) {
+    say(con, msg::overwrite);
+    return 1;
   }
-  if (ok()) wfam.dump();  // the household still held when the file ends inside its last page
-  if (!ok()) return tpage.failed() ? tpage.failed() : wfam.failed();
 
-  if (int rc = wfam.finish()) return rc;
-  if (wfam.largest() > cardfile_cards)  // of the largest file, when the cards went to several
-    say(con, msg::warn_599, wfam.largest());
-  if (wfam.unmapped() == 1) say(con, msg::unmapped_one);
-  if (wfam.unmapped() > 1) say(con, msg::unmapped_many, wfam.unmapped());
+  // A file an editor saved as UTF-8 or UTF-16 is read as the 8-bit file it
+  // was; a DOS code page is mapped as the cards are written. A byte-order mark
+  // says what the file is, whatever the option asked. The file's first bytes
+  // are read only once the output is prepared, so that a refused output is
+  // said before anything of the directory.
+  opened<input> in = from_stdin ? sys.standard_input() : sys.open(dirname);
+  if (!in.file) {
+    say_failed(con, in.why, msg::file_open_failed, dirname);
+    return 3;
+  }
+  unmapped_count unmapped;
+  auto decoder = std::make_unique<decoding_input>(std::move(in.file), opt.text == directory_text::utf8, unmapped);
+  decoding_input& decoded = *decoder;
+  page reader(std::move(decoder), dirname, con, how.page_window);
+
+  cardfile_writer out(sys, outname, con, unmapped, how.card_memory);
+  out.max_per_file(opt.max_cards, from_stdin ? std::string() : dirname);
+  if (int rc = out.open()) return rc;
+
+  charset cs = charset::windows1252;  // a decoded file is Windows-1252 by now
+  if (decoded.form() == text_form::bytes && opt.text == directory_text::cp437) cs = charset::cp437;
+  if (decoded.form() == text_form::bytes && opt.text == directory_text::cp850) cs = charset::cp850;
+  out.text_in(character_set::of(cs));
+  set_console_charset(con, cs);
+
+  std::uint64_t households = 0;
+  while (const family* h = reader.next()) {
+    ++households;
+    if (int rc = out.add(*h)) return rc;
+  }
+  if (int rc = reader.failed()) return rc;
+
+  // A file that holds no printout, or no household, changes nothing: a typo
+  // in a name or a pipeline must not wipe a card file.
+  if (!reader.saw_heading() && reader.saw_lines()) {
+    say(con, msg::not_a_printout, dirname);
+    return 2;
+  }
+  if (households == 0) {
+    say(con, msg::no_household, dirname, outname);
+    return 2;
+  }
+  if (int rc = out.finish()) return rc;
   say(con, msg::done);
   return 0;
 }

@@ -1,17 +1,30 @@
-// convert.h - the conversion loop: every household of the directory, page by
-// page, onto a card.
+// convert.h - one conversion: every household of the directory file, in
+// directory order, to the output the options ask for.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
+
+#include "carddata.h"
+#include "options.h"
+#include "page.h"
 
 namespace pewrol {
 
-class page;
-class family;
+class platform;
 
-// Runs the whole conversion and, when it succeeds, puts the card file in place
-// and prints "Done!". Returns the exit status: 0 done, 2 the directory's content
+// How a conversion uses memory; the program keeps the defaults, tests and
+// fuzzing change them.
+struct conversion_settings {
+  std::size_t card_memory = carddata::default_cap;  // bytes of card data held in memory before a spool file
+  std::size_t page_window = page::default_window;   // lines of a page read at a time
+};
+
+// Converts the directory file opt.operands[0] ("-": standard input) into the
+// card file opt.operands[1] on `sys`, printing on `con`, and prints "Done!"
+// when it has succeeded. `opt` holds at least two operands. Returns the exit
+// status: 0 done, 1 the files named were refused, 2 the directory's content
 // ended the run, 3 a file or system failure.
-int convert(page& tpage, family& wfam, std::ostream& con);
+int convert(const options& opt, platform& sys, std::ostream& con, const conversion_settings& how = {});
 
 }  // namespace pewrol

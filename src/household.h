@@ -47,11 +47,11 @@ public:
   void dadname(std::string_view a) { getstring(a, dad, head_width); }    // head of the household
   void momname(std::string_view a) { getstring(a, mom, spouse_width); }  // spouse
   void addrline(std::string_view a) {  // one more address line
-    if (naddr == addr.size()) addr.emplace_back();
+    if (naddr == addr_room) addr_room = grow(addr);
     getstring(a, addr[naddr++], address_width);
   }
   void childline(std::string_view a) {  // one more child
-    if (nkids == children.size()) children.emplace_back();
+    if (nkids == kids_room) kids_room = grow(children);
     getstring(a, children[nkids++], child_width);
   }
 
@@ -107,16 +107,23 @@ private:
     rr.len = n;
   }
 
+  // One more field in v; its size.
+  static std::size_t grow(std::vector<field>& v) {
+    v.emplace_back();
+    return v.size();
+  }
+
   // Only the first naddr address lines and nkids children are the household's,
-  // and the fields count only while fam_held.
+  // and the fields count only while fam_held. The lists' sizes are kept beside
+  // them: asked for with every field, a vector's size would be worked out anew.
   std::vector<field> children;
-  std::size_t nkids = 0;
+  std::size_t nkids = 0, kids_room = 0;
   field dad;
   field mom;
   field famnam;
   bool fam_held = false;
   std::vector<field> addr;
-  std::size_t naddr = 0;
+  std::size_t naddr = 0, addr_room = 0;
 };
 
 }  // namespace pewrol

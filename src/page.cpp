@@ -1,5 +1,5 @@
 // page.cpp - reading the directory file page by page, and cutting the households
-// out of the page's columns.
+// out of the pages' columns.
 #include "page.h"
 
 #include <algorithm>
@@ -10,8 +10,6 @@
 #include <ostream>
 
 #include "console.h"
-#include "family.h"
-#include "messages.h"
 
 namespace pewrol {
 
@@ -70,29 +68,30 @@ private:
 };
 }  // namespace
 
-page::page(std::unique_ptr<input> in, const std::string& fn, std::ostream& c)
-    : fp(std::move(in)), con(c), name(fn) {}
+page::page(std::unique_ptr<input> in, const std::string& fn, std::ostream& c, std::size_t w)
+    : fp(std::move(in)), con(c), name(fn), window(std::max<std::size_t>(w, 16)) {}
 
-page::page(std::istream& in, const std::string& fn, std::ostream& c)
-    : page(std::make_unique<stream_input>(in), fn, c) {}
+page::page(std::istream& in, const std::string& fn, std::ostream& c, std::size_t w)
+    : page(std::make_unique<stream_input>(in), fn, c, w) {}
 
 bool page::fill() {
   if (rc) return false;  // reported once; nothing more is read
   if (buf.empty()) buf.resize(bufsize);
   if (buf.size() - end < bufsize / 2) {
-    // Make room: the page held goes to the front when it fills at most half the
-    // buffer, else the buffer grows. Lines are kept as offsets from base, so
-    // neither disturbs them.
+    // Make room: what is still needed (from the first line kept, or the next
+    // read) goes to the front when it fills at most half the buffer, and the
+    // lines kept move with it; else the buffer grows.
+    const std::size_t base = lines.empty() ? pos : lines.front().at;
     const std::size_t live = end - base;
     if (live <= buf.size() / 2) {
       std::memmove(buf.data(), buf.data() + base, live);
+      for (span& l : lines) l.at -= base;
       pos -= base;
       special -= base;
       if (foot_hi < base) foot_match = false, foot_hi = base;
       foot_lo = std::max(foot_lo, base) - base;
       foot_hi -= base;
       end = live;
-      base = 0;
     } else {
       buf.resize(buf.size() * 2);
     }
@@ -112,25 +111,31 @@ bool page::fill() {
 // Reads up to read_max characters, stopping after a line feed. CR LF reads as
 // one LF; a CR followed by anything else stays a character; Ctrl-Z ends the
 // file. The file is read further only when the line needs its next byte. On
-// true, the line's bytes are at off from base: len of them before the line end,
-// or before a NUL, which ends the line's text. False when the read found the
-// end of the file before any character.
-bool page::read_line(std::size_t& off, std::size_t& len) {
+// true, the line's bytes are at buf[off]: len of them before the line end, or
+// before a NUL, which ends the line's text, and took_lf says whether the read
+// ended the file's line. False when the read found the end of the file before
+// any character.
+bool page::read_line(std::size_t& off, std::size_t& len, bool& took_lf) {
+  took_lf = false;
   if (eof) return false;
-  off = pos - base;
+  std::size_t from = pos;       // where the line starts, from the front of buf (which fill() may move)
   std::size_t j = 0;            // bytes of the line looked at
   std::size_t used = 0;         // characters the read takes (a CR LF is one)
   std::size_t taken = 0;        // bytes it takes from the file
   std::size_t text = read_max;  // where a NUL ended the text
   for (;;) {
-    if (base + off + j == end && !fill()) {  // the file ends inside the line
-      eof = true;
-      used = taken = len = j;
-      break;
+    if (from + j == end) {
+      const bool more_read = fill();
+      from = pos;  // where fill() moved the line to
+      if (!more_read) {  // the file ends inside the line
+        eof = true;
+        used = taken = len = j;
+        break;
+      }
     }
-    const char* p = buf.data() + base + off;
-    const std::size_t lim = std::min(end - base - off, read_max);
-    if (base + off + lim <= special) {  // no NUL or Ctrl-Z ahead: only a LF ends the line
+    const char* p = buf.data() + from;
+    const std::size_t lim = std::min(end - from, read_max);
+    if (from + lim <= special) {  // no NUL or Ctrl-Z ahead: only a LF ends the line
       const void* lf = std::memchr(p + j, '\n', lim - j);
       j = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) : lim;
     } else {
@@ -148,6 +153,7 @@ bool page::read_line(std::size_t& off, std::size_t& len) {
     if (c == '\n') {
       len = j;
       used = taken = j + 1;
+      took_lf = true;
       break;
     }
     if (c == ctrl_z) {  // no character of the line
@@ -159,7 +165,8 @@ bool page::read_line(std::size_t& off, std::size_t& len) {
     if (c == '\0') text = std::min(text, j);
     ++j;  // a CR, a tab or another control character: part of the line
   }
-  pos = base + off + taken;
+  off = from;
+  pos = from + taken;
   if (pos > special) special = find_special(pos);
   len = std::min(len, text);
   return used > 0;
@@ -194,161 +201,310 @@ std::size_t page::find_special(std::size_t from) const {
   return e ? static_cast<std::size_t>(static_cast<const char*>(e) - p) : to;
 }
 
-int16_t page::load() {
-  line_cnt = 0;
-  lines.clear();
-  if (fp == nullptr || rc != 0 || eof) return 0;
-  base = pos;  // the page before is done with
+void page::let_go() {
+  // The last two lines read stay: a totals line and the one before it go
+  // only when the page has ended, and a message may quote the page's last line.
+  const std::ptrdiff_t upto = std::min(keep_from, line_cnt - 2);
+  if (upto - first < static_cast<std::ptrdiff_t>(window / 2)) return;  // in batches, not line by line
+  lines.erase(lines.begin(), lines.begin() + (upto - first));
+  first = upto;
+}
 
-  std::size_t indent = 110;  // fewest leading spaces seen on this page so far
+void page::read_lines(std::ptrdiff_t until) {
+  if (page_done || rc) return;
+  let_go();
   // The common case is done here, on local copies of the reader's state that
   // only read_line() changes: a whole read's bytes are at hand and hold no NUL
   // or Ctrl-Z, so the line is what comes before a LF.
-  const char* data = buf.data() + base;  // the page held
-  std::size_t at = pos - base;           // the next read, from data
-  std::size_t fast_end = eof ? 0 : std::min(end, special) - base;
+  const char* data = buf.data();
+  std::size_t at = pos;  // the next read
+  std::size_t fast_end = eof ? 0 : std::min(end, special);
+  bool footer_met = false, file_ended = false;
+  std::uint64_t number = line_no;  // the file's line the next read begins in
+  std::size_t margin = indent;     // fewest leading spaces seen on this page so far
+  // Lines are read on through the bytes at hand; `until` is looked at when
+  // they are used up, so what is held stays within a buffer's worth of lines
+  // past it.
+  auto read = [&] { return first + static_cast<std::ptrdiff_t>(lines.size()); };
   for (;;) {
     std::size_t off = at, len = 0;
+    bool took_lf;
     if (at + read_max <= fast_end) {
       const void* lf = std::memchr(data + at, '\n', read_max);
       len = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - (data + at)) : read_max;
+      took_lf = lf != nullptr;
       at += lf ? len + 1 : read_max;
     } else {
-      pos = base + at;
-      const bool got = read_line(off, len);
-      if (rc) return 0;
-      data = buf.data() + base;  // the buffer may have moved or grown
-      at = pos - base;
-      fast_end = eof ? 0 : std::min(end, special) - base;
-      if (!got) break;
+      if (read() >= until) break;
+      pos = at;
+      const bool got = read_line(off, len, took_lf);
+      if (rc) {
+        line_cnt = read();
+        indent = margin;
+        return;
+      }
+      data = buf.data();  // the buffer may have moved or grown
+      at = pos;
+      fast_end = eof ? 0 : std::min(end, special);
+      if (!got) {
+        file_ended = true;
+        break;
+      }
     }
+    const std::uint64_t this_line = number;
+    number += took_lf;
     const char* t = data + off;
     len = trim_len(t, len);
     if (len < min_line) continue;
     if (len >= footer.size()) {
-      const std::size_t from = base + off, last = from + len - footer.size();  // where the footer could start
-      if (!(foot_match && foot_hi >= from && from >= foot_lo)) find_footer(from, last);
-      if (foot_match && foot_hi <= last) break;
+      const std::size_t last = off + len - footer.size();  // where the footer could start
+      if (!(foot_match && foot_hi >= off && off >= foot_lo)) find_footer(off, last);
+      if (foot_match && foot_hi <= last) {
+        footer_met = true;
+        break;
+      }
     }
     // The line's last character is not blank, so this stops inside the line.
     std::size_t lead = 0;
-    while (lead < indent && t[lead] == ' ') ++lead;
-    indent = lead;
-    lines.push_back({off + indent, len - indent});
+    while (lead < margin && t[lead] == ' ') ++lead;
+    margin = lead;
+    lines.push_back({off + margin, len - margin, this_line});
   }
-  pos = base + at;
-  if (rc) return 0;
+  pos = at;
+  line_cnt = read();
+  line_no = number;
+  indent = margin;
+  if (footer_met || file_ended)
+    page_end();
+  else
+    known = line_cnt - 2;  // the last two may yet be a totals block
+}
 
+void page::page_end() {
+  page_done = true;
   // A closing totals line and the line before it are no part of the page.
-  std::size_t n = lines.size();
+  std::ptrdiff_t n = line_cnt;
   if (n > 0) {
-    const std::string_view last = line(static_cast<std::ptrdiff_t>(n - 1));
+    const std::string_view last = line(n - 1);
     if (last.size() >= totals_col + totals.size() && last.substr(totals_col, totals.size()) == totals) {
       --n;
       if (n > 0) --n;
     }
   }
-  lines.resize(n);
-  line_cnt = static_cast<std::ptrdiff_t>(n);
+  lines.resize(static_cast<std::size_t>(std::max<std::ptrdiff_t>(n - first, 0)));
+  line_cnt = known = n;
+  if (n > 0) lines_seen = true;
+}
 
-  if (line_cnt == 0) return 1;  // an empty page: no test, no message
-  if (line_cnt > head_line && line(head_line).substr(0, heading.size()) == heading) {
+bool page::more(std::ptrdiff_t i) {
+  while (!page_done && !rc && i >= known) read_lines(line_cnt + static_cast<std::ptrdiff_t>(window));
+  return i < known;
+}
+
+std::ptrdiff_t page::count() {
+  while (!page_done && !rc) read_lines(line_cnt + static_cast<std::ptrdiff_t>(window));
+  return line_cnt;
+}
+
+void page::note(msg id, std::ptrdiff_t quoted_line) {
+  if (!kept) return;
+  reader_note n{id, {}, 0};
+  if (quoted_line >= first && quoted_line < first + static_cast<std::ptrdiff_t>(lines.size())) {
+    n.line = std::string(line(quoted_line));
+    n.line_number = lines[static_cast<std::size_t>(quoted_line - first)].number;
+  }
+  kept->push_back(std::move(n));
+}
+
+int16_t page::load() {
+  // A page is left only once it has been read to its end; should one not be,
+  // the rest of it goes now, unread.
+  keep_from = line_cnt;
+  while (!page_done && !rc) {
+    keep_from = line_cnt;
+    read_lines(line_cnt + static_cast<std::ptrdiff_t>(window));
+  }
+  lines.clear();
+  first = line_cnt = known = keep_from = 0;
+  if (rc != 0 || eof) return 0;
+
+  page_done = false;
+  indent = 110;
+  read_lines(static_cast<std::ptrdiff_t>(window));
+  if (rc) return 0;
+
+  if (page_done && line_cnt == 0) return 1;  // an empty page: no test, no message
+  lines_seen = true;
+  if (has(head_line) && line(head_line).substr(0, heading.size()) == heading) {
     lines_used = first_fam;
+    heading_seen = true;
   } else {
     say(con, msg::malformed_page);
-    for (std::size_t i = 0; i < n && i < malformed_list; ++i)
-      say(con, msg::malformed_line, quoted{line(static_cast<std::ptrdiff_t>(i))});
+    note(msg::malformed_page, 0);
+    for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(malformed_list) && has(i); ++i)
+      say(con, msg::malformed_line, quoted{line(i)});
   }
   return 1;
 }
 
-char page::at(std::ptrdiff_t i, std::ptrdiff_t col) const {
-  if (i >= line_cnt) return ' ';
-  const std::string_view l = line(i);
-  return col < static_cast<std::ptrdiff_t>(l.size()) ? l[static_cast<std::size_t>(col)] : ' ';
+void page::separators_apart(std::ptrdiff_t start) {
+  say(con, msg::error_93, quoted{line(start)});
+  note(msg::error_93, start);
 }
 
-std::string_view page::fld(std::ptrdiff_t i, std::ptrdiff_t col) const {
-  std::string_view l = line(i);
-  return col < static_cast<std::ptrdiff_t>(l.size()) ? l.substr(static_cast<std::size_t>(col))
-                                                     : std::string_view();
+void page::no_separator(std::ptrdiff_t start, std::ptrdiff_t stop) {
+  keep_from = stop;  // the message needs the page's size and its last line, which reading on keeps
+  const std::ptrdiff_t n = count();
+  say(con, msg::sepline_block, start, n, stop, quoted{line(n - 1)});
+  note(msg::sepline_block, n - 1);
+  rc = 2;
+}
+
+bool page::too_many(const family& h, std::ptrdiff_t start) {
+  say(con, msg::household_too_large, quoted{h.surname()}, most_rows);
+  note(msg::household_too_large, start);
+  rc = 2;
+  return true;
 }
 
 void page::put_fam(family& wfam) {
   const std::ptrdiff_t L = lines_used;
-  if (L >= line_cnt) return;
-  wfam.famname(fld(L, name_col));
-  wfam.dadname(fld(L, head_col));
+  if (!has(L)) return;
+  keep_from = L;
+  view v = current();
+  // Column col of line i: a blank beyond the line or the page.
+  auto at = [&](std::ptrdiff_t i, std::ptrdiff_t col) {
+    if (i >= v.known && (v = reach(i), i >= v.known)) return ' ';
+    return v.at(i, col);
+  };
+  wfam.famname(v.fld(L, name_col));
+  wfam.dadname(v.fld(L, head_col));
 
   if (at(L + 1, addr_col) == '-') {  // a one-line block: surname and head alone
-    lines_used = L + 2;
+    lines_used = keep_from = L + 2;
     return;
   }
 
   std::ptrdiff_t kidline = L + 2;  // on the second line, column 33 is the spouse's
   std::ptrdiff_t sepline = 0;      // 0: none found; line 0 is heading, never a separator
   if (!isblk(at(L + 1, head_col)))
-    wfam.momname(fld(L + 1, head_col));
+    wfam.momname(v.fld(L + 1, head_col));
   else
     kidline = L + 1;
 
-  for (std::ptrdiff_t i = L + 1; i < line_cnt && !isblk(at(i, addr_col)); ++i) {
-    if (at(i, addr_col) == '-') {
+  for (std::ptrdiff_t i = L + 1;; ++i) {
+    const char c = at(i, addr_col);
+    if (isblk(c)) break;
+    if (c == '-') {
       sepline = i;
       break;
     }
-    wfam.addrline(fld(i, addr_col));
+    if (wfam.address_count() == most_rows && too_many(wfam, L)) return;
+    wfam.addrline(v.fld(i, addr_col));
   }
 
   std::ptrdiff_t i = kidline;
-  for (; i < line_cnt && !isblk(at(i, kid_col)); ++i) {
-    if (at(i, kid_col) == '-') {
-      if (sepline != 0 && sepline != i)
-        say(con, msg::error_93, quoted{line(L)});
+  for (;; ++i) {
+    const char c = at(i, kid_col);
+    if (isblk(c)) break;
+    if (c == '-') {
+      if (sepline != 0 && sepline != i) separators_apart(L);
       sepline = i;  // the children's separator ends the block
       break;
     }
-    wfam.childline(fld(i, kid_col));
+    if (wfam.child_count() == most_rows && too_many(wfam, L)) return;
+    wfam.childline(v.fld(i, kid_col));
   }
 
   if (sepline == 0) {
-    if (i < line_cnt) {  // the children stopped on a line of the page: no separator anywhere
-      say(con, msg::sepline_block, L, line_cnt, i, quoted{line(line_cnt - 1)});
-      rc = 2;
+    if (has(i)) {  // the children stopped on a line of the page: no separator anywhere
+      no_separator(L, i);
       return;
     }
     sepline = line_cnt;  // the household runs on into the next page
   }
-  lines_used = sepline + 1;
+  lines_used = keep_from = sepline + 1;
 }
 
-int16_t page::more_families() const { return lines_used < line_cnt ? 1 : 0; }
-
-int16_t page::contd() const {
-  if (lines_used >= line_cnt) return 0;
+int16_t page::contd() {
+  if (!has(lines_used)) return 0;
   return line(lines_used).find("(Cont") != std::string_view::npos ? 1 : 0;
 }
 
 void page::finish_fam(family& wfam) {
   // A continuation with no household held belongs to nobody: its children are
   // skipped rather than given to the next household.
+  const std::ptrdiff_t start = lines_used;
   const bool orphan = !wfam.held();
-  if (orphan) say(con, msg::continued_no_start, quoted{line(lines_used)});
+  keep_from = start;
+  if (orphan) {
+    say(con, msg::continued_no_start, quoted{line(start)});
+    note(msg::continued_no_start, start);
+  }
 
+  view v = current();
   std::ptrdiff_t sepline = 0;
-  for (std::ptrdiff_t i = lines_used; i < line_cnt && !isblk(at(i, kid_col)); ++i) {
-    if (at(i, kid_col) == '-') {
+  for (std::ptrdiff_t i = start;; ++i) {
+    if (i >= v.known && (v = reach(i), i >= v.known)) break;
+    const char c = v.at(i, kid_col);
+    if (isblk(c)) break;
+    if (c == '-') {
       sepline = i;
       break;
     }
-    if (!orphan) wfam.childline(fld(i, kid_col));
+    if (orphan) {
+      keep_from = i;  // nothing of the lines behind is needed
+      continue;
+    }
+    if (wfam.child_count() == most_rows && too_many(wfam, start)) return;
+    wfam.childline(v.fld(i, kid_col));
   }
   if (sepline == 0) {
     say(con, msg::sepline_continued);
+    note(msg::sepline_continued, start);
     rc = 2;
     return;
   }
-  lines_used = sepline + 1;
+  lines_used = keep_from = sepline + 1;
+}
+
+const family* page::next() {
+  // Two records in turn: the household handed out stays whole while the
+  // next one is cut out of the page into the other.
+  auto hand = [&] {
+    std::swap(cutting, handed);
+    cutting->clear();
+    return handed;
+  };
+  for (;;) {
+    if (rc) return nullptr;
+    switch (where) {
+      case stage::load:
+        if (!load()) {
+          where = stage::done;
+          if (rc || !cutting->held()) return nullptr;
+          return hand();  // the household held when the file ends inside its last page
+        }
+        // The household held from the page before is whole once this page
+        // has shown whether it goes on here.
+        if (contd()) finish_fam(*cutting);
+        if (rc) return nullptr;
+        where = stage::extract;
+        if (cutting->held()) return hand();
+        break;
+      case stage::extract:
+        put_fam(*cutting);
+        if (rc) return nullptr;
+        // The last household of a page stays held across the next load().
+        if (!more_families()) {
+          where = stage::load;
+          break;
+        }
+        return hand();
+      case stage::done:
+        return nullptr;
+    }
+  }
 }
 
 }  // namespace pewrol

@@ -93,10 +93,16 @@ public:
   virtual opened<output> create(const std::string& name) = 0;
   // A new spool in the temporary folder.
   virtual opened<spool> scratch() = 0;
-  // True when both names lead to the same file: the same existing file, or,
-  // for names of files not made yet, the same name in the same folder (links
-  // followed). False when either cannot be looked at.
-  virtual bool same_file(const std::string& a, const std::string& b) = 0;
+  // What the name leads to: two names give the same key exactly when they
+  // lead to the same existing file, or, for files not made yet, to the same
+  // name in the same folder (links followed; on Windows letter case and short
+  // names count as the same). Empty when it cannot be told.
+  virtual std::string identity(const std::string& name) = 0;
+  // True when both names lead to the same file, as identity() tells.
+  bool same_file(const std::string& a, const std::string& b) {
+    const std::string k = identity(a);
+    return !k.empty() && k == identity(b);
+  }
   // True when `name` leads to an existing file (or folder).
   virtual bool exists(const std::string& name) = 0;
 
@@ -135,7 +141,7 @@ public:
   opened<input> standard_input() override;  // reads files["-"]
   opened<output> create(const std::string& name) override;
   opened<spool> scratch() override;
-  bool same_file(const std::string& a, const std::string& b) override;
+  std::string identity(const std::string& name) override;
   bool exists(const std::string& name) override;
 };
 

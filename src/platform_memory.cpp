@@ -168,10 +168,11 @@ opened<output> memory_platform::create(const std::string& name) {
 
 opened<spool> memory_platform::scratch() { return {std::make_unique<memory_spool>(), {}}; }
 
-bool memory_platform::same_file(const std::string& a, const std::string& b) {
-  auto ia = find(files, a), ib = find(files, b);
-  if (ia != files.end() || ib != files.end()) return ia == ib;
-  return !a.empty() && normal(a) == normal(b);  // two names of one file not made yet
+std::string memory_platform::identity(const std::string& name) {
+  if (name.empty()) return {};
+  auto it = find(files, name);
+  std::string key(1, it != files.end() ? 'f' : is_folder(files, normal(name)) ? 'd' : 'n');  // a folder, or a file not made yet
+  return key.append(normal(it != files.end() ? it->first : name));
 }
 
 bool memory_platform::exists(const std::string& name) {

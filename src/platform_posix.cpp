@@ -337,17 +337,20 @@ public:
       std::free(p);
   }
 
-  bool same_file(const std::string& a, const std::string& b) override {
-    // Through the links to the files themselves; a file not made yet is the
-    // same as another when it has the same name in the same folder.
-    std::string ta, tb;
-    if (!resolve(a, ta).ok() || !resolve(b, tb).ok()) return false;
-    struct stat sa, sb;
-    const bool ea = ::stat(ta.c_str(), &sa) == 0, eb = ::stat(tb.c_str(), &sb) == 0;
-    if (ea || eb) return ea && eb && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    const std::string_view na = std::string_view(ta).substr(name_start(std::string_view(ta)));
-    const std::string_view nb = std::string_view(tb).substr(name_start(std::string_view(tb)));
-    return na == nb && !na.empty() && same_file(folder_of(ta), folder_of(tb));
+  std::string identity(const std::string& name) override {
+    // Through the links to the file itself: its device and inode. A file not
+    // made yet is its folder's device and inode and its own name.
+    std::string target;
+    if (name.empty() || !resolve(name, target).ok()) return {};
+    auto key = [](char kind, const struct stat& st) {
+      return std::string(1, kind).append(std::to_string(st.st_dev)).append(":").append(std::to_string(st.st_ino));
+    };
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0) return key('f', st);
+    if (errno != ENOENT) return {};
+    const std::string leaf = target.substr(name_start(std::string_view(target)));
+    if (leaf.empty() || ::stat(folder_of(target).c_str(), &st) != 0) return {};
+    return key('n', st).append("/").append(leaf);
   }
 
   bool exists(const std::string& name) override {

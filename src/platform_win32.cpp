@@ -407,24 +407,23 @@ public:
     return {nullptr, status::from_windows(ERROR_FILE_EXISTS)};
   }
 
-  // The same file whatever the names: letter case, a short 8.3 name, links.
-  // Names of files not made yet are the same when their folders are and
-  // their names differ at most in letter case.
-  bool same_file(const std::string& a, const std::string& b) override {
-    if (is_pipe(a) || is_pipe(b)) return false;  // opening one to look would take its reader's place
-    BY_HANDLE_FILE_INFORMATION ia, ib;
-    const bool ka = identify(a, ia), kb = identify(b, ib);
-    if (ka || kb)
-      return ka && kb && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
-             ia.nFileIndexLow == ib.nFileIndexLow;
-    if (file_exists(wide(a)) || file_exists(wide(b))) return false;  // there, but not to be looked at
-    const std::size_t sa = name_start(std::string_view(a)), sb = name_start(std::string_view(b));
-    const std::wstring na = wide(a.substr(sa)), nb = wide(b.substr(sb));
-    if (na.empty() || CompareStringOrdinal(na.data(), static_cast<int>(na.size()), nb.data(),
-                                           static_cast<int>(nb.size()), TRUE) != CSTR_EQUAL)
-      return false;
-    const std::string fa = sa ? a.substr(0, sa) : ".", fb = sb ? b.substr(0, sb) : ".";
-    return same_file(fa, fb);
+  // The same file whatever the names: letter case, a short 8.3 name, links:
+  // its volume's serial number and its file index. A file not made yet is
+  // its folder's and its name in capitals.
+  std::string identity(const std::string& name) override {
+    if (name.empty() || is_pipe(name)) return {};  // opening a pipe to look would take its reader's place
+    BY_HANDLE_FILE_INFORMATION info;
+    if (identify(name, info)) return "f" + key_of(info);
+    if (file_exists(wide(name))) return {};  // there, but not to be looked at
+    const std::size_t at = name_start(std::string_view(name));
+    std::wstring leaf = wide(name.substr(at));
+    if (leaf.empty() || !identify(at ? name.substr(0, at) : ".", info)) return {};
+    CharUpperBuffW(leaf.data(), static_cast<DWORD>(leaf.size()));
+    std::string upper(leaf.size() * 3, '\0');
+    const int n = WideCharToMultiByte(CP_UTF8, 0, leaf.data(), static_cast<int>(leaf.size()), upper.data(),
+                                      static_cast<int>(upper.size()), nullptr, nullptr);
+    upper.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+    return "n" + key_of(info) + "/" + upper;
   }
 
   bool exists(const std::string& name) override { return file_exists(wide(name)); }
@@ -438,6 +437,10 @@ private:
       if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != prefix[i]) return false;
     }
     return true;
+  }
+  static std::string key_of(const BY_HANDLE_FILE_INFORMATION& i) {
+    return std::to_string(i.dwVolumeSerialNumber) + ":" +
+           std::to_string(static_cast<std::uint64_t>(i.nFileIndexHigh) << 32 | i.nFileIndexLow);
   }
   static bool identify(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
     handle h(CreateFileW(wide(name).c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,

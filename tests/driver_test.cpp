@@ -53,9 +53,9 @@ struct recording_platform : platform {
     note("scratch");
     return native().scratch();
   }
-  bool same_file(const std::string& a, const std::string& b) override {
-    note("same file " + a + " " + b);
-    return native().same_file(a, b);
+  std::string identity(const std::string& name) override {
+    note("identity " + name);
+    return native().identity(name);
   }
   bool exists(const std::string& name) override {
     note("exists " + name);
@@ -84,11 +84,11 @@ TEST(pewrol_run, asks_the_platform_only_for_what_the_command_line_needs) {
       {"--version opens nothing", {"--version", dir, crd}, "", 0, ""},
       {"an unknown option opens nothing", {"--frobnicate", dir, crd}, "", 1,
        "Unknown option: --frobnicate\n" + usage},
-      {"a conversion", {dir, crd}, "exists " + dir + "; same file " + dir + " " + crd + "; open " + dir + "; create " + crd, 0,
+      {"a conversion", {dir, crd}, "exists " + dir + "; identity " + dir + "; identity " + crd + "; open " + dir + "; create " + crd, 0,
        "Done!\n"},
       {"standard input is not compared with the card file", {"-", crd}, "standard input; create " + crd, 0,
        "Done!\n"},
-      {"the same file twice", {dir, dir}, "exists " + dir + "; same file " + dir + " " + dir, 1,
+      {"the same file twice", {dir, dir}, "exists " + dir + "; identity " + dir + "; identity " + dir, 1,
        "The card file would overwrite the directory file.\n"},
       {"no card file is made when the directory file can't be opened", {missing, crd},
        "exists " + missing + "; open " + missing, 3, " File open on " + missing + " failed.\n" + reason},

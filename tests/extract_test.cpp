@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "family.h"
 #include "fixture.h"
+#include "household.h"
 #include "page.h"
 
 using namespace pewrol;
@@ -25,9 +25,8 @@ TEST(put_fam, three_blocks_of_one_page) {
                                  sep, first("KANE", "Otto"), sep, first("LUND", "Eric"), addr_kid("9 Bay Road", "Max"),
                                  kid("Zoe"), sep}));
   std::ostringstream con;
-  scratch s;
   page p(in, "dir.txt", con);
-  family f(native(), s / "out.crd", con);
+  family f;
   ASSERT_EQ(1, p.load());
   ASSERT_EQ(16, p.count());
   ASSERT_EQ(6, p.cursor());
@@ -39,17 +38,17 @@ TEST(put_fam, three_blocks_of_one_page) {
     int more;
   } blocks[] = {
       {"GREEN", "Mark", "Ruth", {"12 Hill Street", "Northtown"}, {"Amy"}, 10, 1},
-      {"KANE", "Otto", " ", {}, {}, 12, 1},
-      {"LUND", "Eric", " ", {"9 Bay Road"}, {"Max", "Zoe"}, 16, 0},
+      {"KANE", "Otto", "", {}, {}, 12, 1},
+      {"LUND", "Eric", "", {"9 Bay Road"}, {"Max", "Zoe"}, 16, 0},
   };
   for (const auto& b : blocks) {
     SCOPED_TRACE(b.surname);
-    f.dump();
+    f.clear();
     p.put_fam(f);
     ASSERT_TRUE(f.held());
-    EXPECT_EQ(b.surname, f.surname());
-    EXPECT_EQ(b.head, f.head());
-    EXPECT_EQ(b.spouse, f.spouse().empty() ? " " : f.spouse());
+    EXPECT_EQ(b.surname, std::string_view(f.surname()));
+    EXPECT_EQ(b.head, std::string_view(f.head()));
+    EXPECT_EQ(b.spouse, std::string_view(f.spouse()));
     EXPECT_EQ(b.addrs, f.addresses());
     EXPECT_EQ(b.kids, f.kids());
     EXPECT_EQ(b.cursor, p.cursor());
@@ -163,9 +162,8 @@ TEST(finish_fam, cursor_after_the_continuation) {
   std::istringstream in(dirpage({first("NASH", "Paul"), kid("Ben")}) +
                         dirpage({cols({{0, "NASH (Continued)"}, {33, "Dot"}}), kid("Eve"), sep}));
   std::ostringstream con;
-  scratch s;
   page p(in, "dir.txt", con);
-  family f(native(), s / "out.crd", con);
+  family f;
   ASSERT_EQ(1, p.load());
   p.put_fam(f);
   EXPECT_EQ(p.count() + 1, p.cursor()) << "the household runs on into the next page";
@@ -209,12 +207,11 @@ TEST(put_fam, column_boundaries) {
     text += sep + "\n";
     std::istringstream in(text);
     std::ostringstream con;
-    scratch s;
     page p(in, "dir.txt", con);
-    family f(native(), s / "out.crd", con);
+    family f;
     ASSERT_EQ(1, p.load());
     p.put_fam(f);
-    EXPECT_EQ(t.spouse, f.spouse());
+    EXPECT_EQ(t.spouse, std::string_view(f.spouse()));
     EXPECT_EQ(t.addrs, f.addresses());
     EXPECT_EQ(t.kids, f.kids());
     EXPECT_EQ("", con.str());
@@ -239,12 +236,80 @@ TEST(put_fam, long_households_are_kept_whole) {
   for (const auto& l : body) text += l + "\n";
   std::istringstream in(text);
   std::ostringstream con;
-  scratch s;
   page p(in, "dir.txt", con);
-  family f(native(), s / "out.crd", con);
+  family f;
   ASSERT_EQ(1, p.load());
   p.put_fam(f);
   EXPECT_EQ(addrs, f.addresses()) << "9 address lines";
   EXPECT_EQ(kids, f.kids()) << "29 children";
 }
 }  // namespace
+
+namespace {
+// A directory of `n` households of a few lines each, on pages of `per_page`
+// households (0: one page, no footer at all), with continued households
+// where pages break inside one.
+std::string many_households(std::size_t n, std::size_t per_page) {
+  std::string text = heading();
+  for (std::size_t h = 0; h < n; ++h) {
+    const std::string name = "FAM" + std::to_string(h);
+    if (per_page && h > 0 && h % per_page == 0) {
+      // The page breaks inside a household, which goes on on the next.
+      text += first(name, "Al") + "\n" + addr_kid("1 Elm", "Kit") + "\nChurch use only\n" + heading() +
+              cols({{0, name + " (Continued)"}, {33, "Lou"}}) + "\n" + sep + "\n";
+      continue;
+    }
+    text += first(name, "Al") + "\n";
+    if (h % 3 == 0) text += addr_mom("2 Oak", "Bea") + "\n" + kid("Cy") + "\n";
+    if (h % 5 == 0) text += addr_kid("Northtown", "Dee") + "\n";
+    text += sep + "\n";
+  }
+  return text;
+}
+}  // namespace
+
+TEST(page, any_reading_window_gives_the_same_conversion) {
+  // Read a few lines at a time, the reader lets go of the lines behind each
+  // household as it goes: every card and message must come out as when the
+  // pages are read whole.
+  const std::vector<std::string> texts = {
+      many_households(3000, 0),   // one page of about 8,000 lines
+      many_households(3000, 40),  // pages of 40 households
+      many_households(200, 7) + dirpage({first("PIKE", "Ann"), cols({{31, "Bo"}}), "  " + std::string(29, '-'),
+                                          first("ROSS", "Al"), sep}),  // ends without a separator
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.size());
+    scratch whole_s, windowed_s;
+    const converted whole = convert_text(whole_s, text, {}, {carddata::default_cap, std::size_t(1) << 30});
+    const converted windowed = convert_text(windowed_s, text, {}, {carddata::default_cap, 16});
+    EXPECT_EQ(whole.status, windowed.status);
+    EXPECT_EQ(whole.out, windowed.out);
+    ASSERT_EQ(whole.cards.size(), windowed.cards.size());
+    for (std::size_t i = 0; i < whole.cards.size(); ++i) {
+      EXPECT_EQ(whole.cards[i].index, windowed.cards[i].index) << i;
+      EXPECT_EQ(whole.cards[i].rows, windowed.cards[i].rows) << i;
+    }
+  }
+}
+
+TEST(put_fam, a_household_of_more_lines_than_any_printout_ends_the_run) {
+  // A file with no separator where one is due (a picture read as text, say)
+  // would make one household of every line: past 65,535 address lines or
+  // children the run ends.
+  for (std::size_t kids : {page::most_rows, page::most_rows + 1}) {
+    SCOPED_TRACE(kids);
+    std::string text = heading() + first("HUGE", "Al") + "\n";
+    for (std::size_t k = 0; k < kids; ++k) text += kid("Kit") + "\n";
+    text += sep + "\n";
+    scratch s;
+    const converted r = convert_text(s, text);
+    if (kids == page::most_rows) {
+      EXPECT_EQ("Directory too large for one card file.\n", r.out) << "the card file's own limit comes first";
+    } else {
+      EXPECT_EQ("Household too large: HUGE has more than 65535 address lines or children.\n", r.out);
+    }
+    EXPECT_EQ(2, r.status);
+    EXPECT_FALSE(r.card_file);
+  }
+}

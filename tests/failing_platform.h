@@ -63,7 +63,7 @@ public:
     if (!s.file) return s;
     return {std::make_unique<failing_spool>(*this, std::move(s.file)), {}};
   }
-  bool same_file(const std::string& a, const std::string& b) override { return inner.same_file(a, b); }
+  std::string identity(const std::string& name) override { return inner.identity(name); }
   bool exists(const std::string& name) override { return inner.exists(name); }
 
   // What a failed call reports: the system's failure of an input or output.

@@ -13,9 +13,7 @@
 #include "cardcheck.h"
 #include "convert.h"
 #include "failing_platform.h"
-#include "family.h"
 #include "fixture.h"
-#include "page.h"
 
 using namespace pewrol;
 
@@ -44,11 +42,9 @@ outcome run(const scratch& s, platform& sys, std::size_t cap) {
   std::ofstream(s / "out.crd", std::ios::binary) << old_cards;
   std::ostringstream con;
   outcome r;
-  {
-    page tpage(sys.open(s / "dir.txt").file, "dir.txt", con);
-    family wfam(sys, s / "out.crd", con, cap);
-    r.status = tpage.failed() ? tpage.failed() : wfam.failed() ? wfam.failed() : convert(tpage, wfam, con);
-  }
+  options opt;
+  opt.operands = {s / "dir.txt", s / "out.crd"};
+  r.status = convert(opt, sys, con, {cap});
   r.out = con.str();
   return r;
 }
@@ -58,7 +54,7 @@ std::string message_for(const scratch& s, const std::string& failed) {
   const std::string reason = "  " + failing_platform::injected().reason() + "\n";
   if (failed == "create on output") return "Couldn't create " + s / "out.crd" + "\n" + reason;
   if (failed == "create on spool") return "Couldn't create a temporary file.\n" + reason;
-  if (failed == "read on input") return "Read failed on dir.txt\n" + reason;
+  if (failed == "read on input") return "Read failed on " + s / "dir.txt" + "\n" + reason;
   return "Write failed on " + s / "out.crd" + "\n" + reason;
 }
 

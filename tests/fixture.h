@@ -58,20 +58,22 @@ public:
   std::filesystem::path dir;
 };
 
+#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "cardcheck.h"
-#include "reasons.h"
 #include "convert.h"
-#include "family.h"
-#include "page.h"
+#include "options.h"
 #include "platform.h"
+#include "reasons.h"
 
 using namespace pewrol;
 
-// The whole conversion of `text`, in this process, into a card file in a scratch
-// folder: what it printed, its status and, when it wrote one, the cards.
+// The whole conversion of `text`, in this process: the directory file dir.txt
+// into the card file out.crd, both in the scratch folder, with `opts` before
+// the two names. What it printed (after the banner, which convert() does not
+// print), its status and, when it wrote one, the cards.
 struct converted {
   int status = -1;
   std::string out;
@@ -79,16 +81,18 @@ struct converted {
   bool card_file = false;  // a card file exists after the run
 };
 
-inline converted convert_text(const scratch& s, const std::string& text) {
+inline converted convert_text(const scratch& s, const std::string& text, std::vector<std::string> opts = {},
+                              const conversion_settings& how = {}) {
   converted r;
-  std::istringstream in(text);
-  std::ostringstream con;
+  { std::ofstream(s / "dir.txt", std::ios::binary) << text; }
   const std::string crd = s / "out.crd";
-  {
-    page tpage(in, "dir.txt", con);
-    family wfam(native(), crd, con);
-    r.status = wfam.failed() ? wfam.failed() : convert(tpage, wfam, con);
-  }
+  opts.push_back(s / "dir.txt");
+  opts.push_back(crd);
+  auto parsed = parse_options(opts);
+  EXPECT_TRUE(std::holds_alternative<options>(parsed));
+  if (!std::holds_alternative<options>(parsed)) return r;
+  std::ostringstream con;
+  r.status = convert(std::get<options>(parsed), native(), con, how);
   r.out = con.str();
   r.card_file = std::filesystem::exists(crd);
   if (r.card_file) {
@@ -111,12 +115,13 @@ inline std::set<std::string> names_in(const std::filesystem::path& dir) {
 }
 
 // A conversion with the checks every run shares: its status, its console
-// output, and a card file, alone in its folder, exactly when it succeeded.
-inline converted expect_run(const scratch& s, const std::string& text, int status, const std::string& out) {
-  converted r = convert_text(s, text);
+// output, and a card file beside the directory file exactly when it succeeded.
+inline converted expect_run(const scratch& s, const std::string& text, int status, const std::string& out,
+                            const conversion_settings& how = {}) {
+  converted r = convert_text(s, text, {}, how);
   EXPECT_EQ(status, r.status);
   EXPECT_EQ(out, r.out);
   EXPECT_EQ(status == 0, r.card_file) << "a card file only when the run succeeds";
-  EXPECT_EQ(r.card_file ? 1u : 0u, files_in(s)) << "nothing but the card file is left behind";
+  EXPECT_EQ(r.card_file ? 2u : 1u, files_in(s)) << "nothing but the card file is left behind";
   return r;
 }

@@ -2,6 +2,7 @@
 // process: the cards written, the messages, and what a failure leaves.
 #include <cerrno>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,7 +29,7 @@ public:
   opened<input> open(const std::string& n) override { return native().open(n); }
   opened<input> standard_input() override { return native().standard_input(); }
   opened<spool> scratch() override { return native().scratch(); }
-  bool same_file(const std::string& a, const std::string& b) override { return native().same_file(a, b); }
+  std::string identity(const std::string& n) override { return native().identity(n); }
   bool exists(const std::string& n) override { return native().exists(n); }
   opened<output> create(const std::string& n) override {
     if (fail == step::create && n == name) return {nullptr, status::from_errno(EIO)};
@@ -190,9 +191,117 @@ TEST(max_cards, a_part_never_replaces_the_directory_file) {
   std::ostringstream con;
   const int status = pewrol_run({"--max-cards", "3", s / "cards-2.crd", s / "cards.crd"}, sys, con);
   EXPECT_EQ(1, status);
-  EXPECT_NE(std::string::npos, con.str().find("\nThe card file would overwrite the directory file.\n")) << con.str();
+  EXPECT_NE(std::string::npos, con.str().find("\n" + s / "cards-2.crd" + " would overwrite the directory file " +
+                                              s / "cards-2.crd" + "; nothing was written.\n"))
+      << con.str();
   EXPECT_EQ(text, read_file(s / "cards-2.crd"));
   EXPECT_EQ(1u, files_in(s));
+}
+
+TEST(max_cards, shares_out_more_households_than_one_card_file_can_hold) {
+  // 70,000 households: more than one card file's 65,535 cards, and still one
+  // run when they are shared out. A file of parts that fit ends the run only
+  // when one card is too large for any file.
+  scratch s;
+  one_file_failing sys;
+  const std::size_t n = 70000;
+  const run_result r = run(sys, s, households(n), {"--max-cards", "65535"});
+  ASSERT_EQ(0, r.status) << r.out;
+  EXPECT_EQ(s / "out-1.crd" + ": 35000 cards, FAMILY0000 to FAMILY34999\n" + s / "out-2.crd" +
+                ": 35000 cards, FAMILY35000 to FAMILY69999\n"
+                "Warning: 35000 cards; Cardfile may not open or save more than 599.\nDone!\n",
+            r.out);
+  std::size_t cards = 0;
+  for (const char* f : {"out-1.crd", "out-2.crd"}) cards += cards_of(s / f).size();
+  EXPECT_EQ(n, cards);
+
+  std::string big = heading() + cols({{0, "BIG"}, {31, "Al"}}) + "\n";
+  for (int i = 0; i < 2500; ++i) big += cols({{33, "Christopher"}}) + "\n";  // rows of 28 bytes
+  big += sep + "\n";
+  scratch t;
+  const run_result too_big = run(sys, t, households(3) + big, {"--max-cards", "2"});
+  EXPECT_EQ(2, too_big.status);
+  EXPECT_EQ("The card of BIG would hold more than 65535 bytes, the most one card can hold.\n", too_big.out);
+  EXPECT_EQ(1u, files_in(t)) << "nothing is written";
+}
+
+TEST(max_cards, parts_that_lead_to_one_file_are_refused) {
+  // Two part names that are one file would leave a part on no card file: a
+  // link between them (a symbolic one even when neither file exists yet, or
+  // a hard one) is found before anything is written.
+  const struct {
+    const char* why;
+    void (*make)(const scratch& s);
+    std::string said;  // {1}, {3}: the parts' names; {d}: the directory file's
+  } cases[] = {
+      {"a symbolic link to another part", [](const scratch& s) {
+         std::ofstream(s / "out-1.crd") << "old";
+         std::filesystem::create_symlink("out-1.crd", s / "out-3.crd");
+       }, "{1} and {3} lead to the same file; nothing was written.\n"},
+      {"two symbolic links to a file not made yet", [](const scratch& s) {
+         std::filesystem::create_symlink("x.crd", s / "out-1.crd");
+         std::filesystem::create_symlink("x.crd", s / "out-3.crd");
+       }, "{1} and {3} lead to the same file; nothing was written.\n"},
+      {"a hard link", [](const scratch& s) {
+         std::ofstream(s / "out-3.crd") << "old";
+         std::filesystem::create_hard_link(s / "out-3.crd", s / "out-1.crd");
+       }, "{1} and {3} lead to the same file; nothing was written.\n"},
+      {"a part that is the directory file", [](const scratch& s) {
+         std::filesystem::create_symlink("dir.txt", s / "out-2.crd");
+       }, "{2} would overwrite the directory file {d}; nothing was written.\n"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    scratch s;
+    std::ofstream(s / "dir.txt") << households(7);
+    t.make(s);
+    const std::set<std::string> before = names_in(s.dir);
+    std::map<std::string, std::string> bytes;
+    for (const auto& n : before) bytes[n] = read_file(s / n);
+    one_file_failing sys;
+    const run_result r = run(sys, s, households(7), {"--max-cards", "3"});
+    std::string said = t.said;
+    for (const auto& [mark, name] : std::map<std::string, std::string>{
+             {"{1}", "out-1.crd"}, {"{2}", "out-2.crd"}, {"{3}", "out-3.crd"}, {"{d}", "dir.txt"}})
+      if (auto at = said.find(mark); at != std::string::npos) said.replace(at, mark.size(), s / name);
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(said, r.out);
+    EXPECT_EQ(before, names_in(s.dir));
+    for (const auto& [n, b] : bytes) EXPECT_EQ(b, read_file(s / n)) << n;
+  }
+}
+
+TEST(max_cards, names_the_parts_an_earlier_run_left) {
+  const struct {
+    const char* why;
+    std::size_t households;
+    std::vector<const char*> left;  // parts of an earlier run
+    std::string said;
+  } cases[] = {
+      {"two left past the last part", 7, {"out-1.crd", "out-4.crd", "out-5.crd"},
+       "Left as they were, from an earlier run: {4}, {5}\n"},
+      {"a gap ends the search", 7, {"out-5.crd"}, ""},
+      {"all the cards in one file: every part is an earlier run's", 3, {"out-1.crd", "out-2.crd"},
+       "Left as they were, from an earlier run: {1}, {2}\n"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    scratch s;
+    for (const char* f : t.left) std::ofstream(s / f) << "an earlier run's cards";
+    one_file_failing sys;
+    const run_result r = run(sys, s, households(t.households), {"--max-cards", "3"});
+    ASSERT_EQ(0, r.status) << r.out;
+    std::string said = t.said;
+    for (int k = 1; k <= 5; ++k) {
+      const std::string mark = "{" + std::to_string(k) + "}";
+      if (auto at = said.find(mark); at != std::string::npos)
+        said.replace(at, mark.size(), s / ("out-" + std::to_string(k) + ".crd"));
+    }
+    EXPECT_NE(std::string::npos, r.out.find(said + "Done!\n")) << r.out;
+    EXPECT_EQ(said.empty(), r.out.find("Left as they were") == std::string::npos) << r.out;
+    for (const char* f : t.left)
+      if (std::string(f) > "out-3.crd" || t.households <= 3) EXPECT_EQ("an earlier run's cards", read_file(s / f)) << f;
+  }
 }
 
 TEST(codepage, index_lines_and_card_text_are_mapped_and_counted_messages_keep_the_bytes) {

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "cardcheck.h"
-#include "family.h"
 #include "fixture.h"
 
 using namespace pewrol;

@@ -10,7 +10,6 @@
 
 #include "convert.h"
 #include "failing_platform.h"
-#include "family.h"
 #include "fixture.h"
 #include "page.h"
 #include "platform.h"
@@ -178,14 +177,9 @@ TEST(memory_platform, a_spool_reads_back_what_was_written_from_the_start) {
 // One conversion over `sys` of the directory file in.txt into out.crd.
 int convert_on(platform& sys, std::string& out, std::size_t cap = carddata::default_cap) {
   std::ostringstream con;
-  int rc;
-  {
-    opened<input> in = sys.open("in.txt");
-    if (!in.file) return 3;
-    page tpage(std::move(in.file), "in.txt", con);
-    family wfam(sys, "out.crd", con, cap);
-    rc = wfam.failed() ? wfam.failed() : convert(tpage, wfam, con);
-  }
+  options opt;
+  opt.operands = {"in.txt", "out.crd"};
+  const int rc = convert(opt, sys, con, {cap});
   out = con.str();
   return rc;
 }
@@ -203,9 +197,9 @@ TEST(memory_platform, converts_to_the_bytes_a_disk_gets) {
   std::string disk_out;
   {
     std::ostringstream con;
-    page tpage(native().open(s / "in.txt").file, "in.txt", con);
-    family wfam(native(), s / "out.crd", con);
-    ASSERT_EQ(0, convert(tpage, wfam, con));
+    options opt;
+    opt.operands = {s / "in.txt", s / "out.crd"};
+    ASSERT_EQ(0, convert(opt, native(), con));
     disk_out = con.str();
   }
   const std::string disk = read_file(s / "out.crd");

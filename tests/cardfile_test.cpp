@@ -1,0 +1,140 @@
+// cardfile_test.cpp - the card file's bytes, and what one card file can hold.
+#include "cardfile.h"
+
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cardcheck.h"
+#include "fixture.h"
+
+using namespace pewrol;
+
+namespace {
+using strings = std::vector<std::string>;
+using bytes = std::vector<unsigned char>;
+
+// Writes the households as the card file `name`; its name, for reading back.
+std::string write_card_file(const std::string& name, const std::vector<family>& households, std::ostream& con) {
+  unmapped_count unmapped;
+  cardfile_writer w(native(), name, con, unmapped);
+  EXPECT_EQ(0, w.open());
+  for (const family& h : households) EXPECT_EQ(0, w.add(h));
+  EXPECT_EQ(households.size(), w.cards());
+  EXPECT_EQ(0, w.finish());
+  return name;
+}
+
+bytes entry(uint32_t loffset, const std::string& text) {
+  bytes e(52, 0);
+  for (int i = 0; i < 4; ++i) e[6 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(loffset >> (8 * i));
+  std::memcpy(e.data() + 11, text.data(), text.size());
+  return e;
+}
+
+bytes file_bytes(const std::string& path) {
+  std::string b = read_file(path);
+  return bytes(b.begin(), b.end());
+}
+
+TEST(finish, card_file_bytes) {
+  scratch s;
+  std::ostringstream con;
+  EXPECT_EQ((bytes{0x4D, 0x47, 0x43, 0x00, 0x00}), file_bytes(write_card_file(s / "none.crd", {}, con)))
+      << "a file without cards";
+
+  // Card 0: rows of 30, 25 and 12 characters; card 1: rows of 20 and 18.
+  family adams;
+  adams.famname("ADAMS");
+  adams.dadname("John");
+  adams.momname("Mary");
+  for (const char* a : {"12 Elm", "Apt 3", "Northtown NY"}) adams.addrline(a);
+  for (const char* k : {"Matthew", "Al"}) adams.childline(k);
+  family bell;
+  bell.famname("BELL");
+  bell.dadname("Sue");
+  bell.addrline("77 Cedar Street West");
+  bell.addrline("Southtown ME 04101");
+  const std::string two = write_card_file(s / "two.crd", {adams, bell}, con);
+  bytes want = {0x4D, 0x47, 0x43, 0x02, 0x00};  // signature, 2 cards
+  for (const bytes& e : {entry(109, "ADAMS, John & Mary"), entry(186, "BELL, Sue")}) want.insert(want.end(), e.begin(), e.end());
+  auto block = [&](uint16_t len, const strings& rows) {
+    bytes b = {0, 0, static_cast<unsigned char>(len), static_cast<unsigned char>(len >> 8)};  // no bitmap; length
+    for (const auto& r : rows) {
+      b.insert(b.end(), r.begin(), r.end());
+      b.push_back('\r');
+      b.push_back('\n');
+    }
+    want.insert(want.end(), b.begin(), b.end());
+  };
+  block(73, {"12 Elm" + std::string(17, ' ') + "Matthew", "Apt 3" + std::string(18, ' ') + "Al", "Northtown NY"});
+  block(42, {"77 Cedar Street West", "Southtown ME 04101"});
+  ASSERT_EQ(232u, want.size());
+  EXPECT_EQ(want, file_bytes(two));
+  EXPECT_EQ("", con.str());
+}
+
+TEST(finish, card_without_rows_is_four_zero_bytes) {
+  scratch s;
+  std::ostringstream con;
+  family bare, next;
+  bare.famname("BARE");
+  bare.dadname("Al");
+  next.famname("NEXT");
+  next.dadname("Bo");
+  next.childline("Kit");
+  bytes b = file_bytes(write_card_file(s / "out.crd", {bare, next}, con));
+  ASSERT_GE(b.size(), 5u + 104u + 4u);
+  EXPECT_EQ(109u, get32(b.data() + 5 + 6));
+  EXPECT_EQ(113u, get32(b.data() + 57 + 6)) << "the next block follows at once";
+  EXPECT_EQ((bytes{0, 0, 0, 0}), bytes(b.begin() + 109, b.begin() + 113));
+}
+
+std::string one_line_households(std::size_t n) {
+  std::string text = heading();
+  for (std::size_t i = 0; i < n; ++i) text += cols({{0, "F" + std::to_string(i)}, {31, "Al"}}) + "\n" + sep + "\n";
+  return text;
+}
+
+TEST(finish, what_one_card_file_can_hold) {
+  const std::string addr29 = "4471 Old Country Road Apt 12B";
+  std::string big = heading() + cols({{0, "BIG"}, {31, "Al"}}) + "\n";
+  for (int i = 0; i < 2200; ++i) big += cols({{2, i == 0 ? addr29 : ""}, {33, "Christopher"}}) + "\n";
+  big += sep + "\n";
+
+  const struct {
+    const char* why;
+    std::string text;
+    int status;
+    std::string out;
+    std::size_t cards;
+  } cases[] = {
+      {"65,535 cards fit", one_line_households(65535), 0,
+       "Warning: 65535 cards; Cardfile may not open or save more than 599.\nDone!\n", 65535},
+      {"65,536 do not", one_line_households(65536), 2, "Directory too large for one card file.\n", 0},
+      {"nor does a card body over 65,535 bytes, after its own report", big, 2,
+       "Detail line too long. BIG\n    Christopher\nDirectory too large for one card file.\n", 0},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    scratch s;
+    converted r = expect_run(s, t.text, t.status, t.out);
+    EXPECT_EQ(t.cards, r.cards.size());
+  }
+}
+
+TEST(cardfile_writer, needs_no_writable_current_folder) {
+  // Card data wait in the system's temporary folder, never in the current one:
+  // /proc takes no new files, not even from root. Every card goes through a
+  // spool file here.
+  scratch s;
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path("/proc");
+  converted r = expect_run(s, dirpage({cols({{0, "KANE"}, {31, "Otto"}}), sep}), 0, "Done!\n", {0});
+  std::filesystem::current_path(here);
+  ASSERT_EQ(1u, r.cards.size());
+  EXPECT_EQ("KANE, Otto", r.cards[0].index);
+}
+}  // namespace
