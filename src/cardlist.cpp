@@ -1,4 +1,14 @@
 // cardlist.cpp - reading a card file strictly, and printing it as UTF-8 text.
+//
+// The two formats differ in their header and in what a card may hold beside
+// its text. MGC: signature, card count, index; a card's data are the bitmap's
+// size (0 for none), its width, height, x and y and bits, then the text's
+// length and the text. RRG: signature, the last object's ID, card count,
+// index; a card's data are an object flag (0 for none), the object's ID, the
+// OLE object, the character width and height and the object's rectangle and
+// type, then the text's length and the text. The index is the same in both:
+// 52 bytes a card, the place of its data at byte 6, the index line from byte
+// 11. Every number is little-endian.
 #include "cardlist.h"
 
 #include <cstddef>
@@ -14,8 +24,20 @@
 namespace pewrol {
 
 namespace {
-constexpr std::size_t head = header_size(0);  // signature and card count
-constexpr std::size_t picture_head = 8;       // width, height, x and y ahead of a picture's bits
+constexpr std::string_view mgc_signature = signature;
+constexpr std::string_view rrg_signature = "RRG";
+constexpr std::string_view unicode_signature = "DKO";  // Windows NT's card files, with 16-bit characters
+constexpr std::size_t mgc_head = header_size(0);       // signature and card count
+constexpr std::size_t rrg_head = 9;                    // signature, last object's ID and card count
+constexpr std::size_t picture_head = 8;   // width, height, x and y ahead of a picture's bits
+constexpr std::size_t object_id = 4;      // ahead of an OLE object
+constexpr std::size_t object_tail = 14;   // character width and height, rectangle and type after it
+constexpr std::size_t extent = 8;         // an OLE picture's width and height, in 0.01 mm
+
+// The kinds of OLE object, as an object's format number says.
+constexpr std::uint32_t ole_linked = 1;
+constexpr std::uint32_t ole_embedded = 2;
+constexpr std::uint32_t ole_static = 3;
 
 constexpr char32_t replacement = 0xFFFD;
 
@@ -54,6 +76,62 @@ private:
   bool overrun_ = false;
 };
 
+// An OLE 1 structure begins with its version, whose first byte is the major
+// number: the card program reads 1 only. Writers of OLE 1 differ in the
+// minor number, the second byte, so that one is not checked.
+bool ole_1(std::uint32_t version) { return (version & 0xFF) == 1; }
+
+std::string version_of(std::uint32_t version) {
+  return "OLE version " + std::to_string(version & 0xFF) + "." + std::to_string(version >> 8 & 0xFF);
+}
+
+// Steps over the picture an embedded or linked object shows on its card.
+// Returns what keeps pewrol from reading it, or "".
+std::string skip_presentation(cursor& c) {
+  const std::uint32_t version = c.u32();
+  if (!c.overrun() && !ole_1(version)) return "shows a picture of " + version_of(version);
+  c.skip(4);  // format number
+  std::string_view kind = c.take(c.u32());
+  kind = kind.substr(0, kind.find('\0'));  // the name's length counts its NUL
+  if (kind == "METAFILEPICT" || kind == "BITMAP" || kind == "DIB") {
+    c.skip(extent);
+  } else if (c.u32() == 0) {  // a clipboard format known by its name only
+    c.skip(c.u32());          // the name
+  }
+  c.skip(c.u32());  // the picture's bytes
+  return "";
+}
+
+// Steps over an OLE object: each of its strings and blocks of data is led by
+// its length, and the object's kind says which of them follow. Returns what
+// keeps pewrol from reading it, or "".
+std::string skip_object(cursor& c) {
+  const std::uint32_t version = c.u32();
+  if (!c.overrun() && !ole_1(version)) return "is of " + version_of(version);
+  const std::uint32_t kind = c.u32();
+  c.skip(c.u32());  // class name
+  switch (kind) {
+    case ole_static:
+      c.skip(extent);
+      c.skip(c.u32());  // the picture's bytes
+      return "";
+    case ole_embedded:
+    case ole_linked:
+      c.skip(c.u32());  // topic
+      c.skip(c.u32());  // item
+      if (kind == ole_embedded) {
+        c.skip(c.u32());  // the object's own data
+      } else {
+        c.skip(c.u32());  // network name
+        c.skip(8);        // network type and driver version, link update options
+      }
+      return skip_presentation(c);
+    default:
+      if (c.overrun()) return "";
+      return "is of kind " + std::to_string(kind) + ", neither embedded, linked nor static";
+  }
+}
+
 card_deck refused(card_fault fault, std::string what) {
   card_deck d;
   d.fault = fault;
@@ -74,7 +152,11 @@ std::string shown(std::string_view s) {
 }  // namespace
 
 card_deck read_card_file(std::string_view b) {
-  if (b.substr(0, 3) != signature) return refused(card_fault::damaged, "it does not begin with MGC");
+  const std::string_view sig = b.substr(0, 3);
+  if (sig == unicode_signature) return refused(card_fault::unsupported, "its cards are in Unicode (signature DKO)");
+  const bool rrg = sig == rrg_signature;
+  if (sig != mgc_signature && !rrg) return refused(card_fault::damaged, "it does not begin with MGC or RRG");
+  const std::size_t head = rrg ? rrg_head : mgc_head;
   if (b.size() < head) return refused(card_fault::damaged, "it ends inside its header");
   const std::size_t n = get16(reinterpret_cast<const unsigned char*>(b.data()) + head - 2);
   const std::size_t index_end = head + sizeof(chdr) * n;
@@ -106,13 +188,21 @@ card_deck read_card_file(std::string_view b) {
     if (at > b.size()) return refused(card_fault::damaged, "the data of " + name + " begin past the end of the file");
 
     cursor c(b, at);
-    const std::uint32_t bits = c.u16();
+    const std::uint32_t art = c.u16();  // bitmap size, or object flag
     if (c.overrun()) return refused(card_fault::damaged, "the data of " + name + " begin past the end of the file");
-    if (bits != 0) {
-      c.skip(picture_head + bits);
+    if (art != 0 && !rrg) {
+      c.skip(picture_head + art);
       if (c.overrun())
         return refused(card_fault::damaged, "the picture on " + name + " runs past the end of the file");
       card.art = card_art::picture;
+    } else if (art != 0) {
+      c.skip(object_id);
+      const std::string unknown = skip_object(c);
+      if (unknown.empty()) c.skip(object_tail);
+      if (c.overrun())
+        return refused(card_fault::damaged, "the object on " + name + " runs past the end of the file");
+      if (!unknown.empty()) return refused(card_fault::unsupported, "the object on " + name + " " + unknown);
+      card.art = card_art::object;
     }
     card.text = c.take(c.u16());
     if (c.overrun()) return refused(card_fault::damaged, "the text of " + name + " runs past the end of the file");
@@ -130,6 +220,9 @@ int report_refusal(const card_deck& deck, const std::string& name, std::ostream&
     case card_fault::damaged:
       say(out, msg::not_a_card_file, name, deck.what);
       return 2;
+    case card_fault::unsupported:
+      say(out, msg::unreadable_card_file, name, deck.what);
+      return 2;
   }
   return 2;
 }
@@ -141,6 +234,7 @@ int list_cards(std::string_view bytes, const std::string& name, std::ostream& ou
   for (const stored_card& c : deck.cards) {
     out << ++number << ". " << shown(c.index) << "\n";
     if (c.art == card_art::picture) out << "    [picture]\n";
+    if (c.art == card_art::object) out << "    [object]\n";
     // Each CR LF ends a row; what follows the last one, if anything, is a row too.
     for (std::string_view t = c.text; !t.empty();) {
       const std::size_t crlf = t.find("\r\n");

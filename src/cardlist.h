@@ -1,5 +1,5 @@
-// cardlist.h - card files read strictly, and shown as text (--list) for a
-// terminal or a pipe.
+// cardlist.h - card files read strictly, in both formats the Windows 3.x card
+// program writes, and shown as text (--list) for a terminal or a pipe.
 #pragma once
 
 #include <iosfwd>
@@ -14,7 +14,8 @@ class platform;
 // What a card holds beside its text.
 enum class card_art : unsigned char {
   none,
-  picture,  // a bitmap
+  picture,  // a bitmap: a card of an MGC card file
+  object,   // an OLE object, embedded, linked or static: a card of an RRG card file
 };
 
 // One card as its card file holds it. The views point into the file's bytes.
@@ -27,7 +28,8 @@ struct stored_card {
 // Why a card file was not read.
 enum class card_fault : unsigned char {
   none,
-  damaged,  // not a card file: it breaks the format, or cards share or overlap their data
+  damaged,      // not a card file: it breaks the format, or cards share or overlap their data
+  unsupported,  // a card file, of a kind pewrol cannot read
 };
 
 struct card_deck {
@@ -36,20 +38,22 @@ struct card_deck {
   std::string what;  // when refused, what is wrong: "the text of card 3 runs past the end of the file"
 };
 
-// Reads the card file `bytes`. Strict as the card program writes them: the
-// cards' data come after the index, in card order, and no card's picture or
-// text overlaps another's; bytes between or after them are allowed. The cards
-// view into `bytes`, which must outlive them.
+// Reads the card file `bytes`: signature MGC (cards with bitmaps) or RRG (cards
+// with OLE objects). Strict as the card program writes them: the cards' data
+// come after the index, in card order, and no card's picture, object or text
+// overlaps another's; bytes between or after them are allowed. The cards view
+// into `bytes`, which must outlive them.
 card_deck read_card_file(std::string_view bytes);
 
 // Prints the one line that refuses the card file `name`, "NAME is not a card
-// file: WHAT.", and returns 2; returns 0, printing nothing, when `deck` was read.
+// file: WHAT." or "NAME is not a card file pewrol can read: WHAT.", and returns
+// 2; returns 0, printing nothing, when `deck` was read.
 int report_refusal(const card_deck& deck, const std::string& name, std::ostream& out);
 
 // Prints every card of the card file `bytes` on `out`, in file order:
 //   "N. INDEX LINE", then "    ROW" for each row of its text (the text split at
-//   CR LF), "    [picture]" first when the card has one, and a blank line; at
-//   the end "N cards". The bytes are read as Windows-1252 and
+//   CR LF), "    [picture]" or "    [object]" first when the card has one, and
+//   a blank line; at the end "N cards". The bytes are read as Windows-1252 and
 //   printed as UTF-8; control characters and the bytes Windows-1252 leaves
 //   undefined print as U+FFFD, so no card can send the terminal a control
 //   sequence.

@@ -49,6 +49,7 @@ const std::vector<message>& message_table() {
       {msg::done, "Done!\n"},
 
       {msg::not_a_card_file, "{NAME} is not a card file: {WHAT}.\n"},
+      {msg::unreadable_card_file, "{NAME} is not a card file pewrol can read: {WHAT}.\n"},
   };
   return table;
 }

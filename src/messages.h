@@ -59,6 +59,7 @@ enum class msg {
   done,
   // The card lister.
   not_a_card_file,
+  unreadable_card_file,
 };
 
 struct message {

@@ -1,5 +1,5 @@
 // cardlist_test.cpp - reading and listing card files: the text shown, pictures
-// stepped over, and the files refused.
+// and objects stepped over, and the files refused.
 #include "cardlist.h"
 
 #include <cstdint>
@@ -46,9 +46,59 @@ std::string mgc_file(const std::vector<mgc_card>& cards) {
   return head + data;
 }
 
-// `file` with card k's (from 0) data placed at `at`.
-std::string placed(std::string file, std::size_t k, std::size_t at) {
-  file.replace(5 + 52 * k + 6, 4, le32(at));
+// OLE 1 objects and their parts, as an RRG card holds them.
+const std::string ole_1_0 = le32(0x0001);  // version 1.0
+const std::string ole_1_5 = le32(0x0501);  // version 1.5, as some writers put it
+std::string name(const std::string& s) { return le32(s.size() + 1) + s + '\0'; }  // length, bytes, NUL
+std::string blob(const std::string& d) { return le32(d.size()) + d; }
+
+// The picture an embedded or linked object shows: a standard one (METAFILEPICT,
+// BITMAP or DIB), or one of a clipboard format given by number or, for 0, by name.
+std::string shows(const std::string& kind, const std::string& bits) {
+  return ole_1_0 + le32(5) + name(kind) + le32(2540) + le32(1270) + blob(bits);
+}
+std::string shows_format(std::uint32_t format, const std::string& format_name, const std::string& bits) {
+  return ole_1_0 + le32(5) + name("Native") + le32(format) + (format == 0 ? name(format_name) : "") + blob(bits);
+}
+std::string embedded(const std::string& native, const std::string& picture, const std::string& version = ole_1_0) {
+  return version + le32(2) + name("PBrush") + name("") + name("") + blob(native) + picture;
+}
+std::string linked(const std::string& file, const std::string& picture) {
+  return ole_1_0 + le32(1) + name("PBrush") + name(file) + name("") + name("\\\\OFFICE\\C") + le32(0) + le32(0) +
+         picture;
+}
+std::string static_object(const std::string& bits) {
+  return ole_1_0 + le32(3) + name("DIB") + le32(2540) + le32(1270) + blob(bits);
+}
+
+struct rrg_card {
+  std::string index;
+  std::string text;
+  std::string object;  // the OLE object's bytes; an object when not empty
+};
+
+// An RRG card file of `cards`: each object numbered in turn, with the
+// character size, rectangle and object type the card program puts after it.
+std::string rrg_file(const std::vector<rrg_card>& cards) {
+  std::string data, index;
+  const std::size_t H = 9 + 52 * cards.size();
+  std::uint32_t id = 0;
+  for (const rrg_card& c : cards) {
+    index += entry(c.index, H + data.size());
+    data += le16(c.object.empty() ? 0 : 1);
+    if (!c.object.empty()) {
+      const int format = c.object[4];  // 1 linked, 2 embedded, 3 static: types 1, 0 and 2
+      data += le32(++id) + c.object + le16(8) + le16(16) + le16(10) + le16(20) + le16(110) + le16(70) +
+              le16(format == 2 ? 0 : format == 1 ? 1 : 2);
+    }
+    data += le16(c.text.size()) + c.text;
+  }
+  return "RRG" + le32(id) + le16(cards.size()) + index + data;
+}
+
+// `file` with card k's (from 0) data placed at `at`; head is 5 for MGC, 9 for RRG.
+std::string placed(std::string file, std::size_t head, std::size_t k, std::size_t at) {
+  file.replace(head + 52 * k + 6, 4, le32(at));
   return file;
 }
 
@@ -62,6 +112,7 @@ listed list(const std::string& bytes) {
   return {status, out.str()};
 }
 std::string refusal(const std::string& what) { return "x.crd is not a card file: " + what + ".\n"; }
+std::string unreadable(const std::string& what) { return "x.crd is not a card file pewrol can read: " + what + ".\n"; }
 
 TEST(cardlist, lists_every_card_in_file_order) {
   const std::string file = mgc_file({
@@ -85,6 +136,7 @@ TEST(cardlist, lists_every_card_in_file_order) {
             "3 cards\n",
             l.out);
   EXPECT_EQ(list(mgc_file({})).out, "0 cards\n");
+  EXPECT_EQ(list(rrg_file({})).out, "0 cards\n");
 }
 
 TEST(cardlist, text_is_shown_as_utf8_without_control_characters) {
@@ -106,9 +158,11 @@ TEST(cardlist, text_is_shown_as_utf8_without_control_characters) {
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
     const std::string want = "1. A" + bad + "]0;x" + bad + "\xC3\xA9\n" + t.want + "\n1 cards\n";
-    const listed l = list(mgc_file({{index, t.text, ""}}));
-    EXPECT_EQ(0, l.status);
-    EXPECT_EQ(want, l.out);
+    for (const std::string& file : {mgc_file({{index, t.text, ""}}), rrg_file({{index, t.text, ""}})}) {
+      const listed l = list(file);
+      EXPECT_EQ(0, l.status);
+      EXPECT_EQ(want, l.out);
+    }
   }
 }
 
@@ -118,7 +172,39 @@ TEST(cardlist, a_picture_is_named_and_stepped_over) {
   EXPECT_EQ("1. PIC\n    [picture]\n    below\n\n2. NEXT\n\n2 cards\n", l.out);
 }
 
-TEST(cardlist, reading_gives_each_card_its_index_text_and_picture) {
+// Every kind of object the format describes, each followed by a card whose
+// text is read right only when the object was stepped over to its last byte.
+TEST(cardlist, an_object_of_every_kind_is_named_and_stepped_over) {
+  const std::string bits = "\x01\x00\x0D\x0A\xFF";  // bytes that look like a length and a row end
+  const struct {
+    const char* why;
+    std::string object;
+  } cases[] = {
+      {"embedded, shown as a metafile", embedded("BM" + bits, shows("METAFILEPICT", bits))},
+      {"embedded, shown as a bitmap", embedded(bits, shows("BITMAP", bits))},
+      {"embedded, shown as a DIB, version 1.5", embedded(bits, shows("DIB", bits), ole_1_5)},
+      {"embedded, shown in a clipboard format by number", embedded(bits, shows_format(8, "", bits))},
+      {"embedded, shown in a clipboard format by name", embedded(bits, shows_format(0, "Rich Text Format", bits))},
+      {"linked", linked("C:\\PARISH\\LOGO.BMP", shows("METAFILEPICT", bits))},
+      {"static", static_object(bits)},
+      {"embedded, no data at all", embedded("", shows("DIB", ""))},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    const std::string file = rrg_file({{"PARISH HALL", "Kept in the office\r\n", t.object}, {"NEXT", "row\r\n", ""}});
+    const listed l = list(file);
+    EXPECT_EQ(0, l.status);
+    EXPECT_EQ("1. PARISH HALL\n    [object]\n    Kept in the office\n\n2. NEXT\n    row\n\n2 cards\n", l.out);
+
+    // Cut short anywhere inside the object, the file is damaged there.
+    const std::size_t object = 9 + 52 * 2 + 2;  // after the first card's object flag
+    for (std::size_t size = object; size < object + 4 + t.object.size() + 14; ++size)
+      ASSERT_EQ(refusal("the object on card 1 runs past the end of the file"), list(file.substr(0, size)).out)
+          << "cut at " << size;
+  }
+}
+
+TEST(cardlist, reading_gives_each_card_its_index_text_and_picture_or_object) {
   const std::string mgc = mgc_file({{"A", "one\r\ntwo\r\n", "bits"}, {"B", "", ""}});
   const card_deck m = read_card_file(mgc);
   ASSERT_EQ(card_fault::none, m.fault);
@@ -128,6 +214,17 @@ TEST(cardlist, reading_gives_each_card_its_index_text_and_picture) {
   EXPECT_EQ(card_art::picture, m.cards[0].art);
   EXPECT_EQ(card_art::none, m.cards[1].art);
   EXPECT_EQ("", m.cards[1].text);
+
+  const std::string full(40, 'W');  // an index line of the full 40 characters
+  const std::string rrg = rrg_file({{full, "", static_object("x")}, {"\xC9MILE", "caf\xE9\r\n", ""}});
+  const card_deck r = read_card_file(rrg);
+  ASSERT_EQ(card_fault::none, r.fault);
+  ASSERT_EQ(2u, r.cards.size());
+  EXPECT_EQ(full, r.cards[0].index);
+  EXPECT_EQ(card_art::object, r.cards[0].art);
+  EXPECT_EQ("\xC9MILE", r.cards[1].index);
+  EXPECT_EQ("caf\xE9\r\n", r.cards[1].text);  // the bytes as stored
+  EXPECT_EQ(card_art::none, r.cards[1].art);
 
   const card_deck bad = read_card_file(mgc.substr(0, mgc.size() - 1));
   EXPECT_EQ(card_fault::damaged, bad.fault);
@@ -143,15 +240,18 @@ TEST(cardlist, a_damaged_file_is_refused_and_nothing_else_printed) {
     b.replace(at, bytes.size(), bytes);
     return b;
   };
+  const std::string rrg = rrg_file({{"A", "one\r\n", ""}, {"B", "two\r\n", static_object("bits")}});
   const struct {
     std::string bytes;
     std::string fault;
   } cases[] = {
-      {"", "it does not begin with MGC"},
-      {"RRG" + good.substr(3), "it does not begin with MGC"},
+      {"", "it does not begin with MGC or RRG"},
+      {"MGD" + good.substr(3), "it does not begin with MGC or RRG"},
       {"MGC\x01", "it ends inside its header"},
+      {rrg.substr(0, 8), "it ends inside its header"},
       {with(3, le16(3)), "its index of 3 cards runs past the end of the file"},
       {good.substr(0, H - 1), "its index of 2 cards runs past the end of the file"},
+      {rrg.substr(0, 9 + 52 * 2 - 1), "its index of 2 cards runs past the end of the file"},
       {with(5 + 6, le32(0x10)), "the data of card 1 begin inside the index"},
       {with(5 + 52 + 6, le32(0xFFFFFFFF)), "the data of card 2 begin past the end of the file"},
       {with(5 + 52 + 6, le32(good.size() - 1)), "the data of card 2 begin past the end of the file"},
@@ -159,6 +259,8 @@ TEST(cardlist, a_damaged_file_is_refused_and_nothing_else_printed) {
       {with(H, std::string("\x00\x00\xFF\xFF", 4)), "the text of card 1 runs past the end of the file"},
       {good.substr(0, good.size() - 1), "the text of card 2 runs past the end of the file"},
       {good.substr(0, good.size() - 7), "the text of card 2 runs past the end of the file"},
+      {rrg.substr(0, rrg.size() - 1), "the text of card 2 runs past the end of the file"},
+      {rrg.substr(0, rrg.size() - 7), "the text of card 2 runs past the end of the file"},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.fault);
@@ -167,6 +269,7 @@ TEST(cardlist, a_damaged_file_is_refused_and_nothing_else_printed) {
     EXPECT_EQ(refusal(t.fault), l.out);
   }
   EXPECT_EQ(0, list(good).status);
+  EXPECT_EQ(0, list(rrg).status);
 }
 
 // The card program never writes cards that share or overlap their data; such
@@ -184,16 +287,19 @@ TEST(cardlist, cards_that_share_overlap_or_reorder_their_data_are_refused) {
 
   const std::string mgc = mgc_file({{"A", "one\r\n", "bits"}, {"B", "two\r\n", ""}, {"C", "three\r\n", ""}});
   const std::size_t m1 = 5 + 52 * 3, m2 = m1 + 2 + 8 + 4 + 2 + 5, m3 = m2 + 2 + 2 + 5;
+  const std::string rrg = rrg_file({{"A", "one\r\n", static_object("bits")}, {"B", "two\r\n", ""}});
+  const std::size_t r1 = 9 + 52 * 2;
   const struct {
     const char* why;
     std::string bytes;
     std::string fault;
   } cases[] = {
-      {"inside the picture before", placed(mgc, 1, m1 + 12), "the data of card 2 begin inside those of card 1"},
-      {"inside the text before", placed(mgc, 1, m2 - 1), "the data of card 2 begin inside those of card 1"},
-      {"at the same place", placed(mgc, 2, m2), "the data of card 3 begin inside those of card 2"},
-      {"out of card order", placed(placed(mgc, 0, m2), 1, m1), "the data of card 2 come before those of card 1"},
-      {"at a card two before", placed(mgc, 2, m1), "the data of card 3 come before those of card 2"},
+      {"inside the picture before", placed(mgc, 5, 1, m1 + 12), "the data of card 2 begin inside those of card 1"},
+      {"inside the text before", placed(mgc, 5, 1, m2 - 1), "the data of card 2 begin inside those of card 1"},
+      {"at the same place", placed(mgc, 5, 2, m2), "the data of card 3 begin inside those of card 2"},
+      {"out of card order", placed(placed(mgc, 5, 0, m2), 5, 1, m1), "the data of card 2 come before those of card 1"},
+      {"at a card two before", placed(mgc, 5, 2, m1), "the data of card 3 come before those of card 2"},
+      {"inside the object before", placed(rrg, 9, 1, r1 + 20), "the data of card 2 begin inside those of card 1"},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
@@ -204,8 +310,37 @@ TEST(cardlist, cards_that_share_overlap_or_reorder_their_data_are_refused) {
 
   // Bytes between the cards and after the last one hold no card: they are let be.
   std::string gaps = mgc.substr(0, m2) + "gap" + mgc.substr(m2, m3 - m2) + "gap" + mgc.substr(m3) + "tail";
-  gaps = placed(placed(gaps, 1, m2 + 3), 2, m3 + 6);
+  gaps = placed(placed(gaps, 5, 1, m2 + 3), 5, 2, m3 + 6);
   EXPECT_EQ(list(mgc).out, list(gaps).out);
 }
 
+TEST(cardlist, a_card_file_of_a_kind_pewrol_cannot_read_says_so) {
+  const std::string bits = "bits";
+  const struct {
+    std::string bytes;
+    std::string what;
+  } cases[] = {
+      {"DKO" + std::string(6, '\0'), "its cards are in Unicode (signature DKO)"},
+      {"DKO", "its cards are in Unicode (signature DKO)"},
+      {rrg_file({{"A", "", embedded(bits, shows("DIB", bits), le32(0x0002))}}),
+       "the object on card 1 is of OLE version 2.0"},
+      {rrg_file({{"A", "", le32(0x0002) + le32(2)}}).substr(0, 9 + 52 + 2 + 4 + 8),  // ends after an unknown head
+       "the object on card 1 is of OLE version 2.0"},
+      {rrg_file({{"A", "", embedded(bits, shows("DIB", bits)).replace(4, 4, le32(7))}}),
+       "the object on card 1 is of kind 7, neither embedded, linked nor static"},
+      {rrg_file({{"A", "", ""}, {"B", "", embedded(bits, le32(0x0102) + shows("DIB", bits).substr(4))}}),
+       "the object on card 2 shows a picture of OLE version 2.1"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    const listed l = list(t.bytes);
+    EXPECT_EQ(2, l.status);
+    EXPECT_EQ(unreadable(t.what), l.out);
+    EXPECT_EQ(card_fault::unsupported, read_card_file(t.bytes).fault);
+  }
+  // Cut short before its version can be read, an object is damaged, not unknown.
+  const std::string file = rrg_file({{"A", "", static_object(bits)}});
+  EXPECT_EQ(refusal("the object on card 1 runs past the end of the file"),
+            list(file.substr(0, 9 + 52 + 2 + 4 + 3)).out);
+}
 }  // namespace
