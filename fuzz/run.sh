@@ -5,7 +5,8 @@
 #
 # The corpus lives in build/fuzz/corpus (build/fuzz/corpus-list for the lister)
 # and grows from run to run; it is seeded with the golden inputs each time
-# (the golden card files for the lister). The exit status is libFuzzer's: non-zero on
+# (the golden card files, MGC and RRG, for the lister; each target has a
+# dictionary of its own). The exit status is libFuzzer's: non-zero on
 # a crash, a failed check, a leak, a timeout or running out of memory. The
 # input that did it is copied into fuzz/crashes/, which the fuzz_replay test
 # replays.
@@ -36,7 +37,7 @@ else
   artifacts=build/fuzz/artifacts-list
   log=build/fuzz/fuzz-list.log
   seed_files=(tests/golden/*/in/*.crd tests/golden/*/out/*.crd)
-  dict=()
+  dict=(-dict=fuzz/list.dict)
 fi
 mkdir -p "$corpus" "$artifacts"
 rm -f "$artifacts"/*
