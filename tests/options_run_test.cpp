@@ -299,8 +299,11 @@ TEST(max_cards, names_the_parts_an_earlier_run_left) {
     }
     EXPECT_NE(std::string::npos, r.out.find(said + "Done!\n")) << r.out;
     EXPECT_EQ(said.empty(), r.out.find("Left as they were") == std::string::npos) << r.out;
-    for (const char* f : t.left)
-      if (std::string(f) > "out-3.crd" || t.households <= 3) EXPECT_EQ("an earlier run's cards", read_file(s / f)) << f;
+    for (const char* f : t.left) {
+      if (std::string(f) > "out-3.crd" || t.households <= 3) {
+        EXPECT_EQ("an earlier run's cards", read_file(s / f)) << f;
+      }
+    }
   }
 }
 
