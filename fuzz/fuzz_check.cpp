@@ -29,6 +29,7 @@
 #include "decoder.h"
 #include "page.h"
 #include "platform.h"
+#include "platform_memory.h"
 
 using namespace pewrol;
 

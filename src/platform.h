@@ -2,7 +2,7 @@
 //
 // The reader, the card writer and the driver reach the operating system only
 // through this header. platform_posix.cpp and platform_win32.cpp implement it
-// for a real system, platform_memory.cpp with files held in memory (the web
+// for a real system, platform_memory.h with files held in memory (the web
 // page, and tests). Names are UTF-8 strings on every system.
 //
 // No call throws for a failure of the system: each returns what went wrong as
@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -129,20 +128,5 @@ bool is_terminal(int fd);
 // closed console window on Windows), then ends the process as the signal
 // would. A signal ignored when the program started stays ignored.
 void remove_on_interrupt();
-
-// Files in memory: the web page's platform, and a stand-in for tests.
-// Directory files are read from `files`; card files are put there when
-// committed. A spool stays in memory.
-class memory_platform : public platform {
-public:
-  std::map<std::string, std::string> files;  // name -> bytes
-
-  opened<input> open(const std::string& name) override;
-  opened<input> standard_input() override;  // reads files["-"]
-  opened<output> create(const std::string& name) override;
-  opened<spool> scratch() override;
-  std::string identity(const std::string& name) override;
-  bool exists(const std::string& name) override;
-};
 
 }  // namespace pewrol

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform.h"
+#include "platform_memory.h"
 
 namespace pewrol {
 

@@ -16,6 +16,7 @@
 
 #include "driver.h"
 #include "platform.h"
+#include "platform_memory.h"
 
 namespace {
 using pewrol::memory_platform;

@@ -13,6 +13,7 @@
 #include "fixture.h"
 #include "page.h"
 #include "platform.h"
+#include "platform_memory.h"
 
 using namespace pewrol;
 
