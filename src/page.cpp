@@ -361,7 +361,8 @@ void page::no_separator(std::ptrdiff_t start, std::ptrdiff_t stop) {
 }
 
 bool page::too_many(const family& h, std::ptrdiff_t start) {
-  say(con, msg::household_too_large, quoted{h.surname()}, most_rows);
+  static_assert(most_rows == 65535, "the message says so");
+  say(con, msg::household_too_large, quoted{h.surname()});
   note(msg::household_too_large, start);
   rc = 2;
   return true;

@@ -3,6 +3,7 @@
 // status.
 //
 //   docs_test MANDOC README MANPAGE PEWROL
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -12,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include "cardcheck.h"
+#include "messages.h"
+
+using namespace pewrol;
 
 namespace {
-std::string mandoc, readme, manpage, pewrol;
+std::string mandoc, readme, manpage, program;
 
 // The whole output of a command.
 std::string output_of(const std::string& cmd) {
@@ -90,7 +94,7 @@ TEST(docs, exit_statuses_agree) {
   const auto statuses = readme_table("Exit status");
   ASSERT_EQ(4u, statuses.size());
   const auto man = man_sections()["EXIT STATUS"];
-  const auto help = lines_of(output_of("'" + pewrol + "' --help"));
+  const auto help = lines_of(output_of("'" + program + "' --help"));
   for (const auto& row : statuses) {
     ASSERT_EQ(2u, row.size());
     const std::string line = row[0] + " " + row[1];
@@ -128,6 +132,35 @@ TEST(docs, messages_agree) {
       EXPECT_EQ(0u, text.rfind("Status " + status + ".", 0)) << text;
   }
 }
+// Every message the program prints is in the README's table of messages and
+// among the man page's, as they name it: its first line, with the words its
+// marks stand for.
+TEST(docs, every_message_is_documented) {
+  std::vector<std::string> readme_cells;
+  for (const auto& row : readme_table("Messages"))
+    if (!row.empty()) readme_cells.push_back(row[0]);
+  const auto man = man_sections()["DIAGNOSTICS"];
+  for (const message& m : message_table()) {
+    std::string doc(m.text.substr(0, m.text.find('\n')));
+    for (std::size_t open; (open = doc.find('{')) != std::string::npos;) {
+      doc.erase(open, 1);
+      doc.erase(doc.find('}', open), 1);
+    }
+    doc = squeezed(doc);
+    SCOPED_TRACE(doc);
+    ASSERT_FALSE(doc.empty());
+    EXPECT_TRUE(std::any_of(readme_cells.begin(), readme_cells.end(),
+                            [&](const std::string& c) { return c.find(doc) != std::string::npos; }))
+        << "not in the README's table of messages";
+    EXPECT_TRUE(std::any_of(man.begin(), man.end(), [&](const std::string& l) { return l.find(doc) != std::string::npos; }))
+        << "not among the man page's messages";
+  }
+}
+
+TEST(docs, message_table_follows_its_names) {
+  const auto& table = message_table();
+  for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(i, static_cast<std::size_t>(table[i].id)) << table[i].text;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +172,6 @@ int main(int argc, char** argv) {
   mandoc = argv[1];
   readme = argv[2];
   manpage = argv[3];
-  pewrol = argv[4];
+  program = argv[4];
   return RUN_ALL_TESTS();
 }
