@@ -11,6 +11,7 @@
 
 #include "console.h"
 #include "messages.h"
+#include "output_steps.h"
 #include "split.h"
 
 namespace pewrol {
@@ -44,29 +45,16 @@ cardfile_writer::~cardfile_writer() {
 }
 
 int cardfile_writer::open() {
-  opened<output> made = sys.create(crdname);
-  fp = std::move(made.file);
-  if (!fp) {
-    say_failed(con, made.why, msg::couldnt_create, crdname);
-    rc = 3;
-  }
+  fp = prepare_output(sys, crdname, false, con);  // a card file is never standard output
+  if (!fp) rc = 3;
   return rc;
 }
 
 int cardfile_writer::write_failed(const std::string& name, const status& why) {
-  say_failed(con, why, msg::write_failed, name);
-  rc = 3;
-  return rc;
+  return rc = pewrol::write_failed(con, name, why);
 }
 
-int cardfile_writer::data_failed(const std::string& name) {
-  if (data.failure() == carddata::fault::create) {
-    say_failed(con, data.failure_status(), msg::couldnt_create_temp);
-    rc = 3;
-    return rc;
-  }
-  return write_failed(name, data.failure_status());
-}
+int cardfile_writer::data_failed(const std::string& name) { return rc = pewrol::data_failed(con, data, name); }
 
 void cardfile_writer::too_wide(const family& h, const card& c) {
   say(con, msg::detail_too_long, quoted{h.surname()}, quoted{h.child(c.widest_child)});
@@ -154,10 +142,7 @@ int cardfile_writer::finish() {
   if (per_file > 0 && crdstk.size() > per_file) return finish_parts();
   if (!write_cards(*fp, crdname, 0, crdstk.size(), data.size())) return rc;
   const std::vector<std::string> strays = per_file > 0 ? strays_from(1) : std::vector<std::string>();
-  if (status s = fp->sync(); !s.ok()) return write_failed(crdname, s);
-  if (status s = fp->commit(); !s.ok()) return write_failed(crdname, s);
-  // The new card file is in place from here on, even if making that durable fails.
-  if (status s = fp->settle(); !s.ok()) return write_failed(crdname, s);
+  if ((rc = put_in_place(con, *fp, crdname))) return rc;
   largest = crdstk.size();
   if (!strays.empty()) say(con, msg::strays, joined{strays.data(), strays.size()});
   warn();
@@ -224,13 +209,8 @@ int cardfile_writer::finish_parts() {
   std::vector<std::unique_ptr<output>> outs;
   std::size_t first = 0;
   for (std::size_t j = 0; j < parts.size(); ++j) {
-    opened<output> made = sys.create(names[j]);
-    if (!made.file) {
-      say_failed(con, made.why, msg::couldnt_create, names[j]);
-      rc = 3;
-      return rc;
-    }
-    outs.push_back(std::move(made.file));
+    outs.push_back(prepare_output(sys, names[j], false, con));
+    if (!outs[j]) return rc = 3;
     if (!write_cards(*outs[j], names[j], first, parts[j], bytes[j])) return rc;
     if (status s = outs[j]->sync(); !s.ok()) return write_failed(names[j], s);
     first += parts[j];

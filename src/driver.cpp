@@ -18,6 +18,9 @@ namespace pewrol {
 namespace {
 constexpr std::string_view banner_tail = " - church directory to card file converter\n";
 
+// The banner, first of all the run prints.
+void banner(std::ostream& con) { con << "PEWROL " << version << banner_tail; }
+
 // The exit statuses, as the help lists them.
 constexpr std::string_view statuses =
     "Exit status:\n"
@@ -26,9 +29,23 @@ constexpr std::string_view statuses =
     "  2  the directory's content ended the run; an existing card file is unchanged\n"
     "  3  a file or system failure; an existing card file is unchanged\n";
 
-int run(const std::vector<std::string>& args, platform& sys, std::ostream& con) {
-  con << "PEWROL " << version << banner_tail;
+// True when the run writes an export to standard output.
+bool export_to_standard_output(const options& o) {
+  if (o.format == output_format::crd) return false;
+  return o.list || (o.operands.size() >= 2 && o.operands[1] == "-");
+}
+
+// The run; `chosen` is the console for its messages, and becomes `err` for an
+// export to standard output; `bannered` tells when the banner is printed.
+int run(const std::vector<std::string>& args, platform& sys, std::ostream& err, std::ostream*& chosen,
+        bool& bannered) {
   auto parsed = parse_options(args);
+  const auto* asked = std::get_if<options>(&parsed);
+  // An export on standard output keeps it for itself alone.
+  if (asked && !asked->help && export_to_standard_output(*asked)) chosen = &err;
+  std::ostream& con = *chosen;
+  banner(con);
+  bannered = true;
   if (const auto* r = std::get_if<refusal>(&parsed)) {
     con << r->message;
     return r->status;
@@ -42,7 +59,7 @@ int run(const std::vector<std::string>& args, platform& sys, std::ostream& con) 
     return 0;
   }
   if (opt.list) {
-    if (opt.operands.size() != 1 || opt.given != 1) {
+    if (opt.operands.size() != 1 || opt.given != 1u + opt.format_given) {
       say(con, msg::list_usage);
       say(con, msg::try_help);
       return 1;
@@ -57,12 +74,16 @@ int run(const std::vector<std::string>& args, platform& sys, std::ostream& con) 
 }
 }  // namespace
 
-int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream& con) {
+int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream& con, std::ostream& err) {
+  std::ostream* chosen = &con;
+  bool bannered = false;
   try {
     prepare_console(con);
-    return run(args, sys, con);
+    prepare_console(err);
+    return run(args, sys, err, chosen, bannered);
   } catch (const std::bad_alloc&) {  // the objects are gone by now, and their files with them
-    say(con, msg::alloc_failed);
+    if (!bannered) banner(*chosen);
+    say(*chosen, msg::alloc_failed);
     return 3;
   }
 }

@@ -11,9 +11,15 @@ class platform;
 
 // Runs pewrol on `args`, the arguments that follow the program's name: the
 // banner, the options, then the conversion of the directory file (standard
-// input for "-") into the card file. Everything the run prints goes to `con`.
-// Returns the exit status: 0 done, 1 the arguments were refused, 2 the
-// directory's content ended the run, 3 a file or system failure.
-int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream& con);
+// input for "-") into the card file. What the run prints goes to `con`, but
+// when an export is written to standard output: then the banner and every
+// message go to `err`. Returns the exit status: 0 done, 1 the arguments were
+// refused, 2 the directory's content ended the run, 3 a file or system
+// failure.
+int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream& con, std::ostream& err);
+// The same with one console for all.
+inline int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream& con) {
+  return pewrol_run(args, sys, con, con);
+}
 
 }  // namespace pewrol

@@ -36,7 +36,8 @@ int process(const std::vector<std::string>& args) {
   guard_standard_streams();
   remove_on_interrupt();
   set_console_kind(std::cout, {is_terminal(1), false});
-  int status = pewrol_run(args, native(), std::cout);
+  set_console_kind(std::cerr, {is_terminal(2), false});
+  int status = pewrol_run(args, native(), std::cout, std::cerr);
   // The run's work is done whatever became of its messages. When they were
   // lost a run that succeeded ends with status 3; a run that had failed
   // keeps its own status, which says more.

@@ -13,6 +13,9 @@ const std::vector<message>& message_table() {
       {msg::unknown_codepage, "Unknown code page: {CP}\n"},
       {msg::codepages, "The code pages pewrol reads are 437, 850 and utf-8.\n"},
       {msg::bad_max_cards, "The number of cards must be 1 to 65535: {N}\n"},
+      {msg::unknown_format, "Unknown format: {FORMAT}\n"},
+      {msg::formats, "The formats pewrol writes are crd, csv, people-csv, vcard and json.\n"},
+      {msg::max_cards_format, "--max-cards shares out card files only; it does not go with --format {FORMAT}.\n"},
       {msg::overwrite, "The card file would overwrite the directory file.\n"},
 
       {msg::file_open_failed, " File open on {NAME} failed.\n"},

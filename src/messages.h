@@ -23,6 +23,9 @@ enum class msg {
   unknown_codepage,
   codepages,
   bad_max_cards,
+  unknown_format,
+  formats,
+  max_cards_format,
   overwrite,
   // Files and the system.
   file_open_failed,

@@ -47,6 +47,25 @@ std::string set_max_cards(options& o, const std::string& v) {
   return {};
 }
 
+constexpr struct {
+  std::string_view name;
+  output_format format;
+} formats[] = {{"crd", output_format::crd},
+               {"csv", output_format::csv},
+               {"people-csv", output_format::people_csv},
+               {"vcard", output_format::vcard},
+               {"json", output_format::json}};
+
+std::string set_format(options& o, const std::string& v) {
+  for (const auto& f : formats)
+    if (v == f.name) {
+      o.format = f.format;
+      o.format_given = true;
+      return {};
+    }
+  return lines(msg::unknown_format, v) + lines(msg::formats);
+}
+
 refusal refuse(std::string why) { return {why + usage_lines(), 1}; }
 
 // Where "--name" or "--name=value" names an option of the table: the row, and
@@ -78,6 +97,7 @@ const std::vector<option_def>& option_table() {
       {"version", 0, "", "print the version line and end", set<&options::version>},
       {"codepage", 0, "CP", "read the directory as DOS code page 437 or 850, or as utf-8", set_codepage},
       {"max-cards", 0, "N", "share the cards out over card files of at most N cards each", set_max_cards},
+      {"format", 0, "FORMAT", "write crd (a card file), csv, people-csv, vcard or json", set_format},
       {"list", 0, "", "list the cards of the card file named, instead of converting", set<&options::list>},
   };
   return table;
@@ -117,7 +137,14 @@ std::variant<options, refusal> parse_options(const std::vector<std::string>& arg
     if (o.help || o.version) return o;
   }
   o.operands.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  if (o.max_cards && o.format != output_format::crd) return refuse(lines(msg::max_cards_format, format_name(o.format)));
   return o;
+}
+
+std::string_view format_name(output_format f) {
+  for (const auto& x : formats)
+    if (x.format == f) return x.name;
+  return {};
 }
 
 std::string usage_lines() { return lines(msg::usage) + lines(msg::try_help); }

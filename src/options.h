@@ -27,6 +27,18 @@ enum class directory_text {
   utf8,   // UTF-8, even without a byte-order mark
 };
 
+// What a conversion writes (--format), or --list shows.
+enum class output_format {
+  crd,         // the card file
+  csv,         // a spreadsheet, one row a household
+  people_csv,  // a spreadsheet, one row a person, for church management programs
+  vcard,       // contacts, one card a household
+  json,        // the households and the reader's messages, for other programs
+};
+
+// The name --format takes for it.
+std::string_view format_name(output_format f);
+
 // What the command line asks for.
 struct options {
   bool help = false;     // --help, -h: print the help and end with status 0
@@ -34,6 +46,8 @@ struct options {
   directory_text text = directory_text::bytes;  // --codepage
   std::size_t max_cards = 0;    // --max-cards: the most cards a card file takes; 0 for no limit
   bool list = false;            // --list: show the card file named instead of converting
+  output_format format = output_format::crd;  // --format
+  bool format_given = false;
   std::size_t given = 0;        // how many options the command line gave
   std::vector<std::string> operands;  // the directory file, the card file, then any ignored
 };
@@ -60,7 +74,8 @@ struct option_def {
 const std::vector<option_def>& option_table();
 
 // Reads the arguments that follow the program's name. --help and --version
-// act at once: what follows them is not read. On Windows "/?" is --help. An option that is not in the
+// act at once: what follows them is not read. On Windows "/?" is --help.
+// --max-cards goes with the card file only. An option that is not in the
 // table, or one that lacks its value or is given one it refuses, is refused
 // with status 1.
 std::variant<options, refusal> parse_options(const std::vector<std::string>& args,

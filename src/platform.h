@@ -90,6 +90,9 @@ public:
   // block device, a socket or another kind of file that cannot hold a card
   // file.
   virtual opened<output> create(const std::string& name) = 0;
+  // Standard output as an output (an export written there), written as it is:
+  // sync(), commit() and settle() have nothing to do, discard() leaves it open.
+  virtual opened<output> standard_output() { return {nullptr, status::refused("There is no standard output here")}; }
   // A new spool in the temporary folder.
   virtual opened<spool> scratch() = 0;
   // What the name leads to: two names give the same key exactly when they

@@ -85,6 +85,23 @@ public:
   }
 };
 
+// Standard output: what is written is there at once.
+class memory_stdout : public output {
+public:
+  explicit memory_stdout(std::string& s) : out(s) {}
+  status write(const void* p, std::size_t n) override {
+    out.append(static_cast<const char*>(p), n);
+    return {};
+  }
+  status sync() override { return {}; }
+  status commit() override { return {}; }
+  status settle() override { return {}; }
+  status discard() override { return {}; }
+
+private:
+  std::string& out;
+};
+
 // Collects the new card file; commit() puts it under its name in one step.
 class memory_output : public output {
 public:
@@ -165,6 +182,8 @@ opened<output> memory_platform::create(const std::string& name) {
   if (!is_folder(files, folder)) return {nullptr, status::from_errno(ENOENT)};
   return {std::make_unique<memory_output>(files, n), {}};
 }
+
+opened<output> memory_platform::standard_output() { return {std::make_unique<memory_stdout>(standard_out), {}}; }
 
 opened<spool> memory_platform::scratch() { return {std::make_unique<memory_spool>(), {}}; }
 

@@ -16,10 +16,12 @@ namespace pewrol {
 class memory_platform : public platform {
 public:
   std::map<std::string, std::string> files;  // name -> bytes
+  std::string standard_out;                  // what went to standard output
 
   opened<input> open(const std::string& name) override;
   opened<input> standard_input() override;  // reads files["-"]
   opened<output> create(const std::string& name) override;
+  opened<output> standard_output() override;
   opened<spool> scratch() override;
   std::string identity(const std::string& name) override;
   bool exists(const std::string& name) override;

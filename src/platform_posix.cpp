@@ -224,19 +224,26 @@ private:
   std::string folder;  // the folder of both, named before anything is done: nothing is allocated after commit()
 };
 
-// A character device or FIFO, written as it is.
+// A character device or FIFO, written as it is; or standard output, which
+// stays open.
 class device_output : public output {
 public:
   int fd = -1;
+  bool owned = true;
   ~device_output() override { discard(); }
   status write(const void* p, std::size_t n) override {
     return fd >= 0 ? write_all(fd, p, n) : status::from_errno(EBADF);
   }
   status sync() override { return fd >= 0 ? status() : status::from_errno(EBADF); }
-  status commit() override { return fd >= 0 ? close_fd(fd) : status::from_errno(EBADF); }
+  status commit() override {
+    if (fd < 0) return status::from_errno(EBADF);
+    if (owned) return close_fd(fd);
+    fd = -1;
+    return {};
+  }
   status settle() override { return {}; }
   status discard() override {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0 && owned) ::close(fd);
     fd = -1;
     return {};
   }
@@ -265,6 +272,13 @@ public:
   }
 
   opened<input> standard_input() override { return {std::make_unique<fd_input>(0, false), {}}; }
+
+  opened<output> standard_output() override {
+    auto out = std::make_unique<device_output>();
+    out->fd = 1;
+    out->owned = false;
+    return {std::move(out), {}};
+  }
 
   opened<output> create(const std::string& name) override {
     if (name.empty()) return {nullptr, status::from_errno(ENOENT)};

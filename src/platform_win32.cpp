@@ -260,15 +260,19 @@ private:
   DWORD attrs;        // the old file's attributes the new one gets
 };
 
-// A character device (NUL, a serial port) or a pipe, written as it is.
+// A character device (NUL, a serial port) or a pipe, written as it is; or
+// standard output, which stays open.
 class device_output : public output {
 public:
   void adopt(HANDLE v) { h.reset(v); }
+  void borrow(HANDLE v) { lent = v; }
   status write(const void* p, std::size_t n) override {
+    if (lent) return write_all(lent, p, n);
     return h.valid() ? write_all(h.get(), p, n) : status::from_windows(ERROR_INVALID_HANDLE);
   }
-  status sync() override { return h.valid() ? status() : status::from_windows(ERROR_INVALID_HANDLE); }
+  status sync() override { return lent || h.valid() ? status() : status::from_windows(ERROR_INVALID_HANDLE); }
   status commit() override {
+    if (lent) return {};
     if (!h.valid()) return status::from_windows(ERROR_INVALID_HANDLE);
     return h.close() ? status() : failure();
   }
@@ -280,6 +284,7 @@ public:
 
 private:
   handle h;
+  HANDLE lent = nullptr;  // standard output: not ours to close
 };
 
 class handle_spool : public spool {
@@ -315,6 +320,14 @@ public:
     auto in = std::make_unique<handle_input>(false);
     in->adopt(h);
     return {std::move(in), {}};
+  }
+
+  opened<output> standard_output() override {
+    HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (h == INVALID_HANDLE_VALUE || h == nullptr) return {nullptr, status::from_windows(ERROR_INVALID_HANDLE)};
+    auto out = std::make_unique<device_output>();
+    out->borrow(h);
+    return {std::move(out), {}};
   }
 
   opened<output> create(const std::string& name) override {

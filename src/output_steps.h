@@ -1,0 +1,32 @@
+// output_steps.h - the steps every writer takes with its output file, and the
+// messages of their failures.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "carddata.h"
+#include "platform.h"
+
+namespace pewrol {
+
+// Prepares the output `name` on `sys`: standard output for "-" when
+// `dash_is_stdout`. Null, with "Couldn't create NAME" and the reason printed,
+// when it is refused.
+std::unique_ptr<output> prepare_output(platform& sys, const std::string& name, bool dash_is_stdout, std::ostream& con);
+
+// Reports a failed write on `name` ("Write failed on NAME" and the reason);
+// returns the exit status, 3.
+int write_failed(std::ostream& con, const std::string& name, const status& why);
+
+// Reports what went wrong with the data held for the output `name`: no
+// spool file could be made, or a write failed; returns 3.
+int data_failed(std::ostream& con, const carddata& data, const std::string& name);
+
+// Makes what was written to `out` durable and puts it in place; a failure is
+// reported as one of `name`. Returns 0 or 3. After a failure of the last step
+// the new file is in place all the same.
+int put_in_place(std::ostream& con, output& out, const std::string& name);
+
+}  // namespace pewrol
