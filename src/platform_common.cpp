@@ -17,12 +17,16 @@ unsigned seed() {
 }
 }  // namespace
 
-std::string fresh_letters(std::size_t length) {
+void fresh_letters(char* p, std::size_t n) {
   static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   static std::mt19937 gen(seed());
   std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+  for (std::size_t i = 0; i < n; ++i) p[i] = letters[pick(gen)];
+}
+
+std::string fresh_letters(std::size_t length) {
   std::string s(length, 'a');
-  for (char& c : s) c = letters[pick(gen)];
+  fresh_letters(s.data(), s.size());
   return s;
 }
 

@@ -38,6 +38,9 @@ std::basic_string<Ch> folder_prefix(std::basic_string_view<Ch> path) {
 // `length` letters and digits, fresh for every call: what a new file's name
 // is made unique with. Different in each process and each call, not secret.
 std::string fresh_letters(std::size_t length = 6);
+// The same written over the n characters at p, allocating nothing: for a
+// name that must change where nothing may be allocated.
+void fresh_letters(char* p, std::size_t n);
 
 // The names of the new files of a run that are not yet in place, for the
 // handler that removes them when the process is interrupted. The caller keeps
@@ -48,7 +51,8 @@ std::string fresh_letters(std::size_t length = 6);
 template <class Name>
 class pending_files {
 public:
-  void reserve() { names.reserve(names.size() + 1); }  // may throw std::bad_alloc
+  // Room for `more` names besides those listed; may throw std::bad_alloc.
+  void reserve(std::size_t more = 1) { names.reserve(names.size() + more); }
   void add(Name&& n) noexcept { names.push_back(std::move(n)); }
   void drop(const Name& n) noexcept {
     for (auto it = names.begin(); it != names.end(); ++it)
