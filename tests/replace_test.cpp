@@ -3,6 +3,7 @@
 // write, interrupts, and several runs at once.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <future>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include "cardcheck.h"
+#include "driver.h"
 #include "fixture.h"
+#include "platform_posix.h"
 
 using namespace pewrol;
 
@@ -42,6 +46,7 @@ struct spawn_opts {
   int in = -1;                 // standard input, when not inherited
   mode_t umask_to = 022;
   int ignore = 0;              // a signal ignored from the start, as nohup does
+  rlim_t max_files = 0;        // the descriptors it may have open, when not 0
   std::vector<std::string> prefix;  // a program that runs pewrol, such as setpriv
 };
 
@@ -75,6 +80,10 @@ child start(const std::vector<std::string>& args, const spawn_opts& o) {
     if (chdir(o.dir.c_str()) != 0) _exit(127);
     umask(o.umask_to);
     if (o.ignore) signal(o.ignore, SIG_IGN);
+    if (o.max_files) {
+      const rlimit lim{o.max_files, o.max_files};
+      if (setrlimit(RLIMIT_NOFILE, &lim) != 0) _exit(127);
+    }
     execvp(cargv[0], cargv.data());
     _exit(127);
   }
@@ -323,33 +332,98 @@ TEST(replace, refuses_sockets_and_block_devices) {
   EXPECT_EQ(want, names_in(s.dir));
 }
 
-// Waits until the folder holds a file whose name starts with ".pewrol-".
-bool new_file_appears(const fs::path& d) {
+// The new card file a running pewrol holds open in the folder `d`, as /proc
+// names it: ".pewrol-XXXXXX", or "#INODE (deleted)" for an unnamed one. Empty
+// when none appears within five seconds.
+std::string new_file_open(pid_t pid, const fs::path& d) {
+  const std::string proc = "/proc/" + std::to_string(pid) + "/fd";
+  const std::string in = d.string() + "/";
   for (int i = 0; i < 500; ++i) {
-    for (const auto& n : names_in(d))
-      if (n.rfind(".pewrol-", 0) == 0) return true;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(proc, ec)) {
+      const std::string to = fs::read_symlink(e.path(), ec).string();
+      if (!ec && to.rfind(in, 0) == 0 && to.find(".fifo") == std::string::npos) return to.substr(in.size());
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return false;
+  return "";
+}
+
+// The system's calls, but a file system that makes no unnamed files: the
+// new card file is made with its name, as on file systems without O_TMPFILE.
+class no_unnamed_files : public system_calls {
+public:
+  int open(const char* path, int flags, mode_t mode) override {
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+      errno = EOPNOTSUPP;
+      return -1;
+    }
+    return sys.open(path, flags, mode);
+  }
+  int close(int fd) override { return sys.close(fd); }
+  ssize_t read(int fd, void* p, std::size_t n) override { return sys.read(fd, p, n); }
+  ssize_t write(int fd, const void* p, std::size_t n) override { return sys.write(fd, p, n); }
+  off_t lseek(int fd, off_t offset, int whence) override { return sys.lseek(fd, offset, whence); }
+  int fsync(int fd) override { return sys.fsync(fd); }
+  int fchmod(int fd, mode_t mode) override { return sys.fchmod(fd, mode); }
+  int fchown(int fd, uid_t owner, gid_t group) override { return sys.fchown(fd, owner, group); }
+  int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) override {
+    return sys.linkat(from_dir, from, to_dir, to, flags);
+  }
+  int rename(const char* from, const char* to) override { return sys.rename(from, to); }
+  int unlink(const char* path) override { return sys.unlink(path); }
+  int stat(const char* path, struct stat* st) override { return sys.stat(path, st); }
+  int lstat(const char* path, struct stat* st) override { return sys.lstat(path, st); }
+  ssize_t readlink(const char* path, char* buf, std::size_t n) override { return sys.readlink(path, buf, n); }
+  int access(const char* path, int mode) override { return sys.access(path, mode); }
+
+private:
+  system_calls& sys = real_system_calls();
+};
+
+// A run as the program makes it, in a process of its own, but over a file
+// system without unnamed files.
+child start_without_unnamed_files(const std::vector<std::string>& args, const spawn_opts& o) {
+  child c;
+  c.pid = fork();
+  if (c.pid == 0) {
+    if (chdir(o.dir.c_str()) != 0) _exit(127);
+    remove_on_interrupt();
+    no_unnamed_files calls;
+    std::ostringstream con;
+    _exit(pewrol_run(args, *posix_platform_over(calls), con));
+  }
+  c.out = open("/dev/null", O_RDONLY);  // finish() reads it to its end at once
+  return c;
 }
 
 TEST(replace, interrupt_leaves_the_old_file_and_nothing_else) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(sig));
-    scratch s;
-    put(s / "out.crd", old_cards);
-    ASSERT_EQ(0, mkfifo((s / "dir.fifo").c_str(), 0600));
-    child c = start({"dir.fifo", "out.crd"}, at(s));
-    int w = open((s / "dir.fifo").c_str(), O_WRONLY);  // waits for pewrol to open it
-    ASSERT_GE(w, 0);
-    ASSERT_EQ(static_cast<ssize_t>(sample.size() / 2), write(w, sample.data(), sample.size() / 2));
-    ASSERT_TRUE(new_file_appears(s.dir)) << "pewrol made no new card file";
-    kill(c.pid, sig);
-    result r = finish(c);
-    close(w);
-    EXPECT_EQ(128 + sig, r.status) << "ends by the signal itself";
-    EXPECT_EQ(old_cards, read_file(s / "out.crd"));
-    EXPECT_EQ((std::set<std::string>{"dir.fifo", "out.crd"}), names_in(s.dir));
+  for (bool unnamed : {true, false}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(unnamed ? "unnamed new file, " : "named new file, ") + strsignal(sig));
+      scratch s;
+      put(s / "out.crd", old_cards);
+      ASSERT_EQ(0, mkfifo((s / "dir.fifo").c_str(), 0600));
+      child c = unnamed ? start({"dir.fifo", "out.crd"}, at(s))
+                        : start_without_unnamed_files({"dir.fifo", "out.crd"}, at(s));
+      int w = open((s / "dir.fifo").c_str(), O_WRONLY);  // waits for pewrol to open it
+      ASSERT_GE(w, 0);
+      ASSERT_EQ(static_cast<ssize_t>(sample.size() / 2), write(w, sample.data(), sample.size() / 2));
+      const std::string made = new_file_open(c.pid, s.dir);
+      ASSERT_NE("", made) << "pewrol made no new card file";
+      if (unnamed) {
+        EXPECT_EQ('#', made[0]) << made;
+        EXPECT_EQ((std::set<std::string>{"dir.fifo", "out.crd"}), names_in(s.dir)) << "no name while it is written";
+      } else {
+        EXPECT_EQ(0u, made.rfind(".pewrol-", 0)) << made;
+      }
+      kill(c.pid, sig);
+      result r = finish(c);
+      close(w);
+      EXPECT_EQ(128 + sig, r.status) << "ends by the signal itself";
+      EXPECT_EQ(old_cards, read_file(s / "out.crd"));
+      EXPECT_EQ((std::set<std::string>{"dir.fifo", "out.crd"}), names_in(s.dir));
+    }
   }
 }
 
@@ -362,7 +436,7 @@ TEST(replace, an_interrupt_ignored_at_start_stays_ignored) {
   int w = open((s / "dir.fifo").c_str(), O_WRONLY);
   ASSERT_GE(w, 0);
   ASSERT_EQ(static_cast<ssize_t>(sample.size() / 2), write(w, sample.data(), sample.size() / 2));
-  ASSERT_TRUE(new_file_appears(s.dir));
+  ASSERT_NE("", new_file_open(c.pid, s.dir));
   kill(c.pid, SIGHUP);
   const std::string rest = sample.substr(sample.size() / 2);
   ASSERT_EQ(static_cast<ssize_t>(rest.size()), write(w, rest.data(), rest.size()));
@@ -370,6 +444,30 @@ TEST(replace, an_interrupt_ignored_at_start_stays_ignored) {
   result r = finish(c);
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(sample_cards, read_file(s / "out.crd"));
+}
+
+TEST(replace, more_parts_than_the_process_may_hold_open) {
+  // Each part waits, unnamed, with a descriptor of its own until all are
+  // written: past the limit the oldest takes its name early.
+  scratch s;
+  std::string d = heading();
+  constexpr int households = 40;
+  for (int k = 0; k < households; ++k) d += cols({{0, "H" + std::to_string(100 + k)}, {31, "Ann"}}) + "\n" + sep + "\n";
+  put(s / "dir.txt", d + "Church use only\n");
+  spawn_opts o = at(s);
+  o.max_files = 16;
+  result r = pewrol({"--max-cards", "1", "dir.txt", "out.crd"}, o);
+  ASSERT_EQ(0, r.status) << r.out;
+  std::set<std::string> want{"dir.txt"};
+  for (int k = 1; k <= households; ++k) {
+    const std::string part = "out-" + std::to_string(k) + ".crd";
+    want.insert(part);
+    std::vector<card_read> got;
+    ASSERT_EQ("", check_cardfile(read_file(s / part), &got)) << part;
+    ASSERT_EQ(1u, got.size()) << part;
+    EXPECT_EQ("H" + std::to_string(99 + k), got[0].index.substr(0, 4)) << part;
+  }
+  EXPECT_EQ(want, names_in(s.dir));
 }
 
 TEST(replace, concurrent_runs_each_leave_one_whole_card_file) {
