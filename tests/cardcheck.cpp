@@ -68,5 +68,7 @@ std::string check_cardfile(const std::string& b, std::vector<card_read>* cards) 
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;
+  if (in) bytes << in.rdbuf();  // in one pass: the iterators are slow on large files in a debug build
+  return bytes.str();
 }

@@ -6,16 +6,21 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <linux/magic.h>
+#include <random>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -468,6 +473,86 @@ TEST(replace, more_parts_than_the_process_may_hold_open) {
     EXPECT_EQ("H" + std::to_string(99 + k), got[0].index.substr(0, 4)) << part;
   }
   EXPECT_EQ(want, names_in(s.dir));
+}
+
+// A folder for card files on the disk (the build tree's) and one on tmpfs.
+std::vector<fs::path> card_folders() {
+  std::vector<fs::path> v{fs::path(PEWROL_BUILD_DIR) / ("hard-stop-" + std::to_string(getpid()))};
+  if (fs::is_directory("/dev/shm")) v.push_back(fs::path("/dev/shm") / ("pewrol-hard-stop-" + std::to_string(getpid())));
+  return v;
+}
+
+std::string fs_type(const fs::path& d) {
+  struct statfs f {};
+  if (statfs(d.c_str(), &f) != 0) return "?";
+  return f.f_type == TMPFS_MAGIC ? "tmpfs" : f.f_type == EXT4_SUPER_MAGIC ? "ext4" : "fs " + std::to_string(f.f_type);
+}
+
+TEST(replace, a_hard_stop_leaves_the_old_or_the_new_file_and_nothing_else) {
+  // SIGKILL at random moments of a large conversion: whatever the moment, the
+  // card file is the old one or the new one, whole, and alone in its folder.
+  // A few runs at once, each in a folder of its own, keep the test short.
+  scratch s;
+  const std::string dir = s / "dir.txt";
+  ASSERT_EQ(0, std::system((std::string(PEWROL_GENDIR) + " 65535 " + dir + " >/dev/null").c_str()));
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 gen(seed);
+  constexpr int kills = 12, at_once = 4;
+  for (const fs::path& folder : card_folders()) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    SCOPED_TRACE(folder.string() + " on " + fs_type(folder));
+    // A whole run first: the new cards, and how long a run takes.
+    spawn_opts o;
+    o.dir = folder.string();
+    put(folder / "out.crd", old_cards);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, pewrol({dir, "out.crd"}, o).status);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+    const std::string new_cards = read_file(folder / "out.crd");
+    ASSERT_EQ("", check_cardfile(new_cards));
+    fs::remove(folder / "out.crd");
+    // Half the kills anywhere in the run, half in its last fifth, where the
+    // card file is written, synced and put in place.
+    std::uniform_int_distribution<long long> anywhere(0, whole.count()), late(whole.count() * 4 / 5, whole.count() * 21 / 20);
+    int killed = 0, left_old = 0;
+    for (int k = 0; k < kills; k += at_once) {
+      struct run {
+        spawn_opts where;
+        std::chrono::microseconds at;
+        child c;
+      };
+      std::vector<run> runs;
+      for (int i = 0; i < at_once; ++i) {
+        run r;
+        r.where.dir = (folder / ("run" + std::to_string(k + i))).string();
+        fs::create_directory(r.where.dir);
+        put(r.where.dir + "/out.crd", old_cards);
+        r.at = std::chrono::microseconds(i % 2 ? late(gen) : anywhere(gen));
+        runs.push_back(r);
+      }
+      const auto start_all = std::chrono::steady_clock::now();
+      for (run& r : runs) r.c = start({dir, "out.crd"}, r.where);
+      std::sort(runs.begin(), runs.end(), [](const run& x, const run& y) { return x.at < y.at; });
+      for (run& r : runs) {
+        std::this_thread::sleep_until(start_all + r.at);
+        kill(r.c.pid, SIGKILL);
+      }
+      for (run& r : runs) {
+        SCOPED_TRACE(r.where.dir + ", killed at " + std::to_string(r.at.count()) + " us");
+        killed += finish(r.c).status == 128 + SIGKILL;
+        const std::string now = read_file(r.where.dir + "/out.crd");
+        left_old += now == old_cards;
+        EXPECT_TRUE(now == old_cards || now == new_cards) << now.size() << " bytes";
+        EXPECT_EQ(std::set<std::string>{"out.crd"}, names_in(r.where.dir));
+      }
+    }
+    EXPECT_GT(killed, 0) << "no run was stopped before its end";
+    std::cout << fs_type(folder) << ": a whole run " << whole.count() / 1000 << " ms; " << killed << " of " << kills
+              << " runs killed, " << left_old << " of them before the new card file took its name\n";
+    fs::remove_all(folder);
+  }
 }
 
 TEST(replace, concurrent_runs_each_leave_one_whole_card_file) {
