@@ -1,0 +1,128 @@
+// terminal_test.cpp - directory text in the program's messages, end to end:
+// on a terminal (a pseudo-terminal here) its control characters arrive in
+// caret notation, so that a damaged directory cannot drive the terminal; into
+// a file or a pipe its bytes arrive as they are.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cardcheck.h"
+#include "fixture.h"
+
+namespace {
+
+// A page whose first line holds an escape sequence that would set the
+// window's title, one that would turn the text red, and a DEL: the line
+// comes back in the message about the page.
+const std::string damaged = "x\n\033]0;pwned\007\033[31mRED\177\nmore\nChurch use only\n";
+
+enum class into { terminal, file, pipe };
+
+struct result {
+  int status = -1;
+  std::string out;  // what standard output received
+};
+
+// Reads `fd` to its end: on a pseudo-terminal, EIO once the program has
+// ended and closed it.
+std::string drain(int fd) {
+  std::string got;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+    else if (n == 0 || errno != EINTR) break;
+  }
+  return got;
+}
+
+// Runs pewrol in `dir` with its standard output on a terminal in raw mode
+// (no CR added to a line end), in a file, or in a pipe.
+result pewrol(const std::vector<std::string>& args, const std::string& dir, into where) {
+  std::vector<std::string> argv{PEWROL_BIN};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (auto& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  const std::string file = dir + "/stdout";
+  int from = -1, p[2] = {-1, -1};
+  pid_t pid;
+  if (where == into::terminal) {
+    termios raw{};
+    cfmakeraw(&raw);
+    pid = forkpty(&from, nullptr, &raw, nullptr);
+  } else {
+    if (where == into::pipe && pipe(p) != 0) return {};
+    pid = fork();
+    if (pid == 0) {
+      const int out = where == into::pipe ? p[1] : open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || dup2(out, 1) < 0) _exit(127);
+    }
+  }
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    execv(cargv[0], cargv.data());
+    _exit(127);
+  }
+  result r;
+  if (where == into::pipe) {
+    close(p[1]);
+    from = p[0];
+  }
+  if (from >= 0) {
+    r.out = drain(from);
+    close(from);
+  }
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  if (where == into::file) r.out = read_file(file);
+  return r;
+}
+
+// What a terminal must get for `s`: every control character but the line
+// feed and the tab as ^ and a letter (^[ for ESC, ^? for DEL).
+std::string caret(const std::string& s) {
+  std::string shown;
+  for (char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && c != '\n' && c != '\t') || b == 0x7F) {
+      shown += '^';
+      shown += static_cast<char>(b ^ 0x40);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+TEST(terminal, directory_text_in_caret_notation_on_a_terminal_and_as_it_is_elsewhere) {
+  scratch s;
+  std::ofstream(s / "dir.txt", std::ios::binary) << damaged;
+  const std::vector<std::string> args{"dir.txt", "out.crd"};
+
+  const result file = pewrol(args, s.dir.string(), into::file);
+  EXPECT_EQ(2, file.status);
+  EXPECT_NE(std::string::npos, file.out.find("\033]0;pwned\007\033[31mRED\177")) << "the line's bytes, as they are";
+  const result piped = pewrol(args, s.dir.string(), into::pipe);
+  EXPECT_EQ(2, piped.status);
+  EXPECT_EQ(file.out, piped.out);
+
+  const result term = pewrol(args, s.dir.string(), into::terminal);
+  EXPECT_EQ(2, term.status);
+  EXPECT_NE(std::string::npos, term.out.find("^[]0;pwned^G^[[31mRED^?")) << term.out;
+  EXPECT_EQ(std::string::npos, term.out.find('\033')) << "no escape reaches the terminal";
+  EXPECT_EQ(std::string::npos, term.out.find('\177'));
+  EXPECT_EQ(caret(file.out), term.out) << "the same messages, only the control characters shown";
+}
+
+}  // namespace
