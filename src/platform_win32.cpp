@@ -431,9 +431,13 @@ public:
     const std::size_t at = name_start(std::string_view(name));
     std::wstring leaf = wide(name.substr(at));
     if (leaf.empty() || !identify(at ? name.substr(0, at) : ".", info)) return {};
-    CharUpperBuffW(leaf.data(), static_cast<DWORD>(leaf.size()));
-    std::string upper(leaf.size() * 3, '\0');
-    const int n = WideCharToMultiByte(CP_UTF8, 0, leaf.data(), static_cast<int>(leaf.size()), upper.data(),
+    // In capitals as the file systems compare names: the invariant upper case.
+    std::wstring caps(leaf.size(), L'\0');
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, leaf.data(), static_cast<int>(leaf.size()), caps.data(),
+                      static_cast<int>(caps.size()), nullptr, nullptr, 0) == 0)
+      return {};
+    std::string upper(caps.size() * 3, '\0');
+    const int n = WideCharToMultiByte(CP_UTF8, 0, caps.data(), static_cast<int>(caps.size()), upper.data(),
                                       static_cast<int>(upper.size()), nullptr, nullptr);
     upper.resize(static_cast<std::size_t>(n > 0 ? n : 0));
     return "n" + key_of(info) + "/" + upper;
