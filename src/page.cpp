@@ -202,9 +202,10 @@ std::size_t page::find_special(std::size_t from) const {
 }
 
 void page::let_go() {
-  // The last two lines read stay: a totals line and the one before it go
-  // only when the page has ended, and a message may quote the page's last line.
-  const std::ptrdiff_t upto = std::min(keep_from, line_cnt - 2);
+  // The last three lines read stay: a totals line and the one before it go
+  // only when the page has ended, and a message may quote the page's last
+  // line, the one before those two.
+  const std::ptrdiff_t upto = std::min(keep_from, line_cnt - 3);
   if (upto - first < static_cast<std::ptrdiff_t>(window / 2)) return;  // in batches, not line by line
   lines.erase(lines.begin(), lines.begin() + (upto - first));
   first = upto;
@@ -353,7 +354,9 @@ void page::separators_apart(std::ptrdiff_t start) {
 }
 
 void page::no_separator(std::ptrdiff_t start, std::ptrdiff_t stop) {
-  keep_from = stop;  // the message needs the page's size and its last line, which reading on keeps
+  // The message needs the page's size and its last line, which reading on to
+  // the page's end keeps; no line before is needed.
+  keep_from = std::numeric_limits<std::ptrdiff_t>::max();
   const std::ptrdiff_t n = count();
   say(con, msg::sepline_block, start, n, stop, quoted{line(n - 1)});
   note(msg::sepline_block, n - 1);

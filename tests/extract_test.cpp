@@ -277,6 +277,14 @@ TEST(page, any_reading_window_gives_the_same_conversion) {
       many_households(3000, 40),  // pages of 40 households
       many_households(200, 7) + dirpage({first("PIKE", "Ann"), cols({{31, "Bo"}}), "  " + std::string(29, '-'),
                                           first("ROSS", "Al"), sep}),  // ends without a separator
+      // A household without a separator far up a long page that ends with a
+      // totals block: the message quotes the page's last line, read long after.
+      [] {
+        std::string t = many_households(100, 0) + first("PIKE", "Ann") + "\n" + cols({{31, "Bo"}}) + "\n  " +
+                        std::string(29, '-') + "\n";
+        for (int i = 0; i < 300; ++i) t += first("F" + std::to_string(i), "Al") + "\n" + sep + "\n";
+        return t + "  last line of the page\n" + cols({{29, "Total Households: 401"}}) + "\n";
+      }(),
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.size());
