@@ -2,10 +2,10 @@
 # statically linked pewrol.exe (only system DLLs beside it) with its version
 # resource and application manifest, the wide arguments from shell32, and
 # the ZIP package.
-add_compile_definitions(_WIN32_WINNT=0x0601)
-add_link_options(-static)
+target_compile_definitions(pewrol_build_options INTERFACE _WIN32_WINNT=0x0601)
+target_link_options(pewrol_build_options INTERFACE -static)
 # GCC 12 warns of overlapping copies deep in std::string at -O2, wrongly (its bug 105329).
-add_compile_options(-Wno-restrict)
+target_compile_options(pewrol_build_options INTERFACE -Wno-restrict)
 enable_language(RC)
 
 # What the version resource and the manifest say: the project's version in
