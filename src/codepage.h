@@ -61,4 +61,12 @@ char32_t from_cp1252(unsigned char b);
 // Appends c as UTF-8 (c must be a Unicode scalar value).
 void put_utf8(std::string& out, char32_t c);
 
+// Decodes the UTF-8 character at s, of which `avail` bytes (one at least) are
+// at hand: how many bytes it takes, with the character in c. An invalid
+// sequence gives U+FFFD for its longest start that could have begun a
+// character (one byte at least). 0 when the bytes are the start of a character
+// that more bytes may complete, unless `at_end`: then they are an invalid
+// sequence.
+std::size_t decode_utf8(const unsigned char* s, std::size_t avail, bool at_end, char32_t& c);
+
 }  // namespace pewrol

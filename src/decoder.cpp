@@ -62,36 +62,12 @@ bool decoding_input::more() {
 // Decodes the character at s, of which avail bytes are held: how many bytes it
 // takes, and in c the character or `invalid`; 0 when avail bytes are the start
 // of a character that the file may still complete. An invalid sequence gives
-// one `invalid` for its longest start that could have begun a character.
+// one `invalid` for its longest start that could have begun a character, as
+// decode_utf8 does for UTF-8.
 std::size_t decoding_input::decode_one(const unsigned char* s, std::size_t avail, char32_t& c) const {
-  c = invalid;
-  if (how == text_form::utf8) {
-    const unsigned b = s[0];
-    std::size_t len = 0;
-    unsigned lo = 0x80, hi = 0xBF;  // the range of the second byte
-    if (b < 0x80) {
-      c = b;
-      return 1;
-    }
-    if (b >= 0xC2 && b <= 0xDF) len = 2;
-    else if (b == 0xE0) len = 3, lo = 0xA0;            // no overlong forms
-    else if (b == 0xED) len = 3, hi = 0x9F;            // no surrogates
-    else if (b >= 0xE1 && b <= 0xEF) len = 3;
-    else if (b == 0xF0) len = 4, lo = 0x90;
-    else if (b >= 0xF1 && b <= 0xF3) len = 4;
-    else if (b == 0xF4) len = 4, hi = 0x8F;            // nothing past U+10FFFF
-    else return 1;                                     // a continuation byte or no lead byte at all
-    char32_t v = b & (0x7Fu >> len);
-    for (std::size_t i = 1; i < len; ++i) {
-      if (i == avail) return eof ? i : 0;
-      const unsigned n = s[i];
-      if (n < (i == 1 ? lo : 0x80) || n > (i == 1 ? hi : 0xBF)) return i;
-      v = v << 6 | (n & 0x3F);
-    }
-    c = v;
-    return len;
-  }
+  if (how == text_form::utf8) return decode_utf8(s, avail, eof, c);
 
+  c = invalid;
   auto unit = [&](std::size_t at) -> char32_t {
     return how == text_form::utf16le ? char32_t(s[at]) | char32_t(s[at + 1]) << 8
                                      : char32_t(s[at]) << 8 | char32_t(s[at + 1]);
