@@ -6,11 +6,10 @@
 // the standard streams, interrupts, and the check that what the run printed
 // reached standard output.
 #include <cstdio>
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "console.h"
 #include "driver.h"
 #include "messages.h"
 #include "platform.h"
@@ -26,25 +25,26 @@
 namespace pewrol {
 namespace {
 // True when everything printed on standard output reached it.
-bool console_written() {
-  std::cout.flush();
-  const bool ok = std::cout.good();
+bool console_written(std::ostream& out) {
+  out.flush();
+  const bool ok = out.good();
   return std::fflush(stdout) == 0 && !std::ferror(stdout) && ok;
 }
 
 int process(const std::vector<std::string>& args) {
   guard_standard_streams();
   remove_on_interrupt();
-  set_console_kind(std::cout, {is_terminal(1), false});
-  set_console_kind(std::cerr, {is_terminal(2), false});
-  int status = pewrol_run(args, native(), std::cout, std::cerr);
+  std::ostream& out = standard_stream(1);
+  std::ostream& err = standard_stream(2);
+  int status = pewrol_run(args, native(), out, err);
   // The run's work is done whatever became of its messages. When they were
   // lost a run that succeeded ends with status 3; a run that had failed
   // keeps its own status, which says more.
-  if (!console_written()) {
-    std::cerr << text_of(msg::write_failed_stdout);
+  if (!console_written(out)) {
+    err << text_of(msg::write_failed_stdout);
     if (status == 0) status = 3;
   }
+  err.flush();
   return status;
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <memory>
 #include <new>
 #include <string>
@@ -131,5 +132,15 @@ bool is_terminal(int fd);
 // closed console window on Windows), then ends the process as the signal
 // would. A signal ignored when the program started stays ignored.
 void remove_on_interrupt();
+
+// The stream for what the run prints on standard output (1) or standard error
+// (2), marked with the kind of console it is (console.h). A Windows console
+// gets the text as UTF-16 through WriteConsoleW, so that every letter shows
+// whatever the console's code page: the program's UTF-8 as it is, directory
+// text quoted in a message from the directory's character set. Anything else
+// gets the bytes as they are, through std::cout or std::cerr: a file or a
+// pipe, and a POSIX terminal (which shows quoted control characters in caret
+// notation). The stream fails (badbit) when a write to it fails.
+std::ostream& standard_stream(int fd);
 
 }  // namespace pewrol

@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console.h"
 #include "platform_common.h"
 
 namespace pewrol {
@@ -563,6 +565,12 @@ void guard_standard_streams() {
 }
 
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
+
+std::ostream& standard_stream(int fd) {
+  std::ostream& s = fd == 2 ? std::cerr : std::cout;
+  set_console_kind(s, {is_terminal(fd), false});
+  return s;
+}
 
 void remove_on_interrupt() {
   struct sigaction sa = {};
