@@ -1,12 +1,20 @@
-// browser.mjs - the web page in headless Chromium, driven as a user would:
-// pick a file, set the options, press Convert, save the card files.
-// Shared by the browser test, the screenshot of the README and the benchmark.
+// browser.mjs - the web page in headless Chromium or Firefox, driven as a user
+// would: pick a file, set the options, press Convert, save the card files.
+// Shared by the browser tests, the screenshot of the README and the benchmark.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
+
+// Windows-1252 as browsers read it (some versions of node read it as Latin-1):
+// 0x80-0x9F from this table, where the five undefined bytes stay C1 controls.
+const high1252 = '\u20ac\x81\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030\u0160\u2039\u0152\x8d\u017d\x8f'
+  + '\x90\u2018\u2019\u201c\u201d\u2022\u2013\u2014\u02dc\u2122\u0161\u203a\u0153\x9d\u017e\u0178';
+export const cp1252 = {
+  decode: (bytes) => Array.from(bytes, (b) => (b >= 0x80 && b < 0xa0 ? high1252[b - 0x80] : String.fromCharCode(b))).join(''),
+};
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const pagePath = process.env.PEWROL_PAGE || path.join(root, 'build/web/index.html');
@@ -32,6 +40,23 @@ export function launch() {
   return puppeteer.launch({ executablePath: chromium(), headless: true, args });
 }
 
+// Firefox, saving every download into `saveDir` without asking; driven over
+// WebDriver BiDi.
+export function launchFirefox(saveDir) {
+  return puppeteer.launch({
+    browser: 'firefox',
+    executablePath: browserPath('FIREFOX', ['firefox-esr', 'firefox'], 'firefox-esr'),
+    headless: true,
+    extraPrefsFirefox: {
+      'browser.download.dir': saveDir,
+      'browser.download.folderList': 2,
+      'browser.download.useDownloadDir': true,
+      'browser.download.always_ask_before_handling_new_types': false,
+      'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream',
+    },
+  });
+}
+
 const ownRequest = (url) => url === pageUrl || url.startsWith('blob:') || url.startsWith('data:');
 
 // Records the tab's console errors, its uncaught errors and every request that
@@ -44,8 +69,9 @@ export function watch(page) {
   return log;
 }
 
-// Opens the page in a new tab, watched, where a request beyond the page is
-// refused; saved files go to `saveDir`.
+// Opens the page in a new Chromium tab, watched, where a request beyond the
+// page is refused; saved files go to `saveDir`. The tab's finished() lists the
+// downloads completed so far ({ key, name, file }: the file holds its bytes).
 export async function open(browser, { saveDir, width = 1200, height = 900 } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width, height });
@@ -61,7 +87,34 @@ export async function open(browser, { saveDir, width = 1200, height = 900 } = {}
     cdp.on('Browser.downloadProgress', (e) => { if (saved.has(e.guid)) saved.get(e.guid).state = e.state; });
   }
   await page.goto(pageUrl, { waitUntil: 'load' });
-  return { page, log, cdp, saved, saveDir };
+  const finished = () => [...saved].filter(([, d]) => d.state === 'completed')
+    .map(([guid, d]) => ({ key: guid, name: d.name, file: path.join(saveDir, guid) }));
+  return { page, log, saveDir, finished, failed: () => [...saved.values()].some((d) => d.state === 'canceled') };
+}
+
+// Opens the page in a new Firefox tab, watched; Firefox saves into `saveDir`,
+// which is emptied first. Firefox first makes a download's name empty, writes
+// a .part file beside it and renames that onto the name when done: finished()
+// lists the files whole by then (a card file is never empty).
+export async function openFirefox(browser, saveDir) {
+  for (const f of fs.readdirSync(saveDir)) fs.rmSync(path.join(saveDir, f), { recursive: true, force: true });
+  const page = await browser.newPage();
+  const log = watch(page);
+  await page.goto(pageUrl, { waitUntil: 'load' });
+  const size = (file) => {
+    try {
+      return fs.statSync(file).size;
+    } catch {
+      return 0;  // renamed meanwhile: a file Firefox was still writing
+    }
+  };
+  const finished = () => {
+    const names = fs.readdirSync(saveDir);
+    return names.filter((n) => !n.endsWith('.part') && !names.includes(`${n}.part`))
+      .map((name) => ({ key: name, name, file: path.join(saveDir, name) }))
+      .filter((f) => size(f.file) > 0);
+  };
+  return { page, log, saveDir, finished, failed: () => false };
 }
 
 // Converts the file at `file` with the page's controls; resolves when the run
@@ -88,20 +141,29 @@ export async function convert(tab, file, { codepage = '', maxCards = '', collect
   }), collect);
 }
 
-// Clicks the save link of `name` and returns the bytes the browser saved.
+// Clicks the save link named `name` and returns the file the browser saved:
+// { name, bytes }.
 export async function save(tab, name) {
-  const { page, saved, saveDir } = tab;
-  const before = new Set(saved.keys());
-  await page.$eval(`#downloads a[download="${name}"]`, (a) => a.click());
-  let guid, d;
-  for (const end = Date.now() + 30000; ; await new Promise((r) => setTimeout(r, 10))) {
-    [guid, d] = [...saved].find(([g, x]) => !before.has(g) && x.state !== 'inProgress') || [];
-    if (d) break;
-    if (Date.now() > end) throw new Error(`saving ${name} did not finish`);
+  const [got] = await saveBy(tab, [name], (page, n) => page.$eval(`a[download="${n}"]`, (a) => a.click()));
+  if (!got) throw new Error(`saving ${name} did not finish`);
+  return got;
+}
+
+// Runs `click(page, name)` for each of `names` and waits until as many more
+// downloads of those names have finished, or until none has come for 30
+// seconds; returns them ({ name, bytes }), in no particular order. (Firefox
+// may write a file of another name first, and rename it.)
+async function saveBy(tab, names, click) {
+  const before = new Set(tab.finished().map((f) => f.key)), wanted = new Set(names);
+  const fresh = () => tab.finished().filter((f) => !before.has(f.key) && wanted.has(f.name));
+  for (const n of names) await click(tab.page, n);
+  let count = 0, since = Date.now();
+  while (count < names.length && Date.now() - since < 30000 && !tab.failed()) {
+    await new Promise((r) => setTimeout(r, 20));
+    const now = fresh().length;
+    if (now !== count) [count, since] = [now, Date.now()];
   }
-  if (d.state !== 'completed') throw new Error(`saving ${name}: ${d.state}`);
-  const bytes = fs.readFileSync(path.join(saveDir, guid));
-  return { name: d.name, bytes };
+  return fresh().map((f) => ({ name: f.name, bytes: fs.readFileSync(f.file) }));
 }
 
 // The command line of the golden case in `dir`: the options the page has

@@ -13,8 +13,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import puppeteer from 'puppeteer-core';
-import { browserPath, convert, filesIn, goldenCommand, pageUrl, root, scratchDir, watch } from './browser.mjs';
+import { convert, filesIn, goldenCommand, launchFirefox, openFirefox, root, save, scratchDir } from './browser.mjs';
 
 const golden = path.join(root, 'tests/golden');
 
@@ -44,56 +43,28 @@ function goldenCase(name) {
 
 let browser;
 const saveDir = scratchDir('firefox');
-before(async () => {
-  browser = await puppeteer.launch({
-    browser: 'firefox',
-    executablePath: browserPath('FIREFOX', ['firefox-esr', 'firefox'], 'firefox-esr'),
-    headless: true,
-    extraPrefsFirefox: {
-      'browser.download.dir': saveDir,
-      'browser.download.folderList': 2,
-      'browser.download.useDownloadDir': true,
-      'browser.download.always_ask_before_handling_new_types': false,
-      'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream',
-    },
-  });
-});
+before(async () => { browser = await launchFirefox(saveDir); });
 after(async () => {
   await browser?.close();
   fs.rmSync(saveDir, { recursive: true, force: true });
 });
 
-// Clicks the save link of `name` and returns the bytes saved, once the file is
-// whole: Firefox first makes the name empty, writes a .part file beside it and
-// renames that onto the name when done. A card file is never empty.
-async function save(page, name) {
-  const file = path.join(saveDir, name);
-  fs.rmSync(file, { force: true });
-  await page.$eval(`#downloads a[download="${name}"]`, (a) => a.click());
-  for (const end = Date.now() + 30000; ; await new Promise((r) => setTimeout(r, 20))) {
-    if (fs.existsSync(file) && fs.statSync(file).size > 0 && !fs.existsSync(`${file}.part`)) return fs.readFileSync(file);
-    if (Date.now() > end) throw new Error(`saving ${name} did not finish`);
-  }
-}
-
 for (const name of cases) {
   test(`golden case ${name} in Firefox`, async () => {
     const want = goldenCase(name);
-    const page = await browser.newPage();
-    const log = watch(page);
+    const tab = await openFirefox(browser, saveDir);
     try {
-      await page.goto(pageUrl, { waitUntil: 'load' });
-      const got = await convert({ page }, want.input, { ...want.options, collect: false });
+      const got = await convert(tab, want.input, { ...want.options, collect: false });
       assert.equal(got.status, want.status, 'status');
       assert.equal(got.messages, want.messages, 'messages');
       assert.deepEqual(got.names, want.files.map((f) => f.name), 'card files offered');
-      for (const f of want.files) assert.ok((await save(page, f.name)).equals(f.bytes), `${f.name}: the golden bytes`);
+      for (const f of want.files) assert.ok((await save(tab, f.name)).bytes.equals(f.bytes), `${f.name}: the golden bytes`);
       const cards = want.files.reduce((n, f) => n + f.bytes.readUInt16LE(3), 0);
       assert.equal(got.count, cards, 'every card in the preview');
-      assert.deepEqual(log.errors, [], 'no console error');
-      assert.deepEqual(log.outside, [], 'no request leaves the page');
+      assert.deepEqual(tab.log.errors, [], 'no console error');
+      assert.deepEqual(tab.log.outside, [], 'no request leaves the page');
     } finally {
-      await page.close();
+      await tab.page.close();
     }
   });
 }

@@ -10,20 +10,13 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { convert, filesIn, goldenCommand, launch, open, pagePath, root, save, scratchDir } from './browser.mjs';
+import { convert, cp1252, filesIn, goldenCommand, launch, open, pagePath, root, save, scratchDir } from './browser.mjs';
 
 const pewrol = process.env.PEWROL || path.join(root, 'build/test/pewrol');
 const golden = path.join(root, 'tests/golden');
 const sample = path.join(root, 'examples/stmarks.txt');
 const damaged = path.join(golden, 'no-separator-after-some-cards/in/in.txt');
 
-// Windows-1252 as browsers read it (some versions of node read it as Latin-1):
-// 0x80-0x9F from this table, where the five undefined bytes stay C1 controls.
-const high1252 = '\u20ac\x81\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030\u0160\u2039\u0152\x8d\u017d\x8f'
-  + '\x90\u2018\u2019\u201c\u201d\u2022\u2013\u2014\u02dc\u2122\u0161\u203a\u0153\x9d\u017e\u0178';
-const cp1252 = {
-  decode: (bytes) => Array.from(bytes, (b) => (b >= 0x80 && b < 0xa0 ? high1252[b - 0x80] : String.fromCharCode(b))).join(''),
-};
 const codepages = ['437', '850', 'utf-8'];
 const cardName = (f) => path.basename(f).replace(/\.[^.]*$/, '') + '.crd';
 
