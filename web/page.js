@@ -1,15 +1,17 @@
 // page.js - the page's controls around the compiled converter.
 //
 // Runs before the converter's own start-up code, in the same scope: it hands
-// the directory file's bytes and the chosen options to web_run(), then shows
-// the messages, offers each card file made for saving and draws its cards.
+// the directory file's bytes and the chosen options to web_run(), then says
+// in plain words what the run came to, shows the messages, offers each card
+// file made for saving and draws their cards.
 'use strict';
 
 (() => {
   const $ = (id) => document.getElementById(id);
   const form = $('form'), picker = $('directory'), codepage = $('codepage'), maxCards = $('max-cards');
-  const button = $('convert'), outcome = $('outcome'), messages = $('messages');
-  const downloads = $('downloads'), cards = $('cards'), cardCount = $('card-count'), drop = $('drop');
+  const button = $('convert'), outcome = $('outcome'), offers = $('offers'), messages = $('messages');
+  const downloads = $('downloads'), cards = $('cards'), cardCount = $('card-count');
+  const drop = $('drop'), limitError = $('max-cards-error');
 
   let ready;
   const started = new Promise((resolve) => { ready = resolve; });
@@ -69,33 +71,47 @@
 
   const plural = (n, one, many) => `${n.toLocaleString('en')} ${n === 1 ? one : many}`;
 
-  function say(text, kind) {
+  // The outcome line: the text, its colour (`tone`) and what kind of outcome it
+  // is (data-outcome).
+  function say(text, tone = '', kind = '') {
     outcome.textContent = text;
-    outcome.className = kind || '';
+    outcome.className = tone;
+    if (kind) outcome.dataset.outcome = kind;
+    else delete outcome.dataset.outcome;
   }
 
-  function outcomeText(status, files, remarks) {
-    switch (status) {
-      case 0:
-        return (files > 1 ? `Done: ${files} card files are ready to save.` : 'Done: the card file is ready to save.')
-          + (remarks ? ' Read the messages: some cards may need a look.' : '');
-      case 1: return 'The converter refused the settings: nothing was converted. See the messages.';
-      case 2:
-        return 'The printout is damaged: the conversion stopped and no card file was made. The messages say where.';
-      case 3:
-        return 'The conversion failed (the file could not be read, or the browser ran out of memory).'
-          + ' No card file was made.';
-      default: return `The conversion ended with status ${status}. No card file was made.`;
-    }
+  // "Most cards in one card file": '' for no limit, the number as the
+  // converter is to get it, or null when the field holds anything but a whole
+  // number from 1 to 65535.
+  function cardLimit() {
+    const v = maxCards.value.trim();
+    if (!v) return '';
+    const n = /^[0-9]+$/.test(v) ? Number(v) : NaN;
+    return n >= 1 && n <= 65535 ? String(n) : null;
+  }
+
+  // Shows or takes away the field's own message; true when its value will do.
+  function checkLimit() {
+    const ok = cardLimit() !== null;
+    limitError.textContent = ok ? ''
+      : `“${maxCards.value.trim()}” is not a whole number from 1 to 65535. Type one, or leave the field empty`
+        + ' for one card file.';
+    limitError.hidden = ok;
+    if (ok) maxCards.removeAttribute('aria-invalid');
+    else maxCards.setAttribute('aria-invalid', 'true');
+    return ok;
   }
 
   let links = [];  // object URLs of the last run's card files
 
+  // Takes away what the page shows of the last run: its outcome stays until
+  // the caller says something else.
   function clear() {
     for (const url of links) URL.revokeObjectURL(url);
     links = [];
     delete messages.dataset.status;
     messages.textContent = '';
+    offers.replaceChildren();
     downloads.replaceChildren();
     cards.replaceChildren();
     cardCount.textContent = '';
@@ -105,6 +121,38 @@
   const marked = (b) => (b[0] === 0xff && b[1] === 0xfe) || (b[0] === 0xfe && b[1] === 0xff)
     || (b[0] === 0xef && b[1] === 0xbb && b[2] === 0xbf);
 
+  // A file without a mark whose bytes from 0x80 up, before the Ctrl-Z that
+  // ends a directory, all form UTF-8 sequences: an editor saved it again, and
+  // read byte by byte its letters come out wrong and its columns shift.
+  function looksUtf8(bytes) {
+    if (marked(bytes)) return false;
+    let end = bytes.indexOf(0x1a), from = 0;
+    if (end < 0) end = bytes.length;
+    while (from < end && bytes[from] < 0x80) from++;
+    if (from === end) return false;  // ASCII reads the same either way
+    try {
+      new TextDecoder('utf-8', { fatal: true }).decode(bytes.subarray(from, end));
+      return true;
+    } catch {
+      return false;
+    }
+  }
+
+  const heading = 'SURNAME/ADDRESS/PHONE';
+  // Whether the directory heading's words stand anywhere in the file: no page
+  // can carry the heading where they do not.
+  function mentionsHeading(bytes) {
+    const form = bytes[0] === 0xff && bytes[1] === 0xfe ? 'utf-16le'
+      : bytes[0] === 0xfe && bytes[1] === 0xff ? 'utf-16be' : 'windows-1252';
+    return new TextDecoder(form).decode(bytes).includes(heading);
+  }
+
+  // Control characters, and the five bytes Windows-1252 leaves undefined
+  // (which decode as C1 controls), show as U+FFFD, as the card lister prints
+  // them: the bytes of a file that is no text reach the screen as neither
+  // controls nor a wall of symbols.
+  const printable = (text) => text.replace(/[\x00-\x09\x0b-\x1f\x7f-\x9f]/g, '\ufffd');
+
   // The console's bytes as text. A directory line a message quotes is in the
   // directory's DOS code page as it stands (`dec`), or already Windows-1252
   // when the converter decoded a UTF-8 or UTF-16 file; the file names it
@@ -112,7 +160,7 @@
   function consoleText(bytes, dec, names) {
     const encoder = new TextEncoder();
     const wide = [...new Set(names)].map((n) => encoder.encode(n)).filter((b) => b.some((x) => x >= 0x80));
-    if (!wide.length) return dec.decode(bytes);
+    if (!wide.length) return printable(dec.decode(bytes));
     let text = '', from = 0;
     for (let i = 0; i < bytes.length;) {
       const name = wide.find((w) => w.every((x, k) => bytes[i + k] === x));
@@ -120,12 +168,101 @@
       text += dec.decode(bytes.subarray(from, i)) + utf8.decode(name);
       from = i += name.length;
     }
-    return text + dec.decode(bytes.subarray(from));
+    return printable(text + dec.decode(bytes.subarray(from)));
+  }
+
+  const retryAsUtf8 = { label: 'Convert again as UTF-8', codepage: 'utf-8' };
+  const retryAt599 = { label: 'Convert again at 599 cards a file', maxCards: '599' };
+
+  // What a run came to, in plain words: { kind, tone, text, offer, keep },
+  // where `offer` is the retry that helps, and `keep` says whether the card
+  // files made are worth saving. `run` holds the status, the messages
+  // (`text`), the number of card files made and their names, the directory
+  // file's name and bytes, and the code page chosen.
+  function outcomeOf(run) {
+    // Field by field: Debian's emscripten 3.1.6 may drop a destructuring
+    // declaration when it minifies the script.
+    const status = run.status, text = run.text, files = run.files, name = run.name, bytes = run.bytes;
+    const codepage = run.codepage;
+    const fail = (kind, words, offer) => ({ kind, tone: 'bad', text: words, offer, keep: false });
+    if (status === 1) return fail('refused', 'The converter refused the settings: nothing was converted. See the messages.');
+    if (status === 3) {
+      return fail('failed', 'The conversion failed (the file could not be read, or the browser ran out of memory).'
+        + ' No card file was made.');
+    }
+    if (status !== 0 && status !== 2) {
+      return fail('failed', `The conversion ended with status ${status}. No card file was made.`);
+    }
+
+    // The converter refuses a file without a household, or one where no page
+    // carries the heading. Another fault may end the run first, as when the
+    // lines of a PDF make a household with no separator: a file without the
+    // heading's words is no directory printout either.
+    const noHeading = /is not a directory printout: no page carries the SURNAME\/ADDRESS\/PHONE heading\.$/m.test(text)
+      || (text.includes('Malformed page.') && !mentionsHeading(bytes));
+    if (noHeading) {
+      return fail('not-printout', `${name} is not a directory printout: no page of it carries the ${heading} heading.`
+        + ' Choose the text file the directory program printed.');
+    }
+    if (/No household found in .*; .* is left as it was\.$/m.test(text)) {
+      return fail('not-printout', `${name} is not a directory printout: there is no household in it to put on a card.`
+        + ' Choose the text file the directory program printed.');
+    }
+    // One card file holds at most 65,535 cards and 2 GB; shared out, the cards
+    // of a run may take any number of files.
+    if (/Directory too large for one card file\.$/m.test(text)) {
+      return fail('too-large', `${name} has too many households for one card file, which holds at most 65,535 cards`
+        + ' and 2 GB. Convert again at 599 cards a file to share them out over several card files.', retryAt599);
+    }
+    if (/ would be larger than 2 GB, the most one card file can hold/.test(text)) {
+      return fail('too-large', `The cards of ${name} would pass 2 GB in a card file, the most one can hold.`
+        + ' Convert again at 599 cards a file to share them out over more card files.', retryAt599);
+    }
+    if (codepage !== 'utf-8' && looksUtf8(bytes)) {
+      const as = codepage ? `DOS code page ${codepage}` : 'Windows-1252';
+      const why = `${name} looks like UTF-8 (saved again by a modern editor), but it was read as ${as}:`;
+      return status === 0
+        ? { kind: 'utf-8', tone: 'warn', keep: true, offer: retryAsUtf8,
+            text: `${why} on the cards its accented letters show wrongly and its columns may be shifted.`
+              + ' Convert again as UTF-8.' }
+        : fail('utf-8', `${why} its columns shift, and the conversion stopped with no card file made.`
+               + ' Convert again as UTF-8.', retryAsUtf8);
+    }
+    if (status === 2) {
+      return fail('damaged', 'The printout is damaged: the conversion stopped and no card file was made.'
+        + ' The messages say where.');
+    }
+
+    const ready = files > 1 ? `${files} card files are ready to save` : 'the card file is ready to save';
+    // Anything said beyond "Done!" and the list of split card files is worth reading.
+    const big = /Warning: ([0-9,]+) cards; Cardfile may not open or save more than 599\.$/m.exec(text);
+    const listed = (line) => run.names.some((f) => line.startsWith(`${f}: `));
+    const said = (line) => line && line !== 'Done!' && !listed(line) && !(big && line.endsWith(big[0]));
+    const remarks = text.split('\n').some(said);
+    const look = remarks ? ' Read the messages: some cards may need a look.' : '';
+    if (big) {
+      const n = Number(big[1].replaceAll(',', '')).toLocaleString('en');
+      return { kind: 'over-599', tone: 'warn', keep: true, offer: retryAt599,
+               text: `Done: ${ready}, but ${files > 1 ? 'the largest holds' : 'it holds'} ${n} cards, and the card program`
+                 + ` may not open or save more than 599.${look} Convert again at 599 cards a file for files it opens.` };
+    }
+    return { kind: remarks ? 'notes' : 'done', tone: 'good', keep: true, text: `Done: ${ready}.${look}` };
   }
 
   function cardName(name) {
     const dot = name.lastIndexOf('.');
     return (dot > 0 ? name.slice(0, dot) : name) + '.crd';
+  }
+
+  // A link that saves `blob` as `name`, its text `text`, and `note` to go after it.
+  function saveLink(blob, name, text, note) {
+    const url = URL.createObjectURL(blob);
+    links.push(url);
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    a.textContent = text;
+    return [a, note];
   }
 
   const group_size = 60;
@@ -163,6 +300,10 @@
     cards.append(box);
   }
 
+  // Counts the runs begun and the files chosen: a run whose file was replaced
+  // while it read the file shows nothing.
+  let turn = 0;
+
   async function convert() {
     const file = picker.files[0];
     if (!file) {
@@ -170,6 +311,17 @@
       picker.focus();
       return;
     }
+    const limit = cardLimit();
+    if (limit === null) {
+      clear();
+      checkLimit();
+      say('Not converted: “Most cards in one card file” takes a whole number from 1 to 65535, or nothing.', 'bad',
+          'card-limit');
+      maxCards.focus();
+      return;
+    }
+    checkLimit();
+    const mine = ++turn;
     performance.mark('pewrol-convert');
     button.disabled = true;
     form.setAttribute('aria-busy', 'true');
@@ -178,8 +330,8 @@
     try {
       const bytes = new Uint8Array(await file.arrayBuffer());
       await started;
+      if (mine !== turn) return;
       const cp = codepage.value;
-      const limit = maxCards.value.trim();
       const options = [];
       if (cp) options.push('--codepage', cp);
       if (limit) options.push('--max-cards', limit);
@@ -197,7 +349,8 @@
       const made = [];
       for (let i = 0; i < _web_files(); i++) {
         const at = _web_file_data(i);
-        made.push({ name: UTF8ToString(_web_file_name(i)), bytes: HEAPU8.slice(at, at + _web_file_size(i)) });
+        const bytes = HEAPU8.slice(at, at + _web_file_size(i));
+        made.push({ name: UTF8ToString(_web_file_name(i)), bytes, cards: readCards(bytes) });
       }
       made.sort((a, b) => a.name.localeCompare(b.name, 'en', { numeric: true }));
 
@@ -208,26 +361,33 @@
       $('banner').textContent = cut < 0 ? text : text.slice(0, cut);
       const shown = cut < 0 ? '' : text.slice(cut + 1);
       messages.textContent = shown;
-      let total = 0;
-      for (const f of made) {
-        const url = URL.createObjectURL(new Blob([f.bytes], { type: 'application/octet-stream' }));
-        links.push(url);
-        const a = document.createElement('a');
-        a.href = url;
-        a.download = f.name;
-        a.textContent = `Save ${f.name}`;
-        const list = readCards(f.bytes);
-        total += list.length;
+
+      const total = made.reduce((n, f) => n + f.cards.length, 0);
+      const result = outcomeOf({ status, text: shown, files: made.length, names: made.map((f) => f.name), name: file.name,
+                                 bytes, codepage: cp });
+      const offered = result.keep ? made : [];
+      for (const f of offered) {
+        f.blob = new Blob([f.bytes], { type: 'application/octet-stream' });
         const li = document.createElement('li');
-        li.append(a, ` (${plural(list.length, 'card', 'cards')}, ${plural(f.bytes.length, 'byte', 'bytes')})`);
+        li.append(...saveLink(f.blob, f.name, `Save ${f.name}`,
+                              ` (${plural(f.cards.length, 'card', 'cards')}, ${plural(f.bytes.length, 'byte', 'bytes')})`));
         downloads.append(li);
-        drawCards(f.name, list, made.length > 1);
+        drawCards(f.name, f.cards, offered.length > 1);
       }
-      if (made.length) cardCount.textContent = `(${plural(total, 'card', 'cards')})`;
-      // Anything said beyond "Done!" and the list of split card files is worth reading.
-      const listed = (line) => made.some((f) => line.startsWith(`${f.name}: `));
-      const remarks = shown.split('\n').some((line) => line && line !== 'Done!' && !listed(line));
-      say(outcomeText(status, made.length, remarks), status === 0 ? 'good' : 'bad');
+      if (offered.length) cardCount.textContent = `(${plural(total, 'card', 'cards')})`;
+      if (result.offer) {
+        const retry = document.createElement('button');
+        retry.type = 'button';
+        retry.textContent = result.offer.label;
+        const offer = result.offer;
+        retry.addEventListener('click', () => {
+          if (offer.codepage) codepage.value = offer.codepage;
+          if (offer.maxCards) maxCards.value = offer.maxCards;
+          convert();
+        });
+        offers.append(retry);
+      }
+      say(result.text, result.tone, result.kind);
       messages.dataset.status = String(status);
       performance.measure('pewrol-show', 'pewrol-show');
       performance.measure('pewrol-convert', 'pewrol-convert');
@@ -238,6 +398,7 @@
     } finally {
       button.disabled = stopped;
       form.removeAttribute('aria-busy');
+      if (mine === turn) outcome.focus();
     }
   }
 
@@ -245,6 +406,16 @@
     e.preventDefault();
     convert();
   });
+  maxCards.addEventListener('change', checkLimit);
+  maxCards.addEventListener('input', () => { if (!limitError.hidden) checkLimit(); });
+
+  // A new directory file: what the page showed was about the one before.
+  function chosen() {
+    if (!picker.files[0]) return;
+    turn++;
+    clear();
+    say(`${picker.files[0].name} is ready: Convert when the settings are right.`);
+  }
 
   // A file dropped anywhere on the page is taken as the directory file, so that
   // a near miss does not make the browser open the file instead.
@@ -264,11 +435,9 @@
     drop.classList.remove('over');
     if (e.dataTransfer.files.length) {
       picker.files = e.dataTransfer.files;
-      say(`${picker.files[0].name} is ready: Convert when the settings are right.`);
+      chosen();
       button.focus();
     }
   });
-  picker.addEventListener('change', () => {
-    if (picker.files[0]) say(`${picker.files[0].name} is ready: Convert when the settings are right.`);
-  });
+  picker.addEventListener('change', chosen);
 })();

@@ -118,8 +118,8 @@ export async function openFirefox(browser, saveDir) {
 }
 
 // Converts the file at `file` with the page's controls; resolves when the run
-// has ended (pre#messages has data-status). `collect: false` leaves the cards'
-// text in the page.
+// has ended (pre#messages has data-status) or the page refused the settings
+// itself. `collect: false` leaves the cards' text in the page.
 export async function convert(tab, file, { codepage = '', maxCards = '', collect = true } = {}) {
   const { page } = tab;
   const input = await page.$('input#directory');
@@ -127,11 +127,31 @@ export async function convert(tab, file, { codepage = '', maxCards = '', collect
   await page.select('select#codepage', codepage);
   await page.$eval('input#max-cards', (el, v) => { el.value = v; }, String(maxCards));
   await page.click('button#convert');
-  await page.waitForSelector('pre#messages[data-status]', { timeout: 120000 });
-  return page.evaluate((collect) => ({
-    status: Number(document.querySelector('pre#messages').dataset.status),
+  return result(tab, collect);
+}
+
+// Clicks the button of the outcome's offer whose text matches `label` and
+// resolves when that run has ended, as convert() does.
+export async function retry(tab, label, { collect = true } = {}) {
+  const clicked = await tab.page.$$eval('#offers button', (bs, source) => {
+    const b = bs.find((x) => new RegExp(source).test(x.textContent));
+    b?.click();  // the run starts at once: the last run's status is gone
+    return b?.textContent;
+  }, label.source);
+  if (!clicked) throw new Error(`no offer matches ${label}`);
+  return result(tab, collect);
+}
+
+// What the page shows once a run has ended.
+async function result({ page }, collect) {
+  await page.waitForSelector('pre#messages[data-status], #outcome[data-outcome="card-limit"]', { timeout: 120000 });
+  const got = await page.evaluate((collect) => ({
+    status: document.querySelector('pre#messages').dataset.status ?? null,
     messages: document.querySelector('pre#messages').textContent,
     outcome: document.querySelector('#outcome').textContent,
+    kind: document.querySelector('#outcome').dataset.outcome,
+    offers: [...document.querySelectorAll('#offers button')].map((b) => b.textContent),
+    focused: document.activeElement.id,
     names: [...document.querySelectorAll('#downloads a[download]')].map((a) => a.getAttribute('download')),
     count: document.querySelectorAll('#cards .card').length,
     cards: collect ? [...document.querySelectorAll('#cards .card')].map((c) => ({
@@ -139,6 +159,7 @@ export async function convert(tab, file, { codepage = '', maxCards = '', collect
       body: c.querySelector('.body').textContent,
     })) : [],
   }), collect);
+  return { ...got, status: got.status === null ? NaN : Number(got.status) };  // NaN: no run ended
 }
 
 // Clicks the save link named `name` and returns the file the browser saved:

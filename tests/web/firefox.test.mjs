@@ -8,12 +8,14 @@
 // on every golden input; this one shows that the same page works in the other
 // browser an office is likely to have. Firefox is driven over WebDriver BiDi
 // and told to save downloads into a scratch folder without asking: a click on
-// a save link saves the card file there, as a user's click would.
+// a save link saves the card file there, as a user's click would. The tests of
+// outcomes.mjs (what the page says about a run, and offers next) run here too.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { convert, filesIn, goldenCommand, launchFirefox, openFirefox, root, save, scratchDir } from './browser.mjs';
+import { pageTests } from './outcomes.mjs';
 
 const golden = path.join(root, 'tests/golden');
 
@@ -68,3 +70,5 @@ for (const name of cases) {
     }
   });
 }
+
+pageTests(() => openFirefox(browser, saveDir));

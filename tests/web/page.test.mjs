@@ -1,6 +1,7 @@
 // page.test.mjs - the web page against the program: the same directory file
 // and options give the same status, messages and card files, byte for byte,
-// and the preview shows the cards those files hold.
+// and the preview shows the cards those files hold. The tests of outcomes.mjs
+// (what the page says about a run, and offers next) run here in Chromium.
 //
 //   PEWROL=build/test/pewrol node --test tests/web/page.test.mjs
 //
@@ -11,6 +12,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { convert, cp1252, filesIn, goldenCommand, launch, open, pagePath, root, save, scratchDir } from './browser.mjs';
+import { pageTests } from './outcomes.mjs';
 
 const pewrol = process.env.PEWROL || path.join(root, 'build/test/pewrol');
 const golden = path.join(root, 'tests/golden');
@@ -23,8 +25,12 @@ const cardName = (f) => path.basename(f).replace(/\.[^.]*$/, '') + '.crd';
 // Console text as the page shows it: the printout's bytes as the chosen DOS
 // code page (the system's iconv), else as Windows-1252, which is also what a
 // UTF-8 or UTF-16 directory file was turned into before it was read; the
-// names of files (`names`) in UTF-8.
+// names of files (`names`) in UTF-8; control characters, and the bytes
+// Windows-1252 leaves undefined, as U+FFFD.
 function consoleText(bytes, codepage, input, names) {
+  return rawConsoleText(bytes, codepage, input, names).replace(/[\x00-\x09\x0b-\x1f\x7f-\x9f]/g, '\ufffd');
+}
+function rawConsoleText(bytes, codepage, input, names) {
   const decoded = codepage === 'utf-8' || /^(\xff\xfe|\xfe\xff|\xef\xbb\xbf)/.test(input.toString('latin1'));
   const text = (b) => {
     if (!codepage || decoded) return cp1252.decode(b);
@@ -98,18 +104,21 @@ before(async () => { browser = await launch(); });
 after(async () => { await browser?.close(); });
 
 // Converts in a fresh tab and checks what every run must show: the program's
-// status, messages and card files, the preview of exactly those cards, no
-// console error and no request beyond the page.
+// status, messages and card files, the preview of exactly those cards, the
+// outcome "not a directory printout" where the program refused the file as
+// one, no console error and no request beyond the page.
 async function expectSameAsProgram(file, options = {}) {
   const args = [];
   if (options.codepage) args.push('--codepage', options.codepage);
   if (options.maxCards) args.push('--max-cards', String(options.maxCards));
   const want = native(file, args, options.codepage);
+  const refused = /is not a directory printout: |^No household found in /m.test(want.messages);
   const saveDir = scratchDir('save');
   const tab = await open(browser, { saveDir });
   try {
     const got = await convert(tab, file, options);
     assert.equal(got.status, want.status, 'status');
+    assert.equal(got.kind === 'not-printout', refused, `not a printout: ${got.outcome}`);
     assert.equal(got.messages, want.messages, 'messages');
     assert.deepEqual(got.names, want.files.map((f) => f.name), 'card files offered');
     for (const f of want.files) {
@@ -217,22 +226,6 @@ describe('the page', () => {
     }
   });
 
-  test('the outcome in plain words', async () => {
-    const cases = [
-      { file: sample, want: /^Done: the card file is ready to save\.$/ },
-      { file: sample, options: { maxCards: 10 }, want: /^Done: 4 card files are ready to save\.$/ },
-      { file: path.join(golden, 'reports-that-go-on/in/in.txt'), want: /^Done: .* Read the messages/ },
-      { file: sample, options: { maxCards: 0 }, want: /^The converter refused the settings/ },
-      { file: damaged, want: /^The printout is damaged/ },
-    ];
-    const tab = await open(browser);
-    try {
-      for (const c of cases) assert.match((await convert(tab, c.file, c.options)).outcome, c.want, JSON.stringify(c));
-    } finally {
-      await tab.page.close();
-    }
-  });
-
   test('a converter that aborts is reported, and not run again', async () => {
     const tab = await open(browser);
     try {
@@ -314,3 +307,7 @@ describe('the page', () => {
     assert.ok(fs.statSync(pagePath).size <= 1 << 20, `${pagePath} is ${fs.statSync(pagePath).size} bytes`);
   });
 });
+
+const saves = scratchDir('saves');
+after(() => fs.rmSync(saves, { recursive: true, force: true }));
+pageTests(() => open(browser, { saveDir: saves }));
