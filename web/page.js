@@ -3,14 +3,14 @@
 // Runs before the converter's own start-up code, in the same scope: it hands
 // the directory file's bytes and the chosen options to web_run(), then says
 // in plain words what the run came to, shows the messages, offers each card
-// file made for saving and draws their cards.
+// file made for saving (several also as one ZIP) and draws their cards.
 'use strict';
 
 (() => {
   const $ = (id) => document.getElementById(id);
   const form = $('form'), picker = $('directory'), codepage = $('codepage'), maxCards = $('max-cards');
   const button = $('convert'), outcome = $('outcome'), offers = $('offers'), messages = $('messages');
-  const downloads = $('downloads'), cards = $('cards'), cardCount = $('card-count');
+  const saveAll = $('save-all'), downloads = $('downloads'), cards = $('cards'), cardCount = $('card-count');
   const drop = $('drop'), limitError = $('max-cards-error');
 
   let ready;
@@ -102,16 +102,52 @@
     return ok;
   }
 
+  // Chromium drops the downloads a page starts beyond ten a second, so clicks
+  // on save links that come quicker than `spacing` apart are queued and saved
+  // one after the other. A click with a free slot saves at once, as a plain
+  // link does.
+  const spacing = 150;  // ms
+  let lastSave = -Infinity, queued = [], drain = 0;
+  function saveClick(e) {
+    const a = e.target.closest('a[download]');
+    if (!a || e.button !== 0 || e.ctrlKey || e.metaKey || e.shiftKey || e.altKey) return;
+    const now = performance.now();
+    if (!queued.length && now - lastSave >= spacing) {
+      lastSave = now;
+      return;
+    }
+    e.preventDefault();
+    queued.push({ href: a.href, name: a.download });
+    if (!drain) drain = setTimeout(saveNext, Math.max(0, lastSave + spacing - now));
+  }
+  function saveNext() {
+    const next = queued.shift();
+    const a = document.createElement('a');
+    a.href = next.href;
+    a.download = next.name;
+    a.hidden = true;
+    document.body.append(a);
+    a.click();
+    a.remove();
+    lastSave = performance.now();
+    drain = queued.length ? setTimeout(saveNext, spacing) : 0;
+  }
+
   let links = [];  // object URLs of the last run's card files
 
   // Takes away what the page shows of the last run: its outcome stays until
   // the caller says something else.
   function clear() {
+    clearTimeout(drain);
+    drain = 0;
+    queued = [];
     for (const url of links) URL.revokeObjectURL(url);
     links = [];
     delete messages.dataset.status;
     messages.textContent = '';
     offers.replaceChildren();
+    saveAll.replaceChildren();
+    saveAll.hidden = true;
     downloads.replaceChildren();
     cards.replaceChildren();
     cardCount.textContent = '';
@@ -374,6 +410,13 @@
         downloads.append(li);
         drawCards(f.name, f.cards, offered.length > 1);
       }
+      const zip = offered.length > 1 ? zipArchive(offered, new Date()) : null;
+      if (zip) {
+        const base = cardName(file.name).slice(0, -'.crd'.length);
+        saveAll.append(...saveLink(zip, `${base}.zip`, 'Save all (ZIP)',
+                                   ` (${offered.length} card files in one, ${plural(zip.size, 'byte', 'bytes')})`));
+        saveAll.hidden = false;
+      }
       if (offered.length) cardCount.textContent = `(${plural(total, 'card', 'cards')})`;
       if (result.offer) {
         const retry = document.createElement('button');
@@ -406,6 +449,8 @@
     e.preventDefault();
     convert();
   });
+  downloads.addEventListener('click', saveClick);
+  saveAll.addEventListener('click', saveClick);
   maxCards.addEventListener('change', checkLimit);
   maxCards.addEventListener('input', () => { if (!limitError.hidden) checkLimit(); });
 

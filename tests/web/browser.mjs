@@ -52,7 +52,7 @@ export function launchFirefox(saveDir) {
       'browser.download.folderList': 2,
       'browser.download.useDownloadDir': true,
       'browser.download.always_ask_before_handling_new_types': false,
-      'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream',
+      'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream,application/zip',
     },
   });
 }
@@ -95,7 +95,7 @@ export async function open(browser, { saveDir, width = 1200, height = 900 } = {}
 // Opens the page in a new Firefox tab, watched; Firefox saves into `saveDir`,
 // which is emptied first. Firefox first makes a download's name empty, writes
 // a .part file beside it and renames that onto the name when done: finished()
-// lists the files whole by then (a card file is never empty).
+// lists the files whole by then (a card file or an archive is never empty).
 export async function openFirefox(browser, saveDir) {
   for (const f of fs.readdirSync(saveDir)) fs.rmSync(path.join(saveDir, f), { recursive: true, force: true });
   const page = await browser.newPage();
@@ -153,6 +153,7 @@ async function result({ page }, collect) {
     offers: [...document.querySelectorAll('#offers button')].map((b) => b.textContent),
     focused: document.activeElement.id,
     names: [...document.querySelectorAll('#downloads a[download]')].map((a) => a.getAttribute('download')),
+    archive: document.querySelector('#save-all a[download]')?.getAttribute('download'),
     count: document.querySelectorAll('#cards .card').length,
     cards: collect ? [...document.querySelectorAll('#cards .card')].map((c) => ({
       index: c.querySelector('.index').textContent,
@@ -162,12 +163,21 @@ async function result({ page }, collect) {
   return { ...got, status: got.status === null ? NaN : Number(got.status) };  // NaN: no run ended
 }
 
-// Clicks the save link named `name` and returns the file the browser saved:
-// { name, bytes }.
+// Clicks the save link named `name` (a card file's, or Save all's) and
+// returns the file the browser saved: { name, bytes }.
 export async function save(tab, name) {
   const [got] = await saveBy(tab, [name], (page, n) => page.$eval(`a[download="${n}"]`, (a) => a.click()));
   if (!got) throw new Error(`saving ${name} did not finish`);
   return got;
+}
+
+// Clicks the card files' save links one after the other, as quickly as a
+// mouse can, without waiting for any download; returns the files saved.
+export async function saveQuickly(tab) {
+  const links = await tab.page.$$('#downloads a[download]');
+  const names = await Promise.all(links.map((a) => a.evaluate((x) => x.download)));
+  let i = 0;
+  return saveBy(tab, names, () => links[i++].click());
 }
 
 // Runs `click(page, name)` for each of `names` and waits until as many more

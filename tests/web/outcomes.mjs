@@ -2,13 +2,16 @@
 // any browser: page.test.mjs runs these tests in Chromium, firefox.test.mjs in
 // Firefox.
 //
-// pageTests(openTab) declares them; openTab() opens the page in a new tab of
-// the browser under test (see open() and openFirefox() in browser.mjs).
+// pageTests(openTab, options) declares them; openTab() opens the page in a new
+// tab of the browser under test (see open() and openFirefox() in browser.mjs),
+// and `options.native(file, args)`, when given, runs the program on a copy of
+// the file: { status, messages, files }.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, test } from 'node:test';
-import { convert, cp1252, retry, root, save, scratchDir } from './browser.mjs';
+import { convert, cp1252, filesIn, retry, root, save, saveQuickly, scratchDir } from './browser.mjs';
 
 const golden = path.join(root, 'tests/golden');
 const sample = path.join(root, 'examples/stmarks.txt');
@@ -21,6 +24,13 @@ const accented = path.join(golden, 'accents-in-windows-1252');
 // Messages as the page shows them hold no control character but line ends:
 // the bytes of a file that is no text come out as U+FFFD.
 const controls = /[\x00-\x09\x0b-\x1f\x7f-\x9f]/;
+
+// The number of cards a card file's header gives, and its index lines.
+const cardCount = (bytes) => bytes.readUInt16LE(3);
+const indexLines = (bytes) => Array.from({ length: cardCount(bytes) }, (_, k) => {
+  const text = bytes.subarray(5 + 52 * k + 11, 5 + 52 * (k + 1));
+  return text.subarray(0, text.indexOf(0)).toString('latin1');
+});
 
 // A directory of `n` households of a surname and a head each, 60 to a page.
 function directory(n) {
@@ -61,7 +71,25 @@ function fixtures(dir) {
   };
 }
 
-export function pageTests(openTab) {
+// The entries of the ZIP archive `bytes` as `unzip` reads them, after
+// `unzip -t` has found every one whole: [{ name, bytes }] in the archive's order.
+function unzipped(bytes) {
+  const dir = scratchDir('zip');
+  try {
+    const zip = path.join(dir, 'all.zip');
+    fs.writeFileSync(zip, bytes);
+    const env = { ...process.env, LC_ALL: 'C.UTF-8' };
+    const t = spawnSync('unzip', ['-t', zip], { encoding: 'utf8', env });
+    assert.equal(t.status, 0, `unzip -t: ${t.stdout}${t.stderr}`);
+    assert.match(t.stdout, /No errors detected/);
+    const names = spawnSync('unzip', ['-Z1', zip], { encoding: 'utf8', env }).stdout.split('\n').filter(Boolean);
+    return names.map((name) => ({ name, bytes: spawnSync('unzip', ['-p', zip, name], { env, maxBuffer: 1 << 30 }).stdout }));
+  } finally {
+    fs.rmSync(dir, { recursive: true });
+  }
+}
+
+export function pageTests(openTab, { native } = {}) {
   describe('the page says what happened', () => {
     test('each outcome in plain words, with the offer that helps and the focus on it', async () => {
       const dir = scratchDir('outcomes');
@@ -101,6 +129,7 @@ export function pageTests(openTab) {
           assert.match(got.outcome, c.want, why);
           assert.equal(got.names.length, c.files ?? 0, `${why}: card files offered`);
           assert.equal(got.count > 0, Boolean(c.files), `${why}: cards drawn`);
+          assert.equal(Boolean(got.archive), (c.files ?? 0) > 1, `${why}: Save all`);
           assert.equal(got.offers.length, c.offer ? 1 : 0, `${why}: offers`);
           if (c.offer) assert.match(got.offers[0], c.offer, why);
           if (c.messages) assert.match(got.messages, c.messages, why);
@@ -118,7 +147,7 @@ export function pageTests(openTab) {
       const tab = await openTab();
       const { page } = tab;
       const shown = () => page.evaluate(() => ({
-        links: document.querySelectorAll('#downloads a').length,
+        links: document.querySelectorAll('#downloads a, #save-all a').length,
         cards: document.querySelectorAll('#cards .card').length,
         offers: document.querySelectorAll('#offers button').length,
         messages: document.querySelector('#messages').textContent,
@@ -218,7 +247,29 @@ export function pageTests(openTab) {
       }
     });
 
-    test('too many households for one card file: shared out at 599 a file in one click', async () => {
+    test('Save all (ZIP) holds every card file, whole, under its name', async () => {
+      // The split golden case, its input under a name beyond ASCII: the
+      // archive flags those names as UTF-8.
+      const dir = scratchDir('save-all');
+      const want = filesIn(path.join(golden, 'split-1800-households-at-599/out'))
+        .map((f) => ({ name: f.name.replace('parish', 'Gómez 名簿'), bytes: f.bytes }));
+      const file = path.join(dir, 'Gómez 名簿.txt');
+      fs.copyFileSync(path.join(golden, 'split-1800-households-at-599/in/parish.txt'), file);
+      const tab = await openTab();
+      try {
+        const got = await convert(tab, file, { maxCards: 599 });
+        assert.deepEqual(got.names, want.map((f) => f.name));
+        assert.equal(got.archive, 'Gómez 名簿.zip');
+        const zip = await save(tab, got.archive);
+        assert.deepEqual(unzipped(zip.bytes), want);
+        assert.deepEqual(tab.log.errors, []);
+      } finally {
+        await tab.page.close();
+        fs.rmSync(dir, { recursive: true });
+      }
+    });
+
+    test('too many households for one card file: shared out at 599 a file in one click, and saved in one archive', async () => {
       const dir = scratchDir('too-many');
       const file = path.join(dir, 'parish.txt');
       fs.writeFileSync(file, directory(65536));
@@ -229,17 +280,42 @@ export function pageTests(openTab) {
         assert.equal(over.messages, 'Directory too large for one card file.\n');
         assert.equal(over.kind, 'too-large');
         assert.match(over.outcome, /^parish\.txt has too many households for one card file/);
-        assert.deepEqual(over.names, []);
+        assert.deepEqual([over.names, over.archive], [[], undefined]);
         const split = await retry(tab, /599/, { collect: false });
         assert.equal(await tab.page.$eval('input#max-cards', (i) => i.value), '599', 'the limit is shown');
         assert.equal(split.kind, 'done');
         assert.equal(split.names.length, 110);
         assert.equal(split.count, 65536);
         assert.equal(split.focused, 'outcome');
+        const parts = unzipped((await save(tab, split.archive)).bytes);
+        assert.deepEqual(parts.map((p) => p.name), split.names);
+        // 65,536 cards over 110 files: 86 of 596, then 24 of 595, in directory order.
+        let next = 0;
+        parts.forEach((p, i) => {
+          const names = indexLines(p.bytes);
+          assert.equal(names.length, i < 86 ? 596 : 595, p.name);
+          assert.equal(names[0], `FAMILY${String(next).padStart(5, '0')}, Head${next}`, p.name);
+          next += names.length;
+        });
+        if (native) assert.deepEqual(parts, native(file, ['--max-cards', '599']).files, 'the program\'s files');
         assert.deepEqual(tab.log.errors, []);
       } finally {
         await tab.page.close();
         fs.rmSync(dir, { recursive: true });
+      }
+    });
+
+    test('quick clicks on several save links save every file', async () => {
+      const tab = await openTab();
+      try {
+        const got = await convert(tab, sample, { maxCards: 2 });
+        assert.equal(got.names.length, 16);
+        const saved = await saveQuickly(tab);
+        assert.deepEqual(saved.map((f) => f.name).sort(), [...got.names].sort());
+        for (const f of saved) assert.equal(cardCount(f.bytes), f.name === 'stmarks-16.crd' ? 1 : 2, f.name);
+        assert.deepEqual(tab.log.errors, []);
+      } finally {
+        await tab.page.close();
       }
     });
   });

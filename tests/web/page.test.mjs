@@ -310,4 +310,4 @@ describe('the page', () => {
 
 const saves = scratchDir('saves');
 after(() => fs.rmSync(saves, { recursive: true, force: true }));
-pageTests(() => open(browser, { saveDir: saves }));
+pageTests(() => open(browser, { saveDir: saves }), { native });
