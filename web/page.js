@@ -27,7 +27,6 @@
   '850': 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜø£Ø×ƒáíóúñÑªº¿®¬½¼¡«»░▒▓│┤ÁÂÀ©╣║╗╝¢¥┐└┴┬├─┼ãÃ╚╔╩╦╠═╬¤ðÐÊËÈıÍÎÏ┘┌█▄¦Ì▀ÓßÔÒõÕµþÞÚÛÙýÝ¯´\u00ad±‗¾¶§÷¸°¨·¹³²■\u00a0',
   };
   const cp1252 = new TextDecoder('windows-1252');
-  const utf8 = new TextDecoder('utf-8');
   // The text of the directory's bytes as the chosen DOS code page reads them.
   function decoder(cp) {
     if (!dos[cp]) return cp1252;
@@ -69,7 +68,8 @@
     return list;
   }
 
-  const plural = (n, one, many) => `${n.toLocaleString('en')} ${n === 1 ? one : many}`;
+  const number = new Intl.NumberFormat('en');
+  const plural = (n, one, many) => `${number.format(n)} ${n === 1 ? one : many}`;
 
   // The outcome line: the text, its colour (`tone`) and what kind of outcome it
   // is (data-outcome).
@@ -194,15 +194,25 @@
   // when the converter decoded a UTF-8 or UTF-16 file; the file names it
   // prints are UTF-8, as the page gave them.
   function consoleText(bytes, dec, names) {
+    // The names beyond ASCII, looked up by their bytes as a string of one
+    // character a byte (Windows-1252 gives each byte a character of its own),
+    // the longest first where one begins another.
     const encoder = new TextEncoder();
-    const wide = [...new Set(names)].map((n) => encoder.encode(n)).filter((b) => b.some((x) => x >= 0x80));
-    if (!wide.length) return printable(dec.decode(bytes));
+    const wide = new Map();
+    for (const n of new Set(names)) {
+      const b = encoder.encode(n);
+      if (b.some((x) => x >= 0x80)) wide.set(cp1252.decode(b), n);
+    }
+    if (!wide.size) return printable(dec.decode(bytes));
+    const lengths = [...new Set([...wide.keys()].map((k) => k.length))].sort((a, b) => b - a);
+    const first = new Set([...wide.keys()].map((k) => k.charCodeAt(0)));
+    const keys = cp1252.decode(bytes);
     let text = '', from = 0;
     for (let i = 0; i < bytes.length;) {
-      const name = wide.find((w) => w.every((x, k) => bytes[i + k] === x));
-      if (!name) { i++; continue; }
-      text += dec.decode(bytes.subarray(from, i)) + utf8.decode(name);
-      from = i += name.length;
+      const length = first.has(keys.charCodeAt(i)) ? lengths.find((l) => wide.has(keys.substr(i, l))) : undefined;
+      if (!length) { i++; continue; }
+      text += dec.decode(bytes.subarray(from, i)) + wide.get(keys.substr(i, length));
+      from = i += length;
     }
     return printable(text + dec.decode(bytes.subarray(from)));
   }
@@ -272,12 +282,16 @@
     const ready = files > 1 ? `${files} card files are ready to save` : 'the card file is ready to save';
     // Anything said beyond "Done!" and the list of split card files is worth reading.
     const big = /Warning: ([0-9,]+) cards; Cardfile may not open or save more than 599\.$/m.exec(text);
-    const listed = (line) => run.names.some((f) => line.startsWith(`${f}: `));
+    const names = new Set(run.names);
+    const listed = (line) => {
+      for (let at = line.indexOf(': '); at > 0; at = line.indexOf(': ', at + 1)) if (names.has(line.slice(0, at))) return true;
+      return false;
+    };
     const said = (line) => line && line !== 'Done!' && !listed(line) && !(big && line.endsWith(big[0]));
     const remarks = text.split('\n').some(said);
     const look = remarks ? ' Read the messages: some cards may need a look.' : '';
     if (big) {
-      const n = Number(big[1].replaceAll(',', '')).toLocaleString('en');
+      const n = number.format(Number(big[1].replaceAll(',', '')));
       return { kind: 'over-599', tone: 'warn', keep: true, offer: retryAt599,
                text: `Done: ${ready}, but ${files > 1 ? 'the largest holds' : 'it holds'} ${n} cards, and the card program`
                  + ` may not open or save more than 599.${look} Convert again at 599 cards a file for files it opens.` };
@@ -388,7 +402,8 @@
         const bytes = HEAPU8.slice(at, at + _web_file_size(i));
         made.push({ name: UTF8ToString(_web_file_name(i)), bytes, cards: readCards(bytes) });
       }
-      made.sort((a, b) => a.name.localeCompare(b.name, 'en', { numeric: true }));
+      const order = new Intl.Collator('en', { numeric: true });
+      made.sort((a, b) => order.compare(a.name, b.name));
 
       const text = consoleText(HEAPU8.subarray(_web_console(), _web_console() + _web_console_size()),
                                marked(bytes) || cp === 'utf-8' ? cp1252 : decoder(cp),
