@@ -3,7 +3,9 @@
 // files to remove when the process is interrupted.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,21 +53,35 @@ void fresh_letters(char* p, std::size_t n);
 template <class Name>
 class pending_files {
 public:
-  // Room for `more` names besides those listed; may throw std::bad_alloc.
-  void reserve(std::size_t more = 1) { names.reserve(names.size() + more); }
+  // Room for `more` names besides those listed; may throw std::bad_alloc. The
+  // room grows as a vector's does, so that asking for it name by name stays
+  // cheap however many names there are.
+  void reserve(std::size_t more = 1) {
+    if (head == names.size()) clear();
+    if (names.capacity() - names.size() < more) names.reserve(std::max(names.size() + more, 2 * names.capacity()));
+  }
   void add(Name&& n) noexcept { names.push_back(std::move(n)); }
+  // The names are most often dropped in the order they were added (the parts
+  // of a split): the first one goes in a step, however many there are.
   void drop(const Name& n) noexcept {
-    for (auto it = names.begin(); it != names.end(); ++it)
-      if (*it == n) {
-        names.erase(it);
+    for (std::size_t i = head; i < names.size(); ++i)
+      if (names[i] == n) {
+        if (i == head)
+          names[head++].clear();
+        else
+          names.erase(names.begin() + static_cast<std::ptrdiff_t>(i));
         return;
       }
   }
-  void clear() noexcept { names.clear(); }
-  const std::vector<Name>& all() const { return names; }
+  void clear() noexcept {
+    names.clear();
+    head = 0;
+  }
+  std::span<const Name> all() const { return {names.data() + head, names.size() - head}; }
 
 private:
-  std::vector<Name> names;
+  std::vector<Name> names;  // from head on
+  std::size_t head = 0;
 };
 
 }  // namespace pewrol
