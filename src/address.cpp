@@ -1,0 +1,206 @@
+// address.cpp - the rules that read an address line as a part of the address.
+#include "address.h"
+
+#include <array>
+#include <cstring>
+
+#include "blank.h"
+
+namespace pewrol {
+
+namespace {
+// What each byte may be in a line of each kind, one bit a kind.
+enum : unsigned char {
+  digit_ = 1,     // 0-9
+  upper_ = 2,     // A-Z
+  lower_ = 4,     // a-z
+  phone_ = 8,     // besides the digits in a phone number: blanks ( ) - . + /
+  atext_ = 16,    // besides letters and digits in an e-mail's local part (RFC 5322's atext)
+  place_ = 32,    // in a locality: its letters, blanks . ' -
+  blank_ = 64,    // a blank inside a line
+  letter_ = 128,  // a letter of a locality: ASCII, or any byte above it (the accented
+                  // letters of each code page the directory may be in)
+};
+constexpr std::array<unsigned char, 256> kinds = [] {
+  std::array<unsigned char, 256> k{};
+  for (int c = '0'; c <= '9'; ++c) k[c] |= digit_;
+  for (int c = 'A'; c <= 'Z'; ++c) k[c] |= upper_ | letter_ | place_;
+  for (int c = 'a'; c <= 'z'; ++c) k[c] |= lower_ | letter_ | place_;
+  for (int c = 0x80; c <= 0xFF; ++c) k[c] |= letter_ | place_;
+  for (const char c : std::string_view(" \t()-.+/")) k[static_cast<unsigned char>(c)] |= phone_;
+  for (const char c : std::string_view("!#$%&'*+-/=?^_`{|}~")) k[static_cast<unsigned char>(c)] |= atext_;
+  for (const char c : std::string_view(" \t.'-")) k[static_cast<unsigned char>(c)] |= place_;
+  k[' '] |= blank_;
+  k['\t'] |= blank_;
+  return k;
+}();
+bool is(char c, unsigned char kind) { return kinds[static_cast<unsigned char>(c)] & kind; }
+bool digit(char c) { return is(c, digit_); }
+bool upper(char c) { return is(c, upper_); }
+bool space(char c) { return is(c, blank_); }
+char lower(char c) { return upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string_view trimmed(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && isblk(s[b])) ++b;
+  while (e > b && isblk(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// The postal code at the end of s, after a blank: 99999, 99999-9999, or
+// A9A 9A9 (A9A9A9 too); empty when there is none.
+std::string_view postal_code_of(std::string_view s) {
+  auto fits = [&](std::string_view pattern) {
+    if (s.size() <= pattern.size() || !space(s[s.size() - pattern.size() - 1])) return false;
+    const char* t = s.data() + s.size() - pattern.size();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+      const char c = t[i];
+      if (!(pattern[i] == '9' ? digit(c) : pattern[i] == 'A' ? upper(c) : c == pattern[i])) return false;
+    }
+    return true;
+  };
+  if (s.size() < 6 || !digit(s.back())) return {};
+  std::string_view found;
+  if (digit(s[s.size() - 2]))  // a ZIP code
+    found = fits("99999-9999") ? "99999-9999" : fits("99999") ? "99999" : "";
+  else
+    found = fits("A9A 9A9") ? "A9A 9A9" : fits("A9A9A9") ? "A9A9A9" : "";
+  return s.substr(s.size() - found.size());
+}
+
+// The rules on a line without blanks at either end.
+bool phone_line(std::string_view s) {
+  // A phone number, and its extension, end in a digit: most streets do not.
+  if (s.empty() || !digit(s.back())) return false;
+  std::size_t i = 0, digits = 0;
+  for (; i < s.size(); ++i) {
+    const unsigned char k = kinds[static_cast<unsigned char>(s[i])];
+    if (!(k & (digit_ | phone_))) break;
+    digits += k & digit_;
+  }
+  if (digits < 7 || digits > 15) return false;
+  if (i == s.size()) return true;
+  // An extension: "x" or "ext", perhaps a dot and blanks, then digits to the end.
+  if (lower(s[i]) == 'x')
+    i += 1;
+  else if (s.size() - i >= 3 && lower(s[i]) == 'e' && lower(s[i + 1]) == 'x' && lower(s[i + 2]) == 't')
+    i += 3;
+  else
+    return false;
+  if (i < s.size() && s[i] == '.') ++i;
+  while (i < s.size() && space(s[i])) ++i;
+  if (i == s.size()) return false;
+  for (; i < s.size(); ++i)
+    if (!digit(s[i])) return false;
+  return true;
+}
+
+bool email_line(std::string_view s) {
+  // The domain ends in a letter; in the local part, atext and dots, no dot
+  // first, last or twice. A blank, which most lines have early, ends the look
+  // at once.
+  if (s.empty() || !is(s.back(), upper_ | lower_)) return false;
+  std::size_t at = 0;
+  char prev = '.';
+  for (; at < s.size() && s[at] != '@'; ++at) {
+    const char c = s[at];
+    if (c == '.' ? prev == '.' : !is(c, digit_ | upper_ | lower_ | atext_)) return false;
+    prev = c;
+  }
+  if (at == s.size() || prev == '.') return false;
+  // The domain: two or more labels of letters, digits and inner hyphens; the
+  // last one letters only, at least two.
+  std::size_t labels = 0, label_len = 0;
+  bool letters_only = true;
+  prev = '.';
+  for (const char c : s.substr(at + 1)) {
+    if (c == '.') {
+      if (label_len == 0 || prev == '-') return false;
+      ++labels;
+      label_len = 0;
+      letters_only = true;
+    } else if (is(c, digit_ | upper_ | lower_) || (c == '-' && label_len > 0)) {
+      ++label_len;
+      letters_only = letters_only && !digit(c) && c != '-';
+    } else {
+      return false;
+    }
+    prev = c;
+  }
+  return labels >= 1 && label_len >= 2 && letters_only;
+}
+
+bool city_line(std::string_view s, std::string_view& city, std::string_view& region, std::string_view& postal_code) {
+  const std::string_view postal = postal_code_of(s);
+  if (postal.empty()) return false;
+  s.remove_suffix(postal.size());
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  // Two capital letters, after a blank or the comma.
+  if (s.size() < 3 || !upper(s[s.size() - 1]) || !upper(s[s.size() - 2])) return false;
+  const std::string_view reg = s.substr(s.size() - 2);
+  s.remove_suffix(2);
+  if (!space(s.back()) && s.back() != ',') return false;
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  if (!s.empty() && s.back() == ',') s.remove_suffix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  // The locality, beginning with a letter.
+  if (s.empty() || !is(s.front(), letter_)) return false;
+  for (const char c : s)
+    if (!is(c, place_)) return false;
+  city = s;
+  region = reg;
+  postal_code = postal;
+  return true;
+}
+}  // namespace
+
+bool is_phone(std::string_view line) { return phone_line(trimmed(line)); }
+bool is_email(std::string_view line) { return email_line(trimmed(line)); }
+bool read_city_line(std::string_view line, std::string_view& city, std::string_view& region,
+                    std::string_view& postal_code) {
+  return city_line(trimmed(line), city, region, postal_code);
+}
+
+std::string_view address::text(const family& f, std::size_t i) {
+  std::string_view s = f.address(i);
+  while (!s.empty() && isblk(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+void read_address(const family& f, address& a) {
+  const std::size_t n = f.address_count();
+  a.parts.assign(n, line_part::street);
+  a.city_line = address::none;
+  a.phone = address::none;
+  a.email = address::none;
+  a.streets = n;
+  a.extras = 0;
+  // One at a time: a chain would copy each from the one before, reading back
+  // what was only just stored.
+  a.city = {};
+  a.region = {};
+  a.postal_code = {};
+  std::size_t last_other = address::none;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view line = trimmed(address::text(f, i));
+    std::size_t* first = phone_line(line) ? &a.phone : email_line(line) ? &a.email : nullptr;
+    if (!first) {
+      last_other = i;
+      continue;
+    }
+    a.parts[i] = *first != address::none ? line_part::extra : first == &a.phone ? line_part::phone : line_part::email;
+    if (*first == address::none) *first = i;
+    a.extras += a.parts[i] == line_part::extra;
+    --a.streets;
+  }
+  if (last_other == address::none) return;
+  const field& line = f.address(last_other);
+  std::memcpy(a.city_copy.data(), line.data(), field::room);
+  if (city_line(trimmed({a.city_copy.data(), line.size()}), a.city, a.region, a.postal_code)) {
+    a.parts[last_other] = line_part::city;
+    a.city_line = last_other;
+    --a.streets;
+  }
+}
+
+}  // namespace pewrol
