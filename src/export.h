@@ -1,0 +1,76 @@
+// export.h - the households, and the cards of a card file, written as CSV,
+// vCard or JSON for the programs offices keep their members in.
+//
+// A format appends its text to a std::string, in pieces: begin() once, then
+// one call per household (or card) in directory order, then end() once. Each
+// call only appends, so the caller may write out and empty the string between
+// any two calls. Every format is UTF-8: the household's text is mapped from
+// its 8-bit character set (a DOS letter with no Windows-1252 form keeps its own
+// character; a byte the set leaves undefined becomes U+FFFD). Names stay as
+// printed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codepage.h"
+#include "household.h"
+
+namespace pewrol {
+
+// A message of the run about one directory line, for the formats that carry
+// them (json).
+struct diagnostic {
+  std::string message;            // the program's text, UTF-8
+  std::string line;               // the line it quotes: raw bytes, in the household's character set
+  std::uint64_t line_number = 0;  // that line's number in the directory file, from 1
+};
+
+enum class export_kind {
+  csv,         // one row per household
+  people_csv,  // one row per person, grouped by household
+  vcard,       // vCard 3.0, one card per household
+  json,        // one document of every household and the run's diagnostics
+};
+
+// The format named `name` ("csv", "people-csv", "vcard", "json"); false when
+// there is none of that name.
+bool export_kind_named(std::string_view name, export_kind& kind);
+
+// Households in one of the formats.
+class export_format {
+public:
+  virtual ~export_format() = default;
+  // What comes before the first household (a byte-order mark, a header row).
+  virtual void begin(std::string& out) = 0;
+  // Household f, the number-th of the directory (from 1).
+  virtual void household(std::string& out, const family& f, std::size_t number) = 0;
+  // What comes after the last household; json writes the diagnostics here.
+  virtual void end(std::string& out, const std::vector<diagnostic>& diagnostics) = 0;
+};
+
+// The format `kind` for households whose text is in the character set `cs`
+// (which must outlive it).
+std::unique_ptr<export_format> make_export(export_kind kind, const character_set& cs);
+
+// The cards of a card file in one of the formats. A card's index line and text
+// are Windows-1252 bytes; its text's rows end in CR LF (what follows the last
+// CR LF is a row too, when there is anything).
+class card_export {
+public:
+  virtual ~card_export() = default;
+  virtual void begin(std::string& out) = 0;
+  // The number-th card of the file (from 1).
+  virtual void card(std::string& out, std::string_view index_line, std::string_view text, std::size_t number) = 0;
+  virtual void end(std::string& out) = 0;
+};
+
+// The format `kind` for cards: csv, vcard or json; null for people_csv, which
+// has no card form.
+std::unique_ptr<card_export> make_card_export(export_kind kind);
+
+}  // namespace pewrol

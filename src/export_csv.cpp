@@ -1,0 +1,288 @@
+// export_csv.cpp - CSV as RFC 4180 has it, in the form spreadsheet programs on
+// Windows read as UTF-8: a byte-order mark first, CR LF after each row, a
+// header row, and a cell in double quotes only when it holds a comma, a double
+// quote or a line break (a double quote in it doubled). A line break inside a
+// cell is LF, as the spreadsheet programs write one themselves.
+//
+// A cell a spreadsheet would run as a formula (beginning with = + - @, a tab
+// or a CR) is written as text: a single quote before it, the whole in double
+// quotes. Only a phone cell is left as it stands: a phone number is digits and
+// ( ) - . + / (and an extension after x), which spell no formula that could
+// call anything.
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "address.h"
+#include "export.h"
+#include "export_text.h"
+
+namespace pewrol {
+
+namespace {
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// What a byte asks of the cell it is in.
+enum : unsigned char { quotes = 1, doubled = 2 };
+constexpr std::array<unsigned char, 256> asks = [] {
+  std::array<unsigned char, 256> a{};
+  a[','] = a['\r'] = a['\n'] = quotes;
+  a['"'] = quotes | doubled;
+  return a;
+}();
+
+// Marks the bytes of a word that ask something of their cell, or are to be
+// mapped to UTF-8.
+constexpr auto flagged = [](std::uint64_t w) {
+  using namespace word;
+  const std::uint64_t lo = low7(w);
+  return high(w) | is(lo, ',') | is(lo, '"') | is(lo, '\r') | is(lo, '\n');
+};
+
+// The first bytes of a cell a spreadsheet would run as a formula.
+constexpr byte_set formula_start = bytes_of("=+-@\t\r");
+
+// A row's cells: each cell's text is written as it stands, then, when it
+// needs them, put in quotes. Each call takes where to write and returns the
+// end of what it wrote.
+class cells {
+public:
+  explicit cells(const character_set& cs) : utf8(cs) {}
+
+  // Starts a cell, after a comma unless it is the row's first.
+  char* start(char* q, bool first = false) {
+    if (!first) *q++ = ',';
+    at = q;
+    asked = 0;
+    return q;
+  }
+  // Writes bytes of the character set into the cell.
+  char* text(char* q, piece p) {
+    if (char* end = put::if_plain(q, p, flagged)) return end;
+    return mapped(q, p.text());
+  }
+  char* line_break(char* q) {
+    asked |= quotes;
+    *q++ = '\n';
+    return q;
+  }
+  // Ends the cell: puts it in quotes when it needs them.
+  char* end(char* q, bool phone = false) {
+    const bool formula = !phone && q > at && formula_start[static_cast<unsigned char>(*at)];
+    return formula || asked ? quote(q, formula) : q;
+  }
+  // A cell of one piece.
+  char* field(char* q, piece p, bool first = false, bool phone = false) {
+    q = start(q, first);
+    q = text(q, p);
+    return end(q, phone);
+  }
+
+private:
+  // s in UTF-8, noting what its bytes ask.
+  [[gnu::noinline]] char* mapped(char* q, std::string_view s) {
+    unsigned char a = 0;
+    for (const char ch : s) {
+      const auto u = static_cast<unsigned char>(ch);
+      a |= asks[u];
+      if (u < 0x80)
+        *q++ = ch;
+      else
+        q = utf8.put(q, u);
+    }
+    asked |= a;
+    return q;
+  }
+  // Puts the cell that ends at q in double quotes, a single quote first for
+  // a formula.
+  [[gnu::noinline]] char* quote(char* q, bool formula) {
+    const std::size_t n = static_cast<std::size_t>(q - at), lead = formula ? 2 : 1;
+    if (asked & doubled) {
+      scratch.assign(at, n);
+      q = at;
+      *q++ = '"';
+      if (formula) *q++ = '\'';
+      for (const char ch : scratch) {
+        if (ch == '"') *q++ = '"';
+        *q++ = ch;
+      }
+      *q++ = '"';
+      return q;
+    }
+    std::memmove(at + lead, at, n);
+    at[0] = '"';
+    if (formula) at[1] = '\'';
+    at[lead + n] = '"';
+    return at + lead + n + 1;
+  }
+
+  const utf8_table utf8;
+  char* at = nullptr;       // where the cell's text begins
+  unsigned char asked = 0;  // what its bytes ask
+  std::string scratch;      // a cell being doubled, kept with its storage
+};
+
+// The most a row of `pieces` pieces in `cells` cells can take (each cell may
+// be quoted, each piece have a separator before it).
+std::size_t row_room(std::size_t pieces, std::size_t cells) { return (pieces + cells + 2) * most_per_piece; }
+
+// The address cells both household forms share: Street, City, Region, Postal
+// code, Phone, E-mail, each after a comma; n + 5 pieces at most for n lines.
+// Street is every line that is neither the city line, the phone nor the
+// e-mail, one a line in the cell.
+char* put_address_parts(char* q, cells& row, const family& f, const address& a) {
+  q = row.start(q);
+  bool first_line = true;
+  for (std::size_t i = 0; i < a.parts.size(); ++i) {
+    if (a.parts[i] != line_part::street && a.parts[i] != line_part::extra) continue;
+    if (!first_line) q = row.line_break(q);
+    q = row.text(q, line_of(f, i));
+    first_line = false;
+  }
+  q = row.end(q);
+  q = row.field(q, city_of(a));
+  q = row.field(q, region_of(a));
+  q = row.field(q, postal_code_of(a));
+  q = row.field(q, a.phone == address::none ? piece("") : line_of(f, a.phone), false, true);
+  return row.field(q, a.email == address::none ? piece("") : line_of(f, a.email));
+}
+
+piece spouse_of(const family& f) { return f.has_spouse() ? piece(f.spouse()) : piece(""); }
+
+// One row per household.
+class csv_export final : public export_format {
+public:
+  explicit csv_export(const character_set& cs) : row(cs) {}
+
+  void begin(std::string& out) override {
+    out += byte_order_mark;
+    out += "Household,Surname,Head,Spouse,Children,Street,City,Region,Postal code,Phone,E-mail,Address\r\n";
+  }
+
+  void household(std::string& out, const family& f, std::size_t number) override {
+    read_address(f, a);
+    const std::size_t lines = f.address_count(), kids = f.child_count();
+    char* q = b.room(row_room(3 + kids + 2 * lines + 5, 12));
+    q = put::number(q, number);
+    q = row.field(q, f.surname());
+    q = row.field(q, f.head());
+    q = row.field(q, spouse_of(f));
+    q = row.start(q);
+    for (std::size_t i = 0; i < kids; ++i) {
+      if (i) q = put::text(q, "; ");
+      q = row.text(q, f.child(i));
+    }
+    q = row.end(q);
+    q = put_address_parts(q, row, f, a);
+    // The lines as printed, ready for a label.
+    q = row.start(q);
+    for (std::size_t i = 0; i < lines; ++i) {
+      if (i) q = row.line_break(q);
+      q = row.text(q, f.address(i));
+    }
+    q = row.end(q);
+    q = put::text(q, "\r\n");
+    b.take(q);
+    b.move_to(out);
+  }
+
+  void end(std::string&, const std::vector<diagnostic>&) override {}
+
+private:
+  text_buffer b;
+  cells row;
+  address a;
+};
+
+// One row per person: the head always, the spouse when there is one, then
+// each child; the household's address on every row.
+class people_csv_export final : public export_format {
+public:
+  explicit people_csv_export(const character_set& cs) : row(cs) {}
+
+  void begin(std::string& out) override {
+    out += byte_order_mark;
+    out += "Household,Role,First name,Last name,Street,City,Region,Postal code,Phone,E-mail\r\n";
+  }
+
+  void household(std::string& out, const family& f, std::size_t number) override {
+    read_address(f, a);
+    // The cells every row ends with, from the last name on: written once,
+    // after the first row's first name, and copied after each other's.
+    std::size_t tail_at = 0, tail_size = 0;
+    const std::size_t tail_room = row_room(1 + f.address_count() + 5, 7);
+    auto person = [&](const char* role, piece first) {
+      char* q = b.room(row_room(1, 3) + (tail_size ? tail_size : tail_room));
+      q = put::number(q, number);
+      *q++ = ',';
+      q = put::text(q, role);
+      q = row.field(q, first);
+      if (!tail_size) {
+        char* const tail = q;
+        q = row.field(q, f.surname());
+        q = put_address_parts(q, row, f, a);
+        q = put::text(q, "\r\n");
+        tail_at = static_cast<std::size_t>(tail - b.data());
+        tail_size = static_cast<std::size_t>(q - tail);
+      } else {
+        q = put::text(q, std::string_view(b.data() + tail_at, tail_size));
+      }
+      b.take(q);
+    };
+    person("Head", f.head());
+    if (f.has_spouse()) person("Spouse", f.spouse());
+    for (std::size_t i = 0; i < f.child_count(); ++i) person("Child", f.child(i));
+    b.move_to(out);
+  }
+
+  void end(std::string&, const std::vector<diagnostic>&) override {}
+
+private:
+  text_buffer b;
+  cells row;
+  address a;
+};
+
+// A card file's cards: Card, Index line, Text (the rows of its text, one a
+// line in the cell).
+class csv_card_export final : public card_export {
+public:
+  csv_card_export() : row(card_text()) {}
+
+  void begin(std::string& out) override {
+    out += byte_order_mark;
+    out += "Card,Index line,Text\r\n";
+  }
+
+  void card(std::string& out, std::string_view index_line, std::string_view text, std::size_t number) override {
+    char* q = b.room(row_room(2, 3) + (index_line.size() + text.size()) * most_per_byte);
+    q = put::number(q, number);
+    q = row.field(q, index_line);
+    q = row.start(q);
+    bool first = true;
+    for_each_row(text, [&](std::string_view r) {
+      if (!first) q = row.line_break(q);
+      q = row.text(q, r);
+      first = false;
+    });
+    q = row.end(q);
+    q = put::text(q, "\r\n");
+    b.take(q);
+    b.move_to(out);
+  }
+
+  void end(std::string&) override {}
+
+private:
+  text_buffer b;
+  cells row;
+};
+}  // namespace
+
+std::unique_ptr<export_format> make_csv_export(const character_set& cs) { return std::make_unique<csv_export>(cs); }
+std::unique_ptr<export_format> make_people_csv_export(const character_set& cs) {
+  return std::make_unique<people_csv_export>(cs);
+}
+std::unique_ptr<card_export> make_csv_card_export() { return std::make_unique<csv_card_export>(); }
+
+}  // namespace pewrol

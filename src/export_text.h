@@ -1,0 +1,266 @@
+// export_text.h - what the export formats share: a buffer each household's
+// text is written into, text in UTF-8 from a household's character set,
+// numbers, and the rows of a card's text.
+//
+// A household is written in one go: its format works out what its text can
+// grow to, makes that much room in a text_buffer once, and writes with the
+// functions of put::, which check nothing: a store a character and a few
+// fixed-size moves a field. The buffer then goes to the output string in one
+// piece. Most text is plain (nothing to escape, nothing to map to UTF-8): a
+// field is tested eight bytes at a time and then copied whole.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "address.h"
+#include "codepage.h"
+#include "export.h"
+#include "household.h"
+
+namespace pewrol {
+
+// One flag per byte value.
+using byte_set = std::array<bool, 256>;
+
+// The bytes of `bytes`.
+constexpr byte_set bytes_of(std::string_view bytes) {
+  byte_set s{};
+  for (const char c : bytes) s[static_cast<unsigned char>(c)] = true;
+  return s;
+}
+
+// The bytes a format copies as they are: ASCII but the control characters
+// (unless `controls`) and the bytes of `except`.
+constexpr byte_set plain_ascii(std::string_view except, bool controls) {
+  byte_set p{};
+  for (std::size_t b = 0; b < 0x80; ++b) p[b] = controls || (b >= 0x20 && b != 0x7F);
+  for (const char c : except) p[static_cast<unsigned char>(c)] = false;
+  return p;
+}
+
+// Each byte of an 8-bit character set as UTF-8: its octets, and how many.
+class utf8_table {
+public:
+  explicit utf8_table(const character_set& cs) {
+    for (unsigned b = 0; b < 256; ++b) {
+      std::string s;
+      put_utf8(s, cs.unicode(static_cast<unsigned char>(b)));
+      s.copy(octets[b].data(), s.size());
+      sizes[b] = static_cast<unsigned char>(s.size());
+    }
+  }
+  // Writes byte b's character at q (four bytes may be stored); returns its end.
+  char* put(char* q, unsigned char b) const {
+    std::memcpy(q, octets[b].data(), 4);
+    return q + sizes[b];
+  }
+
+private:
+  std::array<std::array<char, 4>, 256> octets{};
+  std::array<unsigned char, 256> sizes{};
+};
+
+// Tests of eight bytes at a time. Each gives, in the top bit of each byte,
+// whether that byte of w is such a byte; only the top bits count, so tests
+// are joined with | and the whole taken & word::tops once. No sum carries
+// from one byte into the next (the top bits are cleared first, low7), so each
+// byte's answer is its own.
+namespace word {
+inline constexpr std::uint64_t ones = 0x0101010101010101, tops = 0x8080808080808080;
+constexpr std::uint64_t low7(std::uint64_t w) { return w & ~tops; }
+constexpr std::uint64_t high(std::uint64_t w) { return w; }  // 0x80 and above
+// Of a byte below 0x80 (low7 of w: test high() as well):
+constexpr std::uint64_t is(std::uint64_t lo, unsigned char c) { return ~((lo ^ (ones * c)) + ones * 0x7F); }
+constexpr std::uint64_t below(std::uint64_t lo, unsigned char n) { return ~(lo + ones * (0x80 - n)); }
+constexpr std::uint64_t del(std::uint64_t lo) { return lo + ones; }  // 0x7F
+}  // namespace word
+
+// Text to write, and whether field::room bytes may be read from its first (it
+// begins a field of the household record, or a copy as wide): its words are
+// then tested whole whatever its length. Small, so that it is passed in
+// registers.
+struct piece {
+  const char* data;
+  std::uint32_t size;
+  bool in_room = false;
+  piece(std::string_view s) : data(s.data()), size(static_cast<std::uint32_t>(s.size())) {}
+  piece(const char* s) : piece(std::string_view(s)) {}
+  piece(const field& f) : data(f.data()), size(static_cast<std::uint32_t>(f.size())), in_room(true) {}
+  piece(std::string_view s, bool room) : piece(s) { in_room = room; }
+  std::string_view text() const { return {data, size}; }
+};
+static_assert(sizeof(piece) <= 16);
+
+// Address line i of f as the parts are written, without its leading blanks.
+inline piece line_of(const family& f, std::size_t i) {
+  const std::string_view s = address::text(f, i);
+  return {s, s.data() == f.address(i).data()};
+}
+// The parts of the city line: in the address's own copy of it, which has
+// room after each.
+inline piece city_of(const address& a) { return {a.city, true}; }
+inline piece region_of(const address& a) { return {a.region, true}; }
+inline piece postal_code_of(const address& a) { return {a.postal_code, true}; }
+
+// The most octets one byte of a piece becomes in any format: \u00XX in JSON.
+inline constexpr std::size_t most_per_byte = 6;
+// The most octets a piece of a household becomes, with room to spare for the
+// moves of a fixed size that copy it.
+inline constexpr std::size_t most_per_piece = field::room * most_per_byte + field::room;
+
+// Writing into room a text_buffer made: each function takes where to write
+// and returns where its text ends, so that the place stays in a register
+// (a store through a char* in memory could be taken to change the pointer
+// itself). None checks for room: the format made room for all it writes.
+namespace put {
+// A string literal, in moves of a size known when compiling.
+template <std::size_t N>
+char* text(char* q, const char (&s)[N]) {
+  std::memcpy(q, s, N - 1);
+  return q + N - 1;
+}
+inline char* text(char* q, std::string_view s) {
+  std::memcpy(q, s.data(), s.size());
+  return q + s.size();
+}
+inline char* number(char* q, std::uint64_t n) { return std::to_chars(q, q + 20, n).ptr; }
+
+// True when flagged() marks a byte of the n >= 8 at p: of the words from p
+// on, and of the last eight bytes.
+template <class Flagged>
+bool any_word(const char* p, std::size_t n, Flagged&& flagged) {
+  std::uint64_t any = 0, w;
+  for (std::size_t k = 0; k + 8 <= n; k += 8) {
+    std::memcpy(&w, p + k, 8);
+    any |= flagged(w);
+  }
+  std::memcpy(&w, p + n - 8, 8);
+  return ((any | flagged(w)) & word::tops) != 0;
+}
+// True when flagged() marks no byte of the n > 0 at p, from whose first
+// field::room bytes may be read; the bytes after the n are not looked at.
+// Little-endian hosts only, where the first byte is a word's lowest.
+template <class Flagged>
+bool plain_in_room(const char* p, std::size_t n, Flagged&& flagged) {
+  std::uint64_t any = 0, w;
+  std::size_t k = 0;
+  for (; k + 8 < n; k += 8) {
+    std::memcpy(&w, p + k, 8);
+    any |= flagged(w);
+  }
+  std::memcpy(&w, p + k, 8);
+  return ((any | (flagged(w) & (~std::uint64_t{0} >> (64 - 8 * (n - k))))) & word::tops) == 0;
+}
+// Copies n >= 8 bytes: up to 32 in two moves of a fixed size that may overlap.
+inline void copy(char* q, const char* p, std::size_t n) {
+  if (n > 32) {
+    std::memcpy(q, p, n);
+  } else if (n >= 16) {
+    std::memcpy(q, p, 16);
+    std::memcpy(q + n - 16, p + n - 16, 16);
+  } else {
+    std::memcpy(q, p, 8);
+    std::memcpy(q + n - 8, p + n - 8, 8);
+  }
+}
+
+// Writes p as it is when flagged() marks none of its bytes (as the word tests
+// do) and returns its end; otherwise, and for text of fewer than eight bytes
+// that is not in room, writes nothing and returns null. Inlined where it is
+// called: called for every piece, it is most of the work.
+template <class Flagged>
+[[gnu::always_inline]] inline char* if_plain(char* q, piece p, Flagged&& flagged) {
+  const std::size_t n = p.size;
+  if (n == 0) return q;
+  if (p.in_room && std::endian::native == std::endian::little) {
+    if (!plain_in_room(p.data, n, flagged)) return nullptr;
+    std::memcpy(q, p.data, field::room);
+  } else {
+    if (n < 8 || any_word(p.data, n, flagged)) return nullptr;
+    copy(q, p.data, n);
+  }
+  return q + n;
+}
+
+// Writes each byte of s: plain bytes as they are, every other byte through
+// special(q, b), which writes at most most_per_byte octets at q and returns
+// their end. Kept out of the callers, so that their fast path stays small.
+template <class Special>
+[[gnu::noinline]] char* bytes(char* q, std::string_view s, const byte_set& plain, Special special) {
+  for (const char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (plain[b])
+      *q++ = c;
+    else
+      q = special(q, b);
+  }
+  return q;
+}
+}  // namespace put
+
+class text_buffer {
+public:
+  std::size_t size() const { return used; }
+  char* data() { return buf.get(); }
+
+  // Where to write at most n more bytes.
+  char* room(std::size_t n) {
+    if (cap - used < n) grow(n);
+    reserved = used + n;
+    return buf.get() + used;
+  }
+  // The text written up to `end` is the buffer's.
+  void take(const char* end) {
+    used = static_cast<std::size_t>(end - buf.get());
+    assert(used <= reserved);  // the format made room enough
+  }
+
+  // Hands the text to `out` and empties the buffer.
+  void move_to(std::string& out) {
+    out.append(buf.get(), used);
+    used = 0;
+  }
+
+private:
+  void grow(std::size_t n) {
+    const std::size_t want = std::max(2 * cap, used + n + 4096);
+    std::unique_ptr<char[]> b(new char[want]);
+    if (used) std::memcpy(b.get(), buf.get(), used);
+    buf = std::move(b);
+    cap = want;
+  }
+
+  std::unique_ptr<char[]> buf;  // kept, with its storage, from household to household
+  std::size_t cap = 0, used = 0, reserved = 0;
+};
+
+// Calls row(text) for each row of a card's text: each CR LF ends one, and what
+// follows the last, when anything does, is one more.
+template <class Row>
+void for_each_row(std::string_view text, Row&& row) {
+  while (!text.empty()) {
+    const std::size_t crlf = text.find("\r\n");
+    row(text.substr(0, crlf));
+    text = crlf == std::string_view::npos ? std::string_view() : text.substr(crlf + 2);
+  }
+}
+
+// The character set of a card file's text.
+inline const character_set& card_text() { return character_set::of(charset::windows1252); }
+
+// Each format, made by its own file.
+std::unique_ptr<export_format> make_csv_export(const character_set& cs);
+std::unique_ptr<export_format> make_people_csv_export(const character_set& cs);
+std::unique_ptr<card_export> make_csv_card_export();
+
+}  // namespace pewrol
