@@ -26,7 +26,7 @@ std::unique_ptr<export_format> make_export(export_kind kind, const character_set
     case export_kind::csv: return make_csv_export(cs);
     case export_kind::people_csv: return make_people_csv_export(cs);
     case export_kind::vcard: return make_vcard_export(cs);
-    case export_kind::json: break;
+    case export_kind::json: return make_json_export(cs);
   }
   return nullptr;
 }
@@ -35,7 +35,7 @@ std::unique_ptr<card_export> make_card_export(export_kind kind) {
   switch (kind) {
     case export_kind::csv: return make_csv_card_export();
     case export_kind::vcard: return make_vcard_card_export();
-    case export_kind::json:
+    case export_kind::json: return make_json_card_export();
     case export_kind::people_csv: break;
   }
   return nullptr;

@@ -262,7 +262,9 @@ inline const character_set& card_text() { return character_set::of(charset::wind
 std::unique_ptr<export_format> make_csv_export(const character_set& cs);
 std::unique_ptr<export_format> make_people_csv_export(const character_set& cs);
 std::unique_ptr<export_format> make_vcard_export(const character_set& cs);
+std::unique_ptr<export_format> make_json_export(const character_set& cs);
 std::unique_ptr<card_export> make_csv_card_export();
 std::unique_ptr<card_export> make_vcard_card_export();
+std::unique_ptr<card_export> make_json_card_export();
 
 }  // namespace pewrol
