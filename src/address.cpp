@@ -47,25 +47,22 @@ std::string_view trimmed(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-// The postal code at the end of s, after a blank: 99999, 99999-9999, or
-// A9A 9A9 (A9A9A9 too); empty when there is none.
-std::string_view postal_code_of(std::string_view s) {
-  auto fits = [&](std::string_view pattern) {
-    if (s.size() <= pattern.size() || !space(s[s.size() - pattern.size() - 1])) return false;
-    const char* t = s.data() + s.size() - pattern.size();
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-      const char c = t[i];
-      if (!(pattern[i] == '9' ? digit(c) : pattern[i] == 'A' ? upper(c) : c == pattern[i])) return false;
-    }
-    return true;
-  };
-  if (s.size() < 6 || !digit(s.back())) return {};
-  std::string_view found;
-  if (digit(s[s.size() - 2]))  // a ZIP code
-    found = fits("99999-9999") ? "99999-9999" : fits("99999") ? "99999" : "";
-  else
-    found = fits("A9A 9A9") ? "A9A 9A9" : fits("A9A9A9") ? "A9A9A9" : "";
-  return s.substr(s.size() - found.size());
+// The length of the postal code at the end of s, after a blank: 99999,
+// 99999-9999, or A9A 9A9 (A9A9A9 too); 0 when there is none.
+std::size_t postal_code_size(std::string_view s) {
+  const std::size_t n = s.size();
+  auto d = [&](std::size_t k) { return digit(s[n - k]); };  // the k-th byte from the end
+  auto u = [&](std::size_t k) { return upper(s[n - k]); };
+  auto after_blank = [&](std::size_t size) { return n > size && space(s[n - size - 1]) ? size : 0; };
+  if (n < 6 || !d(1)) return 0;
+  if (d(2)) {  // a ZIP code
+    if (!d(3) || !d(4)) return 0;
+    if (d(5)) return after_blank(5);
+    return n > 10 && s[n - 5] == '-' && d(6) && d(7) && d(8) && d(9) && d(10) ? after_blank(10) : 0;
+  }
+  if (!u(2) || !d(3)) return 0;  // a Canadian code ends in 9A9
+  if (s[n - 4] == ' ') return n > 7 && u(5) && d(6) && u(7) ? after_blank(7) : 0;
+  return u(4) && d(5) && u(6) ? after_blank(6) : 0;
 }
 
 // The rules on a line without blanks at either end.
@@ -131,9 +128,10 @@ bool email_line(std::string_view s) {
 }
 
 bool city_line(std::string_view s, std::string_view& city, std::string_view& region, std::string_view& postal_code) {
-  const std::string_view postal = postal_code_of(s);
-  if (postal.empty()) return false;
-  s.remove_suffix(postal.size());
+  const std::size_t size = postal_code_size(s);
+  if (size == 0) return false;
+  const std::string_view postal = s.substr(s.size() - size);
+  s.remove_suffix(size);
   while (!s.empty() && space(s.back())) s.remove_suffix(1);
   // Two capital letters, after a blank or the comma.
   if (s.size() < 3 || !upper(s[s.size() - 1]) || !upper(s[s.size() - 2])) return false;
@@ -161,12 +159,6 @@ bool read_city_line(std::string_view line, std::string_view& city, std::string_v
   return city_line(trimmed(line), city, region, postal_code);
 }
 
-std::string_view address::text(const family& f, std::size_t i) {
-  std::string_view s = f.address(i);
-  while (!s.empty() && isblk(s.front())) s.remove_prefix(1);
-  return s;
-}
-
 void read_address(const family& f, address& a) {
   const std::size_t n = f.address_count();
   a.parts.assign(n, line_part::street);
@@ -182,8 +174,16 @@ void read_address(const family& f, address& a) {
   a.postal_code = {};
   std::size_t last_other = address::none;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::string_view line = trimmed(address::text(f, i));
-    std::size_t* first = phone_line(line) ? &a.phone : email_line(line) ? &a.email : nullptr;
+    // A field has no blanks at its end (its first character aside): the
+    // line without its leading ones is trimmed at both ends.
+    const std::string_view line = address::text(f, i);
+    // Most lines are streets and city lines, which begin with a letter or end
+    // in one: the rules that would turn them down are not called for them.
+    const bool may_be_phone = !line.empty() && digit(line.back()) && is(line.front(), digit_ | phone_);
+    const bool may_be_email = !line.empty() && is(line.back(), upper_ | lower_);
+    std::size_t* first = may_be_phone && phone_line(line)   ? &a.phone
+                         : may_be_email && email_line(line) ? &a.email
+                                                            : nullptr;
     if (!first) {
       last_other = i;
       continue;
@@ -196,7 +196,8 @@ void read_address(const family& f, address& a) {
   if (last_other == address::none) return;
   const field& line = f.address(last_other);
   std::memcpy(a.city_copy.data(), line.data(), field::room);
-  if (city_line(trimmed({a.city_copy.data(), line.size()}), a.city, a.region, a.postal_code)) {
+  const std::string_view text = address::text(f, last_other);
+  if (city_line({a.city_copy.data() + (text.data() - line.data()), text.size()}, a.city, a.region, a.postal_code)) {
     a.parts[last_other] = line_part::city;
     a.city_line = last_other;
     --a.streets;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "blank.h"
 #include "household.h"
 
 namespace pewrol {
@@ -45,7 +46,11 @@ struct address {
   // Address line i without its leading blanks (a field keeps its first
   // character even when it is blank), as each part is written. Like the
   // household record it points into, it holds while the record does.
-  static std::string_view text(const family& f, std::size_t i);
+  static std::string_view text(const family& f, std::size_t i) {
+    std::string_view s = f.address(i);
+    while (!s.empty() && isblk(s.front())) s.remove_prefix(1);
+    return s;
+  }
 };
 
 // Reads the address lines of f into a, reusing a's storage:

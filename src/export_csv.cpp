@@ -130,21 +130,21 @@ std::size_t row_room(std::size_t pieces, std::size_t cells) { return (pieces + c
 // code, Phone, E-mail, each after a comma; n + 5 pieces at most for n lines.
 // Street is every line that is neither the city line, the phone nor the
 // e-mail, one a line in the cell.
-char* put_address_parts(char* q, cells& row, const family& f, const address& a) {
+char* put_address_parts(char* q, cells& row, const address& a, const address_pieces& ap) {
   q = row.start(q);
   bool first_line = true;
   for (std::size_t i = 0; i < a.parts.size(); ++i) {
     if (a.parts[i] != line_part::street && a.parts[i] != line_part::extra) continue;
     if (!first_line) q = row.line_break(q);
-    q = row.text(q, line_of(f, i));
+    q = row.text(q, ap.text(i));
     first_line = false;
   }
   q = row.end(q);
-  q = row.field(q, city_of(a));
-  q = row.field(q, region_of(a));
-  q = row.field(q, postal_code_of(a));
-  q = row.field(q, a.phone == address::none ? piece("") : line_of(f, a.phone), false, true);
-  return row.field(q, a.email == address::none ? piece("") : line_of(f, a.email));
+  q = row.field(q, ap.city());
+  q = row.field(q, ap.region());
+  q = row.field(q, ap.postal_code());
+  q = row.field(q, ap.phone(), false, true);
+  return row.field(q, ap.email());
 }
 
 piece spouse_of(const family& f) { return f.has_spouse() ? piece(f.spouse()) : piece(""); }
@@ -161,6 +161,7 @@ public:
 
   void household(std::string& out, const family& f, std::size_t number) override {
     read_address(f, a);
+    ap.check(f, a, flagged);
     const std::size_t lines = f.address_count(), kids = f.child_count();
     char* q = b.room(row_room(3 + kids + 2 * lines + 5, 12));
     q = put::number(q, number);
@@ -173,12 +174,12 @@ public:
       q = row.text(q, f.child(i));
     }
     q = row.end(q);
-    q = put_address_parts(q, row, f, a);
+    q = put_address_parts(q, row, a, ap);
     // The lines as printed, ready for a label.
     q = row.start(q);
     for (std::size_t i = 0; i < lines; ++i) {
       if (i) q = row.line_break(q);
-      q = row.text(q, f.address(i));
+      q = row.text(q, ap.printed(i));
     }
     q = row.end(q);
     q = put::text(q, "\r\n");
@@ -192,6 +193,7 @@ private:
   text_buffer b;
   cells row;
   address a;
+  address_pieces ap;
 };
 
 // One row per person: the head always, the spouse when there is one, then
@@ -207,6 +209,7 @@ public:
 
   void household(std::string& out, const family& f, std::size_t number) override {
     read_address(f, a);
+    ap.check(f, a, flagged);
     // The cells every row ends with, from the last name on: written once,
     // after the first row's first name, and copied after each other's.
     std::size_t tail_at = 0, tail_size = 0;
@@ -220,7 +223,7 @@ public:
       if (!tail_size) {
         char* const tail = q;
         q = row.field(q, f.surname());
-        q = put_address_parts(q, row, f, a);
+        q = put_address_parts(q, row, a, ap);
         q = put::text(q, "\r\n");
         tail_at = static_cast<std::size_t>(tail - b.data());
         tail_size = static_cast<std::size_t>(q - tail);
@@ -241,6 +244,7 @@ private:
   text_buffer b;
   cells row;
   address a;
+  address_pieces ap;
 };
 
 // A card file's cards: Card, Index line, Text (the rows of its text, one a

@@ -131,6 +131,7 @@ public:
 
   void household(std::string& out, const family& f, std::size_t) override {
     read_address(f, a);
+    ap.check(f, a, flagged);
     const std::size_t lines = f.address_count(), kids = f.child_count();
     char* q = b.room((3 + kids + 2 * lines + 5 + 4) * most_per_piece);
     q = put::text(q, households ? ",\n    {\"surname\": " : "\n    {\"surname\": ");
@@ -146,7 +147,7 @@ public:
     q = put::text(q, "], \"address_lines\": [");
     for (std::size_t i = 0; i < lines; ++i) {
       if (i) q = put::text(q, ", ");
-      q = j.string(q, f.address(i));
+      q = j.string(q, ap.printed(i));
     }
     // The street: every line that is neither the city line, the phone nor the
     // e-mail, one a line in the string.
@@ -159,19 +160,17 @@ public:
       for (std::size_t i = 0; i < a.parts.size(); ++i) {
         if (a.parts[i] != line_part::street && a.parts[i] != line_part::extra) continue;
         if (!first) q = put::text(q, "\\n");
-        q = j.chars(q, line_of(f, i));
+        q = j.chars(q, ap.text(i));
         first = false;
       }
       *q++ = '"';
     }
     const bool city = a.city_line != address::none;
-    q = j.string_or_null(put::text(q, ", \"city\": "), city, city_of(a));
-    q = j.string_or_null(put::text(q, ", \"region\": "), city, region_of(a));
-    q = j.string_or_null(put::text(q, ", \"postal_code\": "), city, postal_code_of(a));
-    q = j.string_or_null(put::text(q, ", \"phone\": "), a.phone != address::none,
-                         a.phone == address::none ? piece("") : line_of(f, a.phone));
-    q = j.string_or_null(put::text(q, ", \"email\": "), a.email != address::none,
-                         a.email == address::none ? piece("") : line_of(f, a.email));
+    q = j.string_or_null(put::text(q, ", \"city\": "), city, ap.city());
+    q = j.string_or_null(put::text(q, ", \"region\": "), city, ap.region());
+    q = j.string_or_null(put::text(q, ", \"postal_code\": "), city, ap.postal_code());
+    q = j.string_or_null(put::text(q, ", \"phone\": "), a.phone != address::none, ap.phone());
+    q = j.string_or_null(put::text(q, ", \"email\": "), a.email != address::none, ap.email());
     *q++ = '}';
     b.take(q);
     b.move_to(out);
@@ -198,6 +197,7 @@ private:
   text_buffer b;
   json_text j;
   address a;
+  address_pieces ap;
   std::size_t households = 0;
 };
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "address.h"
 #include "codepage.h"
@@ -87,30 +88,23 @@ constexpr std::uint64_t del(std::uint64_t lo) { return lo + ones; }  // 0x7F
 
 // Text to write, and whether field::room bytes may be read from its first (it
 // begins a field of the household record, or a copy as wide): its words are
-// then tested whole whatever its length. Small, so that it is passed in
-// registers.
+// then tested whole whatever its length. `plain` when it is known already to
+// need nothing done. Small, so that it is passed in registers.
 struct piece {
   const char* data;
   std::uint32_t size;
   bool in_room = false;
+  bool plain = false;
   piece(std::string_view s) : data(s.data()), size(static_cast<std::uint32_t>(s.size())) {}
   piece(const char* s) : piece(std::string_view(s)) {}
   piece(const field& f) : data(f.data()), size(static_cast<std::uint32_t>(f.size())), in_room(true) {}
-  piece(std::string_view s, bool room) : piece(s) { in_room = room; }
+  piece(std::string_view s, bool room, bool known_plain = false) : piece(s) {
+    in_room = room;
+    plain = known_plain;
+  }
   std::string_view text() const { return {data, size}; }
 };
 static_assert(sizeof(piece) <= 16);
-
-// Address line i of f as the parts are written, without its leading blanks.
-inline piece line_of(const family& f, std::size_t i) {
-  const std::string_view s = address::text(f, i);
-  return {s, s.data() == f.address(i).data()};
-}
-// The parts of the city line: in the address's own copy of it, which has
-// room after each.
-inline piece city_of(const address& a) { return {a.city, true}; }
-inline piece region_of(const address& a) { return {a.region, true}; }
-inline piece postal_code_of(const address& a) { return {a.postal_code, true}; }
 
 // The most octets one byte of a piece becomes in any format: \u00XX in JSON.
 inline constexpr std::size_t most_per_byte = 6;
@@ -147,46 +141,61 @@ bool any_word(const char* p, std::size_t n, Flagged&& flagged) {
   std::memcpy(&w, p + n - 8, 8);
   return ((any | flagged(w)) & word::tops) != 0;
 }
-// True when flagged() marks no byte of the n > 0 at p, from whose first
-// field::room bytes may be read; the bytes after the n are not looked at.
-// Little-endian hosts only, where the first byte is a word's lowest.
+// True when flagged() marks no byte of the n at p (0 < n <= field::room),
+// from whose first field::room bytes may be read; the bytes after the n are
+// not looked at. Little-endian hosts only, where the first byte is a word's
+// lowest. A word at a time with no loop: most pieces are a word or two.
 template <class Flagged>
-bool plain_in_room(const char* p, std::size_t n, Flagged&& flagged) {
-  std::uint64_t any = 0, w;
-  std::size_t k = 0;
-  for (; k + 8 < n; k += 8) {
-    std::memcpy(&w, p + k, 8);
-    any |= flagged(w);
+[[gnu::always_inline]] inline bool plain_in_room(const char* p, std::size_t n, Flagged&& flagged) {
+  static_assert(field::room == 32);
+  auto marks = [&](std::size_t k) {  // of word k, whose bytes up to n count
+    std::uint64_t w;
+    std::memcpy(&w, p + 8 * k, 8);
+    const std::size_t in = n - 8 * k;  // at least 1
+    return flagged(w) & (in >= 8 ? ~std::uint64_t{0} : ~std::uint64_t{0} >> (64 - 8 * in));
+  };
+  std::uint64_t any = marks(0);
+  if (n > 8) {
+    any |= marks(1);
+    if (n > 16) {
+      any |= marks(2);
+      if (n > 24) any |= marks(3);
+    }
   }
-  std::memcpy(&w, p + k, 8);
-  return ((any | (flagged(w) & (~std::uint64_t{0} >> (64 - 8 * (n - k))))) & word::tops) == 0;
+  return (any & word::tops) == 0;
 }
-// Copies n >= 8 bytes: up to 32 in two moves of a fixed size that may overlap.
+// Copies n bytes: up to 32 in two moves of a fixed size that may overlap.
 inline void copy(char* q, const char* p, std::size_t n) {
   if (n > 32) {
     std::memcpy(q, p, n);
   } else if (n >= 16) {
     std::memcpy(q, p, 16);
     std::memcpy(q + n - 16, p + n - 16, 16);
-  } else {
+  } else if (n >= 8) {
     std::memcpy(q, p, 8);
     std::memcpy(q + n - 8, p + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(q, p, 4);
+    std::memcpy(q + n - 4, p + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) q[i] = p[i];
   }
 }
 
-// Writes p as it is when flagged() marks none of its bytes (as the word tests
-// do) and returns its end; otherwise, and for text of fewer than eight bytes
-// that is not in room, writes nothing and returns null. Inlined where it is
-// called: called for every piece, it is most of the work.
+// Writes p as it is when it is known to be plain, or flagged() marks none of
+// its bytes (as the word tests do), and returns its end; otherwise, and for
+// text of fewer than eight bytes that is neither in room nor known, writes
+// nothing and returns null. Inlined where it is called: called for every
+// piece, it is most of the work.
 template <class Flagged>
 [[gnu::always_inline]] inline char* if_plain(char* q, piece p, Flagged&& flagged) {
   const std::size_t n = p.size;
   if (n == 0) return q;
-  if (p.in_room && std::endian::native == std::endian::little) {
-    if (!plain_in_room(p.data, n, flagged)) return nullptr;
+  if (p.in_room) {
+    if (!p.plain && (std::endian::native != std::endian::little || !plain_in_room(p.data, n, flagged))) return nullptr;
     std::memcpy(q, p.data, field::room);
   } else {
-    if (n < 8 || any_word(p.data, n, flagged)) return nullptr;
+    if (!p.plain && (n < 8 || any_word(p.data, n, flagged))) return nullptr;
     copy(q, p.data, n);
   }
   return q + n;
@@ -207,6 +216,49 @@ template <class Special>
   return q;
 }
 }  // namespace put
+
+// The pieces of a household's address for one format: each address line is
+// tested once, though most are written twice or more (as printed, and as the
+// street, the phone, the city's parts).
+class address_pieces {
+public:
+  // Tests each line of f with the format's flagged() (see put::if_plain).
+  template <class Flagged>
+  void check(const family& f, const address& a, Flagged&& flagged) {
+    fam = &f;
+    addr = &a;
+    plain.resize(f.address_count());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      const field& line = f.address(i);
+      plain[i] = line.size() == 0 ||
+                 (std::endian::native == std::endian::little && put::plain_in_room(line.data(), line.size(), flagged));
+    }
+  }
+  // Line i as printed.
+  piece printed(std::size_t i) const { return {fam->address(i), true, plain[i] != 0}; }
+  // Line i as the parts are written, without its leading blanks.
+  piece text(std::size_t i) const {
+    const std::string_view s = address::text(*fam, i);
+    return {s, s.data() == fam->address(i).data(), plain[i] != 0};
+  }
+  // The phone and the e-mail; empty when there is none.
+  piece phone() const { return addr->phone == address::none ? piece("") : text(addr->phone); }
+  piece email() const { return addr->email == address::none ? piece("") : text(addr->email); }
+  // The parts of the city line, in the address's own copy of it, which has
+  // room after each; empty when there is none.
+  piece city() const { return part(addr->city); }
+  piece region() const { return part(addr->region); }
+  piece postal_code() const { return part(addr->postal_code); }
+
+private:
+  piece part(std::string_view s) const {
+    return {s, true, addr->city_line != address::none && plain[addr->city_line] != 0};
+  }
+
+  const family* fam = nullptr;
+  const address* addr = nullptr;
+  std::vector<unsigned char> plain;  // per line, kept with its storage
+};
 
 class text_buffer {
 public:

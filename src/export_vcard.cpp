@@ -121,37 +121,40 @@ public:
 
   void household(std::string& out, const family& f, std::size_t number) override {
     read_address(f, a);
+    ap.check(f, a, flagged);
     const std::size_t lines = f.address_count(), kids = f.child_count();
     char* q = b.room(card_room(6 + 3 * lines + 3 + 2 + kids, 10));
     q = put::text(q, "BEGIN:VCARD\r\nVERSION:3.0\r\n");
-    // The first names: "Walter & Ruth", "Walter", or the spouse's alone.
-    const piece head = f.head(), spouse = f.has_spouse() ? piece(f.spouse()) : piece("");
+    // The names, each tested once for N and FN. The first names: "Walter &
+    // Ruth", "Walter", or the spouse's alone.
+    const piece surname = checked(f.surname()), head = checked(f.head()),
+                spouse = f.has_spouse() ? checked(f.spouse()) : piece("");
     auto given = [&](char* to) {
       to = v.value(to, head);
       if (head.size && spouse.size) to = put::text(to, " & ");
       return v.value(to, spouse);
     };
     q = v.name(q, "N:");
-    q = v.value(q, f.surname());
+    q = v.value(q, surname);
     *q++ = ';';
     q = given(q);
     q = v.end(put::text(q, ";;;"));
     q = given(v.name(q, "FN:"));
-    if (!v.no_value(q) && f.surname().size()) *q++ = ' ';
-    q = v.value(q, f.surname());
+    if (!v.no_value(q) && surname.size) *q++ = ' ';
+    q = v.value(q, surname);
     if (v.no_value(q)) q = put::number(put::text(q, "Household "), number);  // a name is required: the number stands in
     q = v.end(q);
 
     if (a.streets || a.city_line != address::none) {
-      q = street_lines(f, v.name(q, "ADR;TYPE=HOME:;;"), false);
-      q = v.value(put::text(q, ";"), city_of(a));
-      q = v.value(put::text(q, ";"), region_of(a));
-      q = v.value(put::text(q, ";"), postal_code_of(a));
+      q = street_lines(v.name(q, "ADR;TYPE=HOME:;;"), false);
+      q = v.value(put::text(q, ";"), ap.city());
+      q = v.value(put::text(q, ";"), ap.region());
+      q = v.value(put::text(q, ";"), ap.postal_code());
       q = v.end(put::text(q, ";"));
-      q = v.end(street_lines(f, v.name(q, "LABEL;TYPE=HOME:"), true));
+      q = v.end(street_lines(v.name(q, "LABEL;TYPE=HOME:"), true));
     }
-    if (a.phone != address::none) q = v.end(v.value(v.name(q, "TEL;TYPE=HOME:"), line_of(f, a.phone)));
-    if (a.email != address::none) q = v.end(v.value(v.name(q, "EMAIL;TYPE=INTERNET:"), line_of(f, a.email)));
+    if (a.phone != address::none) q = v.end(v.value(v.name(q, "TEL;TYPE=HOME:"), ap.phone()));
+    if (a.email != address::none) q = v.end(v.value(v.name(q, "EMAIL;TYPE=INTERNET:"), ap.email()));
 
     if (kids || a.extras) {
       q = v.name(q, "NOTE:");
@@ -167,7 +170,7 @@ public:
       for (std::size_t i = 0; i < a.parts.size(); ++i) {
         if (a.parts[i] != line_part::extra) continue;
         if (!first) q = put::text(q, "\\n");
-        q = v.value(q, line_of(f, i));
+        q = v.value(q, ap.text(i));
         first = false;
       }
       q = v.end(q);
@@ -182,20 +185,29 @@ public:
 private:
   // The street lines, or with `label` the street and city lines as printed,
   // one a line in the value.
-  char* street_lines(const family& f, char* q, bool label) {
+  char* street_lines(char* q, bool label) {
     bool first = true;
     for (std::size_t i = 0; i < a.parts.size(); ++i) {
       if (a.parts[i] != line_part::street && !(label && a.parts[i] == line_part::city)) continue;
       if (!first) q = put::text(q, "\\n");
-      q = v.value(q, line_of(f, i));
+      q = v.value(q, ap.text(i));
       first = false;
     }
     return q;
   }
 
+  // A field, with whether it is plain in a value found once.
+  static piece checked(const field& x) {
+    piece p = x;
+    p.plain = x.size() == 0 ||
+              (std::endian::native == std::endian::little && put::plain_in_room(x.data(), x.size(), flagged));
+    return p;
+  }
+
   text_buffer b;
   vcard_lines v;
   address a;
+  address_pieces ap;
 };
 
 // A card file's card: FN is its index line, N the index line read as
