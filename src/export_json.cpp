@@ -82,44 +82,25 @@ public:
   }
   char* string_or_null(char* q, bool known, piece p) const { return known ? string(q, p) : put::text(q, "null"); }
 
-  // UTF-8 text as a string; a byte that begins no valid UTF-8 character is
-  // written as U+FFFD. At most most_per_byte octets a byte.
+  // UTF-8 text as a string; an invalid sequence is written as U+FFFD, as
+  // decode_utf8 reads it. At most most_per_byte octets a byte.
   static char* utf8_string(char* q, std::string_view s) {
     *q++ = '"';
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     for (std::size_t i = 0; i < s.size();) {
-      const auto ch = static_cast<unsigned char>(s[i]);
-      if (ch < 0x80) {
-        q = string_plain[ch] ? put::text(q, s.substr(i, 1)) : escape(q, ch);
-        ++i;
-        continue;
-      }
-      const std::size_t n = valid_utf8(s.substr(i));
-      q = n ? put::text(q, s.substr(i, n)) : put::text(q, "\xEF\xBF\xBD");
-      i += n ? n : 1;
+      char32_t c;
+      const std::size_t n = decode_utf8(p + i, s.size() - i, true, c);
+      if (c < 0x80)
+        q = string_plain[c] ? put::text(q, s.substr(i, 1)) : escape(q, static_cast<unsigned char>(c));
+      else
+        q = c == 0xFFFD ? put::text(q, "\xEF\xBF\xBD") : put::text(q, s.substr(i, n));
+      i += n;
     }
     *q++ = '"';
     return q;
   }
 
 private:
-  // The length of the UTF-8 character s begins with, or 0 when it begins none.
-  static std::size_t valid_utf8(std::string_view s) {
-    const auto ch = static_cast<unsigned char>(s[0]);
-    const std::size_t n = ch >= 0xC2 && ch <= 0xDF   ? 2
-                          : ch >= 0xE0 && ch <= 0xEF ? 3
-                          : ch >= 0xF0 && ch <= 0xF4 ? 4
-                                                     : 0;
-    if (n == 0 || s.size() < n) return 0;
-    char32_t u = n == 2 ? ch & 0x1Fu : n == 3 ? ch & 0x0Fu : ch & 0x07u;
-    for (std::size_t k = 1; k < n; ++k) {
-      const auto t = static_cast<unsigned char>(s[k]);
-      if ((t & 0xC0) != 0x80) return 0;
-      u = u << 6 | (t & 0x3Fu);
-    }
-    constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    return u >= least[n] && u <= 0x10FFFF && !(u >= 0xD800 && u <= 0xDFFF) ? n : 0;
-  }
-
   const utf8_table utf8;
 };
 

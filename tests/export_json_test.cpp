@@ -118,7 +118,7 @@ TEST(json, diagnostics_after_the_households) {
   };
   EXPECT_EQ(document("", "    {\"message\": \"Continued household has no start.\", \"line\": \"NASH (Continued)   "
                          "\xC3\xA9lise\", \"line_number\": 12},\n"
-                         "    {\"message\": \"Bad \xEF\xBF\xBD" "byte \xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD\", \"line\": "
+                         "    {\"message\": \"Bad \xEF\xBF\xBD" "byte \xC3\xA9 \xEF\xBF\xBD\", \"line\": "
                          "\"\\\"\\u0001\\\"\", \"line_number\": 18446744073709551615}"),
             exported(export_kind::json, {}, charset::cp437, diagnostics));
 }
