@@ -31,12 +31,12 @@ constexpr std::array<unsigned char, 256> asks = [] {
   return a;
 }();
 
-// Marks the bytes of a word that ask something of their cell, or are to be
-// mapped to UTF-8.
+// Marks the bytes of a word that are to be mapped to UTF-8 or doubled, and
+// notes those that only put the cell in quotes.
 constexpr auto flagged = [](std::uint64_t w) {
   using namespace word;
   const std::uint64_t lo = low7(w);
-  return high(w) | is(lo, ',') | is(lo, '"') | is(lo, '\r') | is(lo, '\n');
+  return ((high(w) | is(lo, '"')) & tops) | (((is(lo, ',') | is(lo, '\r') | is(lo, '\n')) & tops) >> 1);
 };
 
 // The first bytes of a cell a spreadsheet would run as a formula.
@@ -56,9 +56,23 @@ public:
     asked = 0;
     return q;
   }
-  // Writes bytes of the character set into the cell.
+  // Writes bytes of the character set into the cell: as they are when none
+  // is to be mapped or doubled, noting whether one puts the cell in quotes.
   char* text(char* q, piece p) {
-    if (char* end = put::if_plain(q, p, flagged)) return end;
+    const std::size_t n = p.size;
+    if (n == 0) return q;
+    if (p.in_room && (p.plain || std::endian::native == std::endian::little)) {
+      const std::uint64_t marks = p.plain ? (p.noted ? word::notes : 0) : put::marks_in_room(p.data, n, flagged);
+      if (!(marks & word::tops)) {
+        std::memcpy(q, p.data, field::room);
+        if (marks) asked |= quotes;
+        return q + n;
+      }
+    } else if (p.plain) {
+      put::copy(q, p.data, n);
+      if (p.noted) asked |= quotes;
+      return q + n;
+    }
     return mapped(q, p.text());
   }
   char* line_break(char* q) {
@@ -214,9 +228,13 @@ public:
     // after the first row's first name, and copied after each other's.
     std::size_t tail_at = 0, tail_size = 0;
     const std::size_t tail_room = row_room(1 + f.address_count() + 5, 7);
+    // The household's number, worked out once: copied whole, then cut.
+    char household_number[20];
+    const auto number_size = static_cast<std::size_t>(put::number(household_number, number) - household_number);
     auto person = [&](const char* role, piece first) {
       char* q = b.room(row_room(1, 3) + (tail_size ? tail_size : tail_room));
-      q = put::number(q, number);
+      std::memcpy(q, household_number, sizeof household_number);
+      q += number_size;
       *q++ = ',';
       q = put::text(q, role);
       q = row.field(q, first);

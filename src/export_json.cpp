@@ -34,7 +34,7 @@ constexpr byte_set string_plain = plain_ascii("\"\\", false);
 constexpr auto flagged = [](std::uint64_t w) {
   using namespace word;
   const std::uint64_t lo = low7(w);
-  return high(w) | below(lo, 0x20) | del(lo) | is(lo, '"') | is(lo, '\\');
+  return (high(w) | below(lo, 0x20) | del(lo) | is(lo, '"') | is(lo, '\\')) & tops;
 };
 
 // Writes the escape of ASCII byte b at q; returns the end.

@@ -84,17 +84,23 @@ constexpr std::uint64_t high(std::uint64_t w) { return w; }  // 0x80 and above
 constexpr std::uint64_t is(std::uint64_t lo, unsigned char c) { return ~((lo ^ (ones * c)) + ones * 0x7F); }
 constexpr std::uint64_t below(std::uint64_t lo, unsigned char n) { return ~(lo + ones * (0x80 - n)); }
 constexpr std::uint64_t del(std::uint64_t lo) { return lo + ones; }  // 0x7F
+// A format's test may also mark bytes it only takes note of, in the bit below
+// the top one: (marks & word::tops) >> 1.
+inline constexpr std::uint64_t notes = tops >> 1;
 }  // namespace word
 
 // Text to write, and whether field::room bytes may be read from its first (it
 // begins a field of the household record, or a copy as wide): its words are
 // then tested whole whatever its length. `plain` when it is known already to
-// need nothing done. Small, so that it is passed in registers.
+// need nothing done, and `noted` when it is known, too, to hold a byte its
+// format takes note of (a comma, which puts a CSV cell in quotes). Small, so
+// that it is passed in registers.
 struct piece {
   const char* data;
   std::uint32_t size;
   bool in_room = false;
   bool plain = false;
+  bool noted = false;
   piece(std::string_view s) : data(s.data()), size(static_cast<std::uint32_t>(s.size())) {}
   piece(const char* s) : piece(std::string_view(s)) {}
   piece(const field& f) : data(f.data()), size(static_cast<std::uint32_t>(f.size())), in_room(true) {}
@@ -141,12 +147,13 @@ bool any_word(const char* p, std::size_t n, Flagged&& flagged) {
   std::memcpy(&w, p + n - 8, 8);
   return ((any | flagged(w)) & word::tops) != 0;
 }
-// True when flagged() marks no byte of the n at p (0 < n <= field::room),
-// from whose first field::room bytes may be read; the bytes after the n are
-// not looked at. Little-endian hosts only, where the first byte is a word's
+// The marks flagged() gives the n bytes at p (0 < n <= field::room), from
+// whose first field::room bytes may be read; the bytes after the n are not
+// looked at. Little-endian hosts only, where the first byte is a word's
 // lowest. A word at a time with no loop: most pieces are a word or two.
+// plain_in_room: true when no byte is marked.
 template <class Flagged>
-[[gnu::always_inline]] inline bool plain_in_room(const char* p, std::size_t n, Flagged&& flagged) {
+[[gnu::always_inline]] inline std::uint64_t marks_in_room(const char* p, std::size_t n, Flagged&& flagged) {
   static_assert(field::room == 32);
   auto marks = [&](std::size_t k) {  // of word k, whose bytes up to n count
     std::uint64_t w;
@@ -162,7 +169,11 @@ template <class Flagged>
       if (n > 24) any |= marks(3);
     }
   }
-  return (any & word::tops) == 0;
+  return any & (word::tops | word::notes);
+}
+template <class Flagged>
+[[gnu::always_inline]] inline bool plain_in_room(const char* p, std::size_t n, Flagged&& flagged) {
+  return (marks_in_room(p, n, flagged) & word::tops) == 0;
 }
 // Copies n bytes: up to 32 in two moves of a fixed size that may overlap.
 inline void copy(char* q, const char* p, std::size_t n) {
@@ -227,19 +238,24 @@ public:
   void check(const family& f, const address& a, Flagged&& flagged) {
     fam = &f;
     addr = &a;
-    plain.resize(f.address_count());
-    for (std::size_t i = 0; i < plain.size(); ++i) {
+    found.resize(f.address_count());
+    for (std::size_t i = 0; i < found.size(); ++i) {
       const field& line = f.address(i);
-      plain[i] = line.size() == 0 ||
-                 (std::endian::native == std::endian::little && put::plain_in_room(line.data(), line.size(), flagged));
+      std::uint64_t marks = word::tops;  // on a big-endian host: tested as it is written
+      if (line.size() == 0)
+        marks = 0;
+      else if (std::endian::native == std::endian::little)
+        marks = put::marks_in_room(line.data(), line.size(), flagged);
+      found[i] =
+          static_cast<unsigned char>((marks & word::tops ? 0 : plain_bit) | (marks & word::notes ? noted_bit : 0));
     }
   }
   // Line i as printed.
-  piece printed(std::size_t i) const { return {fam->address(i), true, plain[i] != 0}; }
+  piece printed(std::size_t i) const { return known({fam->address(i), true}, i); }
   // Line i as the parts are written, without its leading blanks.
   piece text(std::size_t i) const {
     const std::string_view s = address::text(*fam, i);
-    return {s, s.data() == fam->address(i).data(), plain[i] != 0};
+    return known({s, s.data() == fam->address(i).data()}, i);
   }
   // The phone and the e-mail; empty when there is none.
   piece phone() const { return addr->phone == address::none ? piece("") : text(addr->phone); }
@@ -251,13 +267,21 @@ public:
   piece postal_code() const { return part(addr->postal_code); }
 
 private:
+  enum : unsigned char { plain_bit = 1, noted_bit = 2 };
+  piece known(piece p, std::size_t i) const {
+    p.plain = found[i] & plain_bit;
+    p.noted = found[i] & noted_bit;
+    return p;
+  }
+  // A part holds none of the bytes a format notes: only letters, digits,
+  // blanks and . ' - (see read_address).
   piece part(std::string_view s) const {
-    return {s, true, addr->city_line != address::none && plain[addr->city_line] != 0};
+    return {s, true, addr->city_line != address::none && (found[addr->city_line] & plain_bit)};
   }
 
   const family* fam = nullptr;
   const address* addr = nullptr;
-  std::vector<unsigned char> plain;  // per line, kept with its storage
+  std::vector<unsigned char> found;  // per line: plain_bit, noted_bit; kept with its storage
 };
 
 class text_buffer {

@@ -31,7 +31,7 @@ constexpr byte_set value_plain = [] {
 constexpr auto flagged = [](std::uint64_t w) {
   using namespace word;
   const std::uint64_t lo = low7(w);
-  return high(w) | below(lo, 0x20) | del(lo) | is(lo, '\\') | is(lo, ',') | is(lo, ';');
+  return (high(w) | below(lo, 0x20) | del(lo) | is(lo, '\\') | is(lo, ',') | is(lo, ';')) & tops;
 };
 
 // The octets of the unit that begins with byte b: an escape, or a whole UTF-8
