@@ -8,6 +8,8 @@
 #include "cardfile.h"
 #include "console.h"
 #include "decoder.h"
+#include "export_writer.h"
+#include "household_writer.h"
 #include "messages.h"
 #include "platform.h"
 
@@ -37,8 +39,20 @@ int convert(const options& opt, platform& sys, std::ostream& con, const conversi
   decoding_input& decoded = *decoder;
   page reader(std::move(decoder), dirname, con, how.page_window);
 
-  cardfile_writer out(sys, outname, con, unmapped, how.card_memory);
-  out.max_per_file(opt.max_cards, from_stdin ? std::string() : dirname);
+  // The output the options ask for.
+  std::vector<reader_note> notes;
+  std::unique_ptr<household_writer> writer;
+  if (opt.format == output_format::crd) {
+    auto crd = std::make_unique<cardfile_writer>(sys, outname, con, unmapped, how.card_memory);
+    crd->max_per_file(opt.max_cards, from_stdin ? std::string() : dirname);
+    writer = std::move(crd);
+  } else {
+    const export_kind kind = export_kind_of(opt.format);
+    if (kind == export_kind::json) reader.keep_notes(&notes);
+    writer = std::make_unique<export_writer>(sys, outname, con, kind, kind == export_kind::json ? &notes : nullptr,
+                                             how.card_memory);
+  }
+  household_writer& out = *writer;
   if (int rc = out.open()) return rc;
 
   charset cs = charset::windows1252;  // a decoded file is Windows-1252 by now

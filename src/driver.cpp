@@ -8,6 +8,7 @@
 #include "cardlist.h"
 #include "console.h"
 #include "convert.h"
+#include "export_writer.h"
 #include "messages.h"
 #include "options.h"
 #include "platform.h"
@@ -64,6 +65,12 @@ int run(const std::vector<std::string>& args, platform& sys, std::ostream& err, 
       say(con, msg::try_help);
       return 1;
     }
+    if (opt.format == output_format::people_csv) {  // a card holds no people to put in rows
+      say(con, msg::list_format);
+      say(con, msg::try_help);
+      return 1;
+    }
+    if (opt.format != output_format::crd) return export_cards(sys, opt.operands[0], export_kind_of(opt.format), con);
     return list_card_file(sys, opt.operands[0], con);
   }
   if (opt.operands.size() < 2) {  // operands beyond the second are ignored

@@ -16,6 +16,7 @@ const std::vector<message>& message_table() {
       {msg::unknown_format, "Unknown format: {FORMAT}\n"},
       {msg::formats, "The formats pewrol writes are crd, csv, people-csv, vcard and json.\n"},
       {msg::max_cards_format, "--max-cards shares out card files only; it does not go with --format {FORMAT}.\n"},
+      {msg::list_format, "--list writes a card file's cards as csv, vcard or json: a card holds no people for people-csv.\n"},
       {msg::overwrite, "The card file would overwrite the directory file.\n"},
 
       {msg::file_open_failed, " File open on {NAME} failed.\n"},

@@ -26,6 +26,7 @@ enum class msg {
   unknown_format,
   formats,
   max_cards_format,
+  list_format,
   overwrite,
   // Files and the system.
   file_open_failed,

@@ -141,6 +141,15 @@ std::variant<options, refusal> parse_options(const std::vector<std::string>& arg
   return o;
 }
 
+export_kind export_kind_of(output_format f) {
+  switch (f) {
+    case output_format::people_csv: return export_kind::people_csv;
+    case output_format::vcard: return export_kind::vcard;
+    case output_format::json: return export_kind::json;
+    default: return export_kind::csv;
+  }
+}
+
 std::string_view format_name(output_format f) {
   for (const auto& x : formats)
     if (x.format == f) return x.name;

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "export.h"
 #include "messages.h"
 
 namespace pewrol {
@@ -38,6 +39,8 @@ enum class output_format {
 
 // The name --format takes for it.
 std::string_view format_name(output_format f);
+// The export an output format other than crd is.
+export_kind export_kind_of(output_format f);
 
 // What the command line asks for.
 struct options {

@@ -18,7 +18,8 @@
 //   stdout-to  where standard output goes instead of being captured: a path
 //            such as /dev/full, or "closed" (optional; stdout is then empty)
 //   stderr   the expected output on standard error (optional; without it
-//            there must be none)
+//            there must be none). With it, stdout holds what the program
+//            wrote there as data (an export), compared byte for byte
 // After the run the scratch folder must hold exactly in/ overlaid with out/,
 // byte for byte, and every card file in out/ must read back as a card file.
 //
@@ -303,7 +304,9 @@ void run_case(const fs::path& c) {
     return;
   }
   outcome r = run(scratch, words(read_file(c / "cmd")), how, scratch.string() + ".capture");
-  r.out = console_text(r.out);
+  // With messages on standard error, standard output holds an export: its
+  // bytes as they are.
+  if (!fs::exists(c / "stderr")) r.out = console_text(r.out);
   r.err = console_text(r.err);
   tree after = read_tree(scratch);
 

@@ -1,0 +1,83 @@
+// export_writer.cpp - an export's text held until the run has succeeded, then
+// put in place.
+#include "export_writer.h"
+
+#include "cardlist.h"
+#include "codepage.h"
+#include "output_steps.h"
+
+namespace pewrol {
+
+namespace {
+constexpr std::size_t piece = std::size_t(1) << 18;  // text moved to the held data at a time
+
+// A reader's message as the export names it: its first line, with the words
+// its marks stand for, as the README's table of messages gives it.
+std::string message_name(msg id) {
+  const std::string_view t = text_of(id);
+  std::string s;
+  for (char c : t.substr(0, t.find('\n')))
+    if (c != '{' && c != '}') s += c;
+  const std::size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+}  // namespace
+
+export_writer::export_writer(platform& s, const std::string& n, std::ostream& c, export_kind k,
+                             const std::vector<reader_note>* r, std::size_t cap)
+    : sys(s), con(c), name(n), kind(k), notes(r), held(s, cap) {}
+
+int export_writer::open() {
+  out = prepare_output(sys, name, true, con);
+  if (!out) rc = 3;
+  return rc;
+}
+
+void export_writer::text_in(const character_set& cs) {
+  format = make_export(kind, cs);
+  format->begin(text);
+}
+
+int export_writer::keep() {
+  if (!held.append(text.data(), text.size())) return rc = data_failed(con, held, name);
+  text.clear();
+  return 0;
+}
+
+int export_writer::add(const family& h) {
+  if (rc) return rc;
+  if (!format) text_in(character_set::of(charset::windows1252));
+  format->household(text, h, ++households);
+  return text.size() >= piece ? keep() : 0;
+}
+
+int export_writer::finish() {
+  if (rc) return rc;
+  if (!format) text_in(character_set::of(charset::windows1252));
+  std::vector<diagnostic> said;
+  if (notes)
+    for (const reader_note& n : *notes) said.push_back({message_name(n.id), n.line, n.line_number});
+  format->end(text, said);
+  if (keep()) return rc;
+  if (!held.copy_next(*out, held.size())) return rc = data_failed(con, held, name);
+  return rc = put_in_place(con, *out, name);
+}
+
+int export_cards(platform& sys, const std::string& cardfile, export_kind kind, std::ostream& con) {
+  std::string bytes;
+  if (int rc = load_card_file(sys, cardfile, bytes, con)) return rc;
+  const card_deck deck = read_card_file(bytes);
+  if (deck.fault != card_fault::none) return report_refusal(deck, cardfile, con);
+  std::unique_ptr<output> out = prepare_output(sys, "-", true, con);
+  if (!out) return 3;
+  std::unique_ptr<card_export> format = make_card_export(kind);
+  std::string text;
+  format->begin(text);
+  std::size_t number = 0;
+  for (const stored_card& c : deck.cards) format->card(text, c.index, c.text, ++number);
+  format->end(text);
+  if (status s = out->write(text.data(), text.size()); !s.ok()) return write_failed(con, "standard output", s);
+  return put_in_place(con, *out, "standard output");
+}
+
+}  // namespace pewrol
