@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -287,6 +288,24 @@ private:
   HANDLE lent = nullptr;  // standard output: not ours to close
 };
 
+// Standard output when it is a console: the export, UTF-8, goes out through
+// the console's own stream, which shows its letters.
+class console_output : public output {
+public:
+  explicit console_output(std::ostream& s) : out(s) {}
+  status write(const void* p, std::size_t n) override {
+    out.write(static_cast<const char*>(p), static_cast<std::streamsize>(n));
+    return out ? status() : status::from_windows(ERROR_WRITE_FAULT);
+  }
+  status sync() override { return out.flush() ? status() : status::from_windows(ERROR_WRITE_FAULT); }
+  status commit() override { return {}; }
+  status settle() override { return {}; }
+  status discard() override { return {}; }
+
+private:
+  std::ostream& out;
+};
+
 class handle_spool : public spool {
 public:
   void adopt(HANDLE v) { h.reset(v); }
@@ -325,6 +344,7 @@ public:
   opened<output> standard_output() override {
     HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
     if (h == INVALID_HANDLE_VALUE || h == nullptr) return {nullptr, status::from_windows(ERROR_INVALID_HANDLE)};
+    if (DWORD mode = 0; GetConsoleMode(h, &mode)) return {std::make_unique<console_output>(standard_stream(1)), {}};
     auto out = std::make_unique<device_output>();
     out->borrow(h);
     return {std::move(out), {}};

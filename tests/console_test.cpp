@@ -341,6 +341,22 @@ TEST(console, a_card_file_s_letters_show_in_every_code_page) {
   EXPECT_EQ(in_a_file(card_listed), f.out) << "into a file: UTF-8, as ever";
 }
 
+TEST(console, an_export_on_standard_output_shows_its_letters_in_a_console) {
+  // The export is UTF-8: through the console's stream its letters show, in
+  // any code page; into a file it is its bytes.
+  scratch s;
+  std::ofstream(s / "cards.crd", std::ios::binary) << card_file();
+  for (UINT cp : {437u, 1252u}) {
+    SCOPED_TRACE("code page " + std::to_string(cp));
+    const shown r = in_console(s, cp, L"run", command_line({"--list", "--format", "json", "cards.crd"}));
+    EXPECT_EQ(0, r.status);
+    EXPECT_NE(std::string::npos, r.screen.find("\"index_line\": \"GONÇALVES, Tomças & Inês\"")) << r.screen;
+  }
+  const filed f = into_files(s, {"--list", "--format", "json", "cards.crd"});
+  EXPECT_EQ(0, f.status);
+  EXPECT_NE(std::string::npos, f.out.find("\"index_line\": \"GON\xC3\x87" "ALVES, Tom\xC3\xA7" "as")) << "into a file: UTF-8";
+}
+
 TEST(console, a_quoted_directory_line_shows_its_letters_and_its_control_characters_in_caret_notation) {
   scratch s;
   std::ofstream(s / "damaged.txt", std::ios::binary) << damaged_page;
