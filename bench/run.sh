@@ -18,6 +18,8 @@
 #     commands of a comparison run in turn, A B A B ..., so the machine's
 #     drift and noise fall on both alike; the ratio is taken pair by pair and
 #     its median, least and greatest are shown;
+#   - each export (--format csv, people-csv, vcard, json) against the card
+#     file run of the same directory, in the same alternating pairs;
 #   - instructions per input byte, counted by valgrind's callgrind (when
 #     valgrind is installed): the figure that does not depend on the machine;
 #   - how the time (card file on tmpfs) and the peak memory grow from 600 to
@@ -44,7 +46,7 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 cleanup() {
   if [ -n "$shm" ]; then rm -rf -- "$shm"; fi
-  rm -f -- "$dir"/*.crd "$dir"/*.crd.new
+  rm -f -- "$dir"/*.crd "$dir"/*.crd.new "$dir"/export.*
 }
 trap cleanup EXIT
 
@@ -76,22 +78,38 @@ for _ in 1 2 3; do cat "$dir"/dir-*.txt >/dev/null; done
 # One timed run: prints "seconds peak_KiB".
 once() { "$dir/measure" 1 "$@" | awk '{ print $1, $4 }'; }
 
-# Paired, alternating runs of A, pewrol writing the card file OUT, and of B,
-# the command that follows: prints
+# Lines "A_seconds A_KiB B_seconds B_KiB" of paired runs to
 # "ratio_median ratio_least ratio_most A_median B_median".
-pair() {
-  local out=$1 i
-  shift
-  quiet build/default/pewrol "$big" "$out"  # a card file to replace, as on every timed run
-  for ((i = 0; i < reps; i++)); do
-    echo "$(once build/default/pewrol "$big" "$out") $(once "$@")"
-  done | awk '
+ratios() {
+  awk '
     function median(v, n,   i, j, t) {
       for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
       return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
     }
     { r[NR] = $1 / $3; a[NR] = $1; b[NR] = $3 }
     END { m = median(r, NR); printf "%.3f %.3f %.3f %.6f %.6f\n", m, r[1], r[NR], median(a, NR), median(b, NR) }'
+}
+
+# Paired, alternating runs of A, pewrol writing the card file OUT, and of B,
+# the command that follows.
+pair() {
+  local out=$1 i
+  shift
+  quiet build/default/pewrol "$big" "$out"  # a card file to replace, as on every timed run
+  for ((i = 0; i < reps; i++)); do
+    echo "$(once build/default/pewrol "$big" "$out") $(once "$@")"
+  done | ratios
+}
+
+# Paired, alternating runs of A, pewrol exporting as FORMAT into OUT, and of B,
+# pewrol writing the card file CRD from the same directory.
+pair_export() {
+  local format=$1 out=$2 crd=$3 i
+  quiet build/default/pewrol --format "$format" "$big" "$out"
+  quiet build/default/pewrol "$big" "$crd"
+  for ((i = 0; i < reps; i++)); do
+    echo "$(once build/default/pewrol --format "$format" "$big" "$out") $(once build/default/pewrol "$big" "$crd")"
+  done | ratios
 }
 
 # The I/O floor: a copy of the directory file put in place by a rename, with
@@ -107,6 +125,11 @@ for where in disk tmpfs; do
   [ -n "$place" ] || continue
   results+=("cat FILE > NEW && mv NEW OLD|$where|$(pair "$place/pair.crd" sh -c "$copy_mv" "$big" "$place/floor.crd")")
   results+=("cat FILE > NEW && sync NEW && mv NEW OLD|$where|$(pair "$place/pair.crd" sh -c "$copy_sync_mv" "$big" "$place/floor.crd")")
+done
+
+exports=()
+for format in csv people-csv vcard json; do
+  exports+=("$format|$(pair_export "$format" "${shm:-$dir}/export.$format" "${shm:-$dir}/pair.crd")")
 done
 
 ipb=
@@ -150,6 +173,15 @@ for r in "${results[@]}"; do
   IFS='|' read -r label where vals <<<"$r"
   read -r m lo hi a b <<<"$vals"
   printf '  %-42s %-6s %7.2fx %6.2f-%-7.2f %7.1f ms %7.1f ms\n' "$label" "$where" "$m" "$lo" "$hi" \
+    "$(awk -v t="$a" 'BEGIN { print t * 1000 }')" "$(awk -v t="$b" 'BEGIN { print t * 1000 }')"
+done
+echo
+echo "  exports against the card file run, both on $shm_label, pair by pair:"
+printf '  %-42s %8s %15s %10s %10s\n' "--format" "ratio" "(least-most)" "export" "card file"
+for r in "${exports[@]}"; do
+  IFS='|' read -r label vals <<<"$r"
+  read -r m lo hi a b <<<"$vals"
+  printf '  %-42s %7.2fx %6.2f-%-7.2f %7.1f ms %7.1f ms\n' "$label" "$m" "$lo" "$hi" \
     "$(awk -v t="$a" 'BEGIN { print t * 1000 }')" "$(awk -v t="$b" 'BEGIN { print t * 1000 }')"
 done
 echo

@@ -29,7 +29,7 @@
 
 namespace pewrol {
 
-class cardfile_writer : public household_writer {
+class cardfile_writer final : public household_writer {
 public:
   // The card file `name` on `sys`; messages go to `con`. Card data past `cap`
   // bytes go to a spool file. `unmapped` counts the characters without a

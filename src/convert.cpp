@@ -15,6 +15,35 @@
 
 namespace pewrol {
 
+namespace {
+// Every household of the directory to the writer, then its finish and
+// "Done!". The writer's own type, so that its calls are direct.
+template <class writer>
+int households_into(page& reader, writer& out, const std::string& dirname, const std::string& outname,
+                    std::ostream& con) {
+  std::uint64_t households = 0;
+  while (const family* h = reader.next()) {
+    ++households;
+    if (int rc = out.add(*h)) return rc;
+  }
+  if (int rc = reader.failed()) return rc;
+
+  // A file that holds no printout, or no household, changes nothing: a typo
+  // in a name or a pipeline must not wipe a card file.
+  if (!reader.saw_heading() && reader.saw_lines()) {
+    say(con, msg::not_a_printout, dirname);
+    return 2;
+  }
+  if (households == 0) {
+    say(con, msg::no_household, dirname, outname);
+    return 2;
+  }
+  if (int rc = out.finish()) return rc;
+  say(con, msg::done);
+  return 0;
+}
+}  // namespace
+
 int convert(const options& opt, platform& sys, std::ostream& con, const conversion_settings& how) {
   const std::string& dirname = opt.operands[0];
   const std::string& outname = opt.operands[1];
@@ -39,48 +68,28 @@ int convert(const options& opt, platform& sys, std::ostream& con, const conversi
   decoding_input& decoded = *decoder;
   page reader(std::move(decoder), dirname, con, how.page_window);
 
-  // The output the options ask for.
-  std::vector<reader_note> notes;
-  std::unique_ptr<household_writer> writer;
-  if (opt.format == output_format::crd) {
-    auto crd = std::make_unique<cardfile_writer>(sys, outname, con, unmapped, how.card_memory);
-    crd->max_per_file(opt.max_cards, from_stdin ? std::string() : dirname);
-    writer = std::move(crd);
-  } else {
-    const export_kind kind = export_kind_of(opt.format);
-    if (kind == export_kind::json) reader.keep_notes(&notes);
-    writer = std::make_unique<export_writer>(sys, outname, con, kind, kind == export_kind::json ? &notes : nullptr,
-                                             how.card_memory);
-  }
-  household_writer& out = *writer;
-  if (int rc = out.open()) return rc;
-
   charset cs = charset::windows1252;  // a decoded file is Windows-1252 by now
-  if (decoded.form() == text_form::bytes && opt.text == directory_text::cp437) cs = charset::cp437;
-  if (decoded.form() == text_form::bytes && opt.text == directory_text::cp850) cs = charset::cp850;
-  out.text_in(character_set::of(cs));
-  set_console_charset(con, cs);
-
-  std::uint64_t households = 0;
-  while (const family* h = reader.next()) {
-    ++households;
-    if (int rc = out.add(*h)) return rc;
+  auto convert_into = [&](household_writer& out) {
+    if (int rc = out.open()) return rc;
+    if (decoded.form() == text_form::bytes && opt.text == directory_text::cp437) cs = charset::cp437;
+    if (decoded.form() == text_form::bytes && opt.text == directory_text::cp850) cs = charset::cp850;
+    out.text_in(character_set::of(cs));
+    set_console_charset(con, cs);
+    return 0;
+  };
+  // The output the options ask for.
+  if (opt.format == output_format::crd) {
+    cardfile_writer crd(sys, outname, con, unmapped, how.card_memory);
+    crd.max_per_file(opt.max_cards, from_stdin ? std::string() : dirname);
+    if (int rc = convert_into(crd)) return rc;
+    return households_into(reader, crd, dirname, outname, con);
   }
-  if (int rc = reader.failed()) return rc;
-
-  // A file that holds no printout, or no household, changes nothing: a typo
-  // in a name or a pipeline must not wipe a card file.
-  if (!reader.saw_heading() && reader.saw_lines()) {
-    say(con, msg::not_a_printout, dirname);
-    return 2;
-  }
-  if (households == 0) {
-    say(con, msg::no_household, dirname, outname);
-    return 2;
-  }
-  if (int rc = out.finish()) return rc;
-  say(con, msg::done);
-  return 0;
+  const export_kind kind = export_kind_of(opt.format);
+  std::vector<reader_note> notes;
+  if (kind == export_kind::json) reader.keep_notes(&notes);
+  export_writer exported(sys, outname, con, kind, kind == export_kind::json ? &notes : nullptr, how.card_memory);
+  if (int rc = convert_into(exported)) return rc;
+  return households_into(reader, exported, dirname, outname, con);
 }
 
 }  // namespace pewrol

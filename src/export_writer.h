@@ -22,7 +22,7 @@
 
 namespace pewrol {
 
-class export_writer : public household_writer {
+class export_writer final : public household_writer {
 public:
   // The export `kind` into `name` on `sys` ("-": standard output); messages
   // go to `con`. A json export takes the reader's messages from `notes` at the
