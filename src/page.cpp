@@ -317,7 +317,7 @@ void page::note(msg id, std::ptrdiff_t quoted_line) {
   kept->push_back(std::move(n));
 }
 
-int16_t page::load() {
+bool page::load() {
   // A page is left only once it has been read to its end; should one not be,
   // the rest of it goes now, unread.
   keep_from = line_cnt;
@@ -327,14 +327,14 @@ int16_t page::load() {
   }
   lines.clear();
   first = line_cnt = known = keep_from = 0;
-  if (rc != 0 || eof) return 0;
+  if (rc != 0 || eof) return false;
 
   page_done = false;
   indent = 110;
   read_lines(static_cast<std::ptrdiff_t>(window));
-  if (rc) return 0;
+  if (rc) return false;
 
-  if (page_done && line_cnt == 0) return 1;  // an empty page: no test, no message
+  if (page_done && line_cnt == 0) return true;  // an empty page: no test, no message
   lines_seen = true;
   if (has(head_line) && line(head_line).substr(0, heading.size()) == heading) {
     lines_used = first_fam;
@@ -345,7 +345,7 @@ int16_t page::load() {
     for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(malformed_list) && has(i); ++i)
       say(con, msg::malformed_line, quoted{line(i)});
   }
-  return 1;
+  return true;
 }
 
 void page::separators_apart(std::ptrdiff_t start) {
@@ -430,9 +430,9 @@ void page::put_fam(family& wfam) {
   lines_used = keep_from = sepline + 1;
 }
 
-int16_t page::contd() {
-  if (!has(lines_used)) return 0;
-  return line(lines_used).find("(Cont") != std::string_view::npos ? 1 : 0;
+bool page::contd() {
+  if (!has(lines_used)) return false;
+  return line(lines_used).find("(Cont") != std::string_view::npos;
 }
 
 void page::finish_fam(family& wfam) {

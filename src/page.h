@@ -76,14 +76,14 @@ public:
   // Keeps every message of the reader in `notes` as well (null: none kept).
   void keep_notes(std::vector<reader_note>* notes) { kept = notes; }
 
-  // The steps next() takes, open for tests. load() reads the next page: 1 when
-  // a page is held (it may be empty or malformed), 0 when nothing more is to
-  // be read or the run must end.
-  int16_t load();
-  int16_t contd();                  // 1 when the line at the cursor continues a household
+  // The steps next() takes, open for tests. load() reads the next page: true
+  // when a page is held (it may be empty or malformed), false when nothing
+  // more is to be read or the run must end.
+  bool load();
+  bool contd();                     // the line at the cursor continues a household
   void finish_fam(family& wfam);    // adds that continuation's children, moves past it
   void put_fam(family& wfam);       // cuts the household at the cursor into wfam
-  int16_t more_families() { return has(lines_used) ? 1 : 0; }  // 1 while the cursor points at a line of the page
+  bool more_families() { return has(lines_used); }  // the cursor points at a line of the page
 
   // The page held: its number of lines (the rest of the page is read to know
   // it), the cursor, and line i, valid until the page moves on past it.

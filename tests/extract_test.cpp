@@ -27,7 +27,7 @@ TEST(put_fam, three_blocks_of_one_page) {
   std::ostringstream con;
   page p(in, "dir.txt", con);
   family f;
-  ASSERT_EQ(1, p.load());
+  ASSERT_TRUE(p.load());
   ASSERT_EQ(16, p.count());
   ASSERT_EQ(6, p.cursor());
 
@@ -35,11 +35,11 @@ TEST(put_fam, three_blocks_of_one_page) {
     std::string surname, head, spouse;
     strings addrs, kids;
     std::ptrdiff_t cursor;
-    int more;
+    bool more;
   } blocks[] = {
-      {"GREEN", "Mark", "Ruth", {"12 Hill Street", "Northtown"}, {"Amy"}, 10, 1},
-      {"KANE", "Otto", "", {}, {}, 12, 1},
-      {"LUND", "Eric", "", {"9 Bay Road"}, {"Max", "Zoe"}, 16, 0},
+      {"GREEN", "Mark", "Ruth", {"12 Hill Street", "Northtown"}, {"Amy"}, 10, true},
+      {"KANE", "Otto", "", {}, {}, 12, true},
+      {"LUND", "Eric", "", {"9 Bay Road"}, {"Max", "Zoe"}, 16, false},
   };
   for (const auto& b : blocks) {
     SCOPED_TRACE(b.surname);
@@ -164,15 +164,15 @@ TEST(finish_fam, cursor_after_the_continuation) {
   std::ostringstream con;
   page p(in, "dir.txt", con);
   family f;
-  ASSERT_EQ(1, p.load());
+  ASSERT_TRUE(p.load());
   p.put_fam(f);
   EXPECT_EQ(p.count() + 1, p.cursor()) << "the household runs on into the next page";
-  ASSERT_EQ(1, p.load());
-  ASSERT_EQ(1, p.contd());
+  ASSERT_TRUE(p.load());
+  ASSERT_TRUE(p.contd());
   p.finish_fam(f);
   EXPECT_EQ(9, p.cursor());
   EXPECT_EQ(p.count(), p.cursor()) << "the separator was the page's last line";
-  EXPECT_EQ(0, p.more_families());
+  EXPECT_FALSE(p.more_families());
   EXPECT_EQ((strings{"Ben", "Dot", "Eve"}), f.kids());
 }
 
@@ -209,13 +209,13 @@ TEST(put_fam, column_boundaries) {
     std::ostringstream con;
     page p(in, "dir.txt", con);
     family f;
-    ASSERT_EQ(1, p.load());
+    ASSERT_TRUE(p.load());
     p.put_fam(f);
     EXPECT_EQ(t.spouse, std::string_view(f.spouse()));
     EXPECT_EQ(t.addrs, f.addresses());
     EXPECT_EQ(t.kids, f.kids());
     EXPECT_EQ("", con.str());
-    EXPECT_EQ(0, p.more_families());
+    EXPECT_FALSE(p.more_families());
   }
 }
 
@@ -238,7 +238,7 @@ TEST(put_fam, long_households_are_kept_whole) {
   std::ostringstream con;
   page p(in, "dir.txt", con);
   family f;
-  ASSERT_EQ(1, p.load());
+  ASSERT_TRUE(p.load());
   p.put_fam(f);
   EXPECT_EQ(addrs, f.addresses()) << "9 address lines";
   EXPECT_EQ(kids, f.kids()) << "29 children";

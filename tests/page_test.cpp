@@ -32,7 +32,7 @@ loaded load_all(const std::string& text) {
     for (std::ptrdiff_t i = 0; i < p.count(); ++i) l.emplace_back(p.line(i));
     r.pages.push_back(l);
   }
-  EXPECT_EQ(0, p.load()) << "load gives 0 again once the file is used up";
+  EXPECT_FALSE(p.load()) << "load gives false again once the file is used up";
   r.out = con.str();
   return r;
 }
@@ -312,20 +312,20 @@ TEST(load, results_at_the_end_of_the_file) {
   const struct {
     const char* why;
     std::string in;
-    std::vector<int> results;
+    std::vector<bool> results;
   } cases[] = {
-      {"final footer and line end", "abc\nChurch use only\n", {1, 1, 0, 0}},
-      {"final footer and CR LF and blank lines", "abc\r\nChurch use only\r\n\r\n  \r\n", {1, 1, 0, 0}},
-      {"no footer", "abc\ndef\n", {1, 0, 0}},
-      {"footer without a line end", "abc\nChurch use only", {1, 0, 0}},
-      {"an empty file", "", {1, 0, 0}},
+      {"final footer and line end", "abc\nChurch use only\n", {true, true, false, false}},
+      {"final footer and CR LF and blank lines", "abc\r\nChurch use only\r\n\r\n  \r\n", {true, true, false, false}},
+      {"no footer", "abc\ndef\n", {true, false, false}},
+      {"footer without a line end", "abc\nChurch use only", {true, false, false}},
+      {"an empty file", "", {true, false, false}},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
     std::istringstream in(t.in);
     std::ostringstream con;
     page p(in, "dir.txt", con);
-    std::vector<int> got;
+    std::vector<bool> got;
     for (std::size_t k = 0; k < t.results.size(); ++k) got.push_back(p.load());
     EXPECT_EQ(t.results, got);
   }
@@ -335,9 +335,9 @@ TEST(load, cursor_starts_at_line_6_only_under_a_heading) {
   std::istringstream in(dirpage({"KANE" + std::string(27, ' ') + "Otto", sep}) + "x1x\nx2x\nx3x\n");
   std::ostringstream con;
   page p(in, "dir.txt", con);
-  ASSERT_EQ(1, p.load());
+  ASSERT_TRUE(p.load());
   EXPECT_EQ(6, p.cursor());
-  ASSERT_EQ(1, p.load());  // malformed: the cursor stays where it was
+  ASSERT_TRUE(p.load());  // malformed: the cursor stays where it was
   EXPECT_EQ(6, p.cursor());
   EXPECT_EQ("Malformed page.\n:x1x:x2x:x3x", con.str());
 }
@@ -347,10 +347,10 @@ TEST(load, file_that_cannot_be_opened_or_read) {
     scratch s;  // a folder opens like a file, but reading it fails
     std::ostringstream con;
     page p(native().open(s.dir.string()).file, s.dir.string(), con);
-    EXPECT_EQ(0, p.load());
+    EXPECT_FALSE(p.load());
     EXPECT_EQ(3, p.failed());
     EXPECT_EQ("Read failed on " + s.dir.string() + "\n  <reason>\n", reasons_as_marks(con.str()));
-    EXPECT_EQ(0, p.load()) << "no second read after a failure";
+    EXPECT_FALSE(p.load()) << "no second read after a failure";
   }
 }
 }  // namespace
