@@ -1,7 +1,11 @@
 // measure - runs a command several times and reports its wall time and its
 // peak resident memory, for the pewrol benchmark (bench/run.sh).
 //
-// Usage:  measure REPS COMMAND [ARGS...]
+// Usage:  measure [-a] [-i SECONDS] REPS COMMAND [ARGS...]
+//
+// -a takes any end of the command as a run (for a run that is to fail);
+// -i SECONDS interrupts each run (SIGINT) after that long, as a user would an
+// endless one, and counts it a run.
 //
 // The command's standard output goes to /dev/null; its standard error is kept.
 // Prints one line: the best, median and worst wall time in seconds, then the
@@ -28,6 +32,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/types.h>
@@ -43,8 +48,22 @@ double now() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool any_end = false;
+  double interrupt_after = 0;
+  while (argc > 1 && argv[1][0] == '-') {
+    if (std::strcmp(argv[1], "-a") == 0) {
+      any_end = true;
+    } else if (std::strcmp(argv[1], "-i") == 0 && argc > 2) {
+      interrupt_after = std::strtod(argv[2], nullptr);
+      any_end = true;
+      ++argv, --argc;
+    } else {
+      break;
+    }
+    ++argv, --argc;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: measure REPS COMMAND [ARGS...]\n");
+    std::fprintf(stderr, "usage: measure [-a] [-i SECONDS] REPS COMMAND [ARGS...]\n");
     return 1;
   }
   char* endp = nullptr;
@@ -73,14 +92,25 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     rusage ru{};
-    while (wait4(pid, &status, 0, &ru) < 0) {
-      if (errno != EINTR) {
+    bool interrupted = false;
+    for (;;) {
+      const pid_t got = wait4(pid, &status, interrupt_after > 0 && !interrupted ? WNOHANG : 0, &ru);
+      if (got == pid) break;
+      if (got < 0 && errno != EINTR) {
         std::perror("measure: wait4");
         return 1;
       }
+      if (got == 0) {  // still running: interrupt it once its time is up
+        if (now() - t0 >= interrupt_after) {
+          kill(pid, SIGINT);
+          interrupted = true;
+        } else {
+          usleep(10000);
+        }
+      }
     }
     times[r] = now() - t0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!any_end && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
       std::fprintf(stderr, "measure: %s failed (status %d)\n", argv[2],
                    WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
       return 1;

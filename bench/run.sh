@@ -22,6 +22,8 @@
 #     file run of the same directory, in the same alternating pairs;
 #   - instructions per input byte, counted by valgrind's callgrind (when
 #     valgrind is installed): the figure that does not depend on the machine;
+#   - the peak memory on input without line ends: a file of one 512 MiB
+#     line, and /dev/zero read for 3 seconds until interrupted;
 #   - how the time (card file on tmpfs) and the peak memory grow from 600 to
 #     65,535 households, and the peak memory of the large-card directory.
 # Every timed conversion replaces the card file the run before left, as a
@@ -154,6 +156,17 @@ read -r _ large_med _ large_rss < <("$dir/measure" 1 build/default/pewrol "$larg
 large_size=$(wc -c <"$large")
 large_crd=$(wc -c <"$dir/large.crd")
 
+# Input without line ends: a file of one 512 MiB line (what picking a disk
+# image or another big file by mistake gives), and /dev/zero read for 3 s
+# until an interrupt stops it. The reader keeps of a page only what its
+# households need, so both run in a few MiB.
+echo "Measuring input without line ends..."
+oneline=${shm:-$dir}/one-line.txt
+head -c 536870912 /dev/zero | tr '\0' 'x' >"$oneline"
+read -r _ _ _ oneline_rss < <("$dir/measure" -a 1 build/default/pewrol "$oneline" "${shm:-$dir}/one-line.crd")
+rm -f -- "$oneline"
+read -r _ _ _ zero_rss < <("$dir/measure" -i 3 1 build/default/pewrol /dev/zero "${shm:-$dir}/zero.crd")
+
 cpus=$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN)
 cpu=$(sed -n 's/^model name[[:space:]]*:[[:space:]]*//p' /proc/cpuinfo 2>/dev/null | head -n 1)
 cpu=${cpu:-$(uname -m)}
@@ -196,5 +209,8 @@ for g in "${growth[@]}"; do
 done
 awk -v n="$large_n" -v k="$large_kids" -v s="$large_size" -v c="$large_crd" -v t="$large_med" -v m="$large_rss" 'BEGIN {
   printf "  %10d %9.2f MB %9.2f MB %7.1f ms %10.1f %8.1f MiB   (%d children each; card file on disk)\n", n, s / 1e6, c / 1e6, t * 1000, t * 1e9 / s, m / 1024, k }'
+echo
+awk -v a="$oneline_rss" -v b="$zero_rss" 'BEGIN {
+  printf "  peak memory on input without line ends: one line of 512 MiB %.1f MiB; /dev/zero for 3 s %.1f MiB\n", a / 1024, b / 1024 }'
 echo
 echo "  command:   ${REPS:+REPS=$REPS }bash bench/run.sh"
