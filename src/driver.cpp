@@ -60,7 +60,7 @@ int run(const std::vector<std::string>& args, platform& sys, std::ostream& err, 
     return 0;
   }
   if (opt.list) {
-    if (opt.operands.size() != 1 || opt.given != 1u + opt.format_given) {
+    if (opt.operands.size() != 1 || opt.given != 1u + !opt.format_given.empty()) {
       say(con, msg::list_usage);
       say(con, msg::try_help);
       return 1;

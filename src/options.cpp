@@ -47,23 +47,19 @@ std::string set_max_cards(options& o, const std::string& v) {
   return {};
 }
 
-constexpr struct {
-  std::string_view name;
-  output_format format;
-} formats[] = {{"crd", output_format::crd},
-               {"csv", output_format::csv},
-               {"people-csv", output_format::people_csv},
-               {"vcard", output_format::vcard},
-               {"json", output_format::json}};
-
 std::string set_format(options& o, const std::string& v) {
-  for (const auto& f : formats)
-    if (v == f.name) {
-      o.format = f.format;
-      o.format_given = true;
-      return {};
-    }
-  return lines(msg::unknown_format, v) + lines(msg::formats);
+  export_kind kind;
+  if (v == "crd")
+    o.format = output_format::crd;
+  else if (export_kind_named(v, kind))
+    o.format = kind == export_kind::csv          ? output_format::csv
+               : kind == export_kind::people_csv ? output_format::people_csv
+               : kind == export_kind::vcard      ? output_format::vcard
+                                                 : output_format::json;
+  else
+    return lines(msg::unknown_format, v) + lines(msg::formats);
+  o.format_given = v;
+  return {};
 }
 
 refusal refuse(std::string why) { return {why + usage_lines(), 1}; }
@@ -137,7 +133,7 @@ std::variant<options, refusal> parse_options(const std::vector<std::string>& arg
     if (o.help || o.version) return o;
   }
   o.operands.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-  if (o.max_cards && o.format != output_format::crd) return refuse(lines(msg::max_cards_format, format_name(o.format)));
+  if (o.max_cards && o.format != output_format::crd) return refuse(lines(msg::max_cards_format, o.format_given));
   return o;
 }
 
@@ -148,12 +144,6 @@ export_kind export_kind_of(output_format f) {
     case output_format::json: return export_kind::json;
     default: return export_kind::csv;
   }
-}
-
-std::string_view format_name(output_format f) {
-  for (const auto& x : formats)
-    if (x.format == f) return x.name;
-  return {};
 }
 
 std::string usage_lines() { return lines(msg::usage) + lines(msg::try_help); }

@@ -37,8 +37,6 @@ enum class output_format {
   json,        // the households and the reader's messages, for other programs
 };
 
-// The name --format takes for it.
-std::string_view format_name(output_format f);
 // The export an output format other than crd is.
 export_kind export_kind_of(output_format f);
 
@@ -50,7 +48,7 @@ struct options {
   std::size_t max_cards = 0;    // --max-cards: the most cards a card file takes; 0 for no limit
   bool list = false;            // --list: show the card file named instead of converting
   output_format format = output_format::crd;  // --format
-  bool format_given = false;
+  std::string format_given;                   // its value as given; empty without the option
   std::size_t given = 0;        // how many options the command line gave
   std::vector<std::string> operands;  // the directory file, the card file, then any ignored
 };
