@@ -3,7 +3,9 @@
 // Runs before the converter's own start-up code, in the same scope: it hands
 // the directory file's bytes and the chosen options to web_run(), then says
 // in plain words what the run came to, shows the messages, offers each card
-// file made for saving (several also as one ZIP) and draws their cards.
+// file made for saving (several also as one ZIP) and draws their cards. The
+// converter reads the letters of the messages and the cards: the page holds
+// no character set of its own.
 'use strict';
 
 (() => {
@@ -21,51 +23,40 @@
   let stopped = false;  // the converter aborted: it cannot run again until the page is reloaded
   Module.onAbort = () => { stopped = true; };
 
-  // Bytes 0x80-0xFF of the DOS code pages; below 0x80 they are ASCII.
-  const dos = {
-  '437': 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0',
-  '850': 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜø£Ø×ƒáíóúñÑªº¿®¬½¼¡«»░▒▓│┤ÁÂÀ©╣║╗╝¢¥┐└┴┬├─┼ãÃ╚╔╩╦╠═╬¤ðÐÊËÈıÍÎÏ┘┌█▄¦Ì▀ÓßÔÒõÕµþÞÚÛÙýÝ¯´\u00ad±‗¾¶§÷¸°¨·¹³²■\u00a0',
-  };
-  const cp1252 = new TextDecoder('windows-1252');
-  // The text of the directory's bytes as the chosen DOS code page reads them.
-  function decoder(cp) {
-    if (!dos[cp]) return cp1252;
-    const high = dos[cp];
-    return { decode: (bytes) => {
-      let s = '';
-      for (let i = 0; i < bytes.length; i += 8192) {
-        const part = bytes.subarray(i, i + 8192);
-        s += Array.from(part, (b) => (b < 0x80 ? String.fromCharCode(b) : high[b - 0x80])).join('');
-      }
-      return s;
-    } };
+  // Text from the converter's memory: UTF-8, a byte-order mark kept as a
+  // character like any other.
+  const utf8 = new TextDecoder('utf-8', { ignoreBOM: true });
+
+  // The n bytes at `at` in the converter's memory as text, read by the
+  // converter in the character set `cs` ('windows-1252', '437' or '850').
+  function textAt(cs, at, n) {
+    const p = ccall('web_text', 'number', ['string', 'number', 'number'], [cs, at, n]);
+    if (!p) throw new Error(`no character set ${cs}`);
+    return utf8.decode(HEAPU8.subarray(p, p + _web_text_size()));
   }
 
-  // The cards of a card file: index line and body text, as the card program
-  // reads them (Windows-1252). Stops at the first card that does not fit.
-  function readCards(bytes) {
-    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    const list = [];
-    if (bytes.length < 5) return list;
-    const n = view.getUint16(3, true);
+  // The cards of the last run's card file i, as the converter reads them:
+  // index line and body text, read as Windows-1252, each row ending in a line
+  // feed. None when it is no card file.
+  function cardsOf(i) {
+    const n = _web_cards(i);
+    if (n <= 0) return [];
+    const p = _web_cards_text();
+    const text = utf8.decode(HEAPU8.subarray(p, p + _web_cards_text_size()));
+    const from = _web_cards_at() >> 2;
+    const at = HEAPU32.subarray(from, from + 2 * n + 1);
+    const list = new Array(n);
     for (let k = 0; k < n; k++) {
-      const entry = 5 + 52 * k;
-      if (entry + 52 > bytes.length) break;
-      let end = entry + 11;
-      while (end < entry + 52 && bytes[end] !== 0) end++;
-      let at = view.getUint32(entry + 6, true);
-      if (at + 4 > bytes.length) break;
-      const picture = view.getUint16(at, true);
-      at += picture ? 10 + picture : 2;  // a picture: four words and its bits
-      if (at + 2 > bytes.length) break;
-      const len = view.getUint16(at, true);
-      const text = bytes.subarray(at + 2, Math.min(at + 2 + len, bytes.length));
-      list.push({
-        index: cp1252.decode(bytes.subarray(entry + 11, end)),
-        body: cp1252.decode(text).replace(/\r\n/g, '\n'),
-      });
+      list[k] = { index: text.slice(at[2 * k], at[2 * k + 1]), body: text.slice(at[2 * k + 1], at[2 * k + 2]) };
     }
     return list;
+  }
+
+  // Bytes as a string of one character a byte, to look bytes up by.
+  function byteKeys(bytes) {
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    return s;
   }
 
   const number = new Intl.NumberFormat('en');
@@ -189,32 +180,33 @@
   // controls nor a wall of symbols.
   const printable = (text) => text.replace(/[\x00-\x09\x0b-\x1f\x7f-\x9f]/g, '\ufffd');
 
-  // The console's bytes as text. A directory line a message quotes is in the
-  // directory's DOS code page as it stands (`dec`), or already Windows-1252
-  // when the converter decoded a UTF-8 or UTF-16 file; the file names it
-  // prints are UTF-8, as the page gave them.
-  function consoleText(bytes, dec, names) {
-    // The names beyond ASCII, looked up by their bytes as a string of one
-    // character a byte (Windows-1252 gives each byte a character of its own),
-    // the longest first where one begins another.
+  // The last run's console as text. A directory line a message quotes is in
+  // the directory's character set as it stands (`cs`), or already
+  // Windows-1252 when the converter decoded a UTF-8 or UTF-16 file; the file
+  // names it prints are UTF-8, as the page gave them.
+  function consoleText(cs, names) {
+    const at = _web_console(), size = _web_console_size();
+    const part = (from, to) => textAt(cs, at + from, to - from);
+    // The names beyond ASCII, looked up by their bytes, the longest first
+    // where one begins another.
     const encoder = new TextEncoder();
     const wide = new Map();
     for (const n of new Set(names)) {
       const b = encoder.encode(n);
-      if (b.some((x) => x >= 0x80)) wide.set(cp1252.decode(b), n);
+      if (b.some((x) => x >= 0x80)) wide.set(byteKeys(b), n);
     }
-    if (!wide.size) return printable(dec.decode(bytes));
+    if (!wide.size) return printable(part(0, size));
     const lengths = [...new Set([...wide.keys()].map((k) => k.length))].sort((a, b) => b - a);
     const first = new Set([...wide.keys()].map((k) => k.charCodeAt(0)));
-    const keys = cp1252.decode(bytes);
+    const keys = byteKeys(HEAPU8.subarray(at, at + size));
     let text = '', from = 0;
-    for (let i = 0; i < bytes.length;) {
+    for (let i = 0; i < size;) {
       const length = first.has(keys.charCodeAt(i)) ? lengths.find((l) => wide.has(keys.substr(i, l))) : undefined;
       if (!length) { i++; continue; }
-      text += dec.decode(bytes.subarray(from, i)) + wide.get(keys.substr(i, length));
+      text += part(from, i) + wide.get(keys.substr(i, length));
       from = i += length;
     }
-    return printable(text + dec.decode(bytes.subarray(from)));
+    return printable(text + part(from, size));
   }
 
   const retryAsUtf8 = { label: 'Convert again as UTF-8', codepage: 'utf-8' };
@@ -400,14 +392,13 @@
       for (let i = 0; i < _web_files(); i++) {
         const at = _web_file_data(i);
         const bytes = HEAPU8.slice(at, at + _web_file_size(i));
-        made.push({ name: UTF8ToString(_web_file_name(i)), bytes, cards: readCards(bytes) });
+        made.push({ name: UTF8ToString(_web_file_name(i)), bytes, cards: cardsOf(i) });
       }
       const order = new Intl.Collator('en', { numeric: true });
       made.sort((a, b) => order.compare(a.name, b.name));
 
-      const text = consoleText(HEAPU8.subarray(_web_console(), _web_console() + _web_console_size()),
-                               marked(bytes) || cp === 'utf-8' ? cp1252 : decoder(cp),
-                               [file.name, cardName(file.name), ...made.map((f) => f.name)]);
+      const read = marked(bytes) || cp === 'utf-8' || !cp ? 'windows-1252' : cp;
+      const text = consoleText(read, [file.name, cardName(file.name), ...made.map((f) => f.name)]);
       const cut = text.indexOf('\n');
       $('banner').textContent = cut < 0 ? text : text.slice(0, cut);
       const shown = cut < 0 ? '' : text.slice(cut + 1);

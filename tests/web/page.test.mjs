@@ -65,7 +65,11 @@ function native(file, options = [], codepage = '') {
   return { status: r.status, messages: out.slice(out.indexOf('\n') + 1), files };
 }
 
-// The cards of a card file, read independently of the page's own reader.
+// Windows-1252 text as the page shows it: the five bytes Windows-1252 leaves
+// undefined as U+FFFD.
+const shown1252 = (bytes) => cp1252.decode(bytes).replace(/[\x81\x8d\x8f\x90\x9d]/g, '\ufffd');
+
+// The cards of a card file, read independently of the converter's reader.
 function cardsOf(bytes) {
   const n = bytes.readUInt16LE(3);
   const cards = [];
@@ -76,8 +80,8 @@ function cardsOf(bytes) {
     assert.equal(bytes.readUInt16LE(at), 0, 'no card carries a picture');
     const len = bytes.readUInt16LE(at + 2);
     cards.push({
-      index: cp1252.decode(text.subarray(0, text.indexOf(0))),
-      body: cp1252.decode(bytes.subarray(at + 4, at + 4 + len)).replaceAll('\r\n', '\n'),
+      index: shown1252(text.subarray(0, text.indexOf(0))),
+      body: shown1252(bytes.subarray(at + 4, at + 4 + len)).replaceAll('\r\n', '\n'),
     });
   }
   return cards;
