@@ -7,9 +7,10 @@
 // outcome. Reported, best and median of RUNS (default 5):
 //   - the whole conversion as the user waits for it, from the click on Convert
 //     to the first frame drawn with the cards (reading the file, the run of the
-//     converter, the save link, the preview of every card), and to the outcome
-//     shown before that frame;
-//   - the converter's run alone, and the messages, save link and preview;
+//     converter, its runs for the exports, the save links, the preview of
+//     every card), and to the outcome shown before that frame;
+//   - the converter's run alone, its runs for the four exports, and the
+//     messages, save links and preview;
 //   - the converter's memory (its WebAssembly heap), the page's JavaScript heap,
 //     and the peak resident memory of the tab's renderer process.
 import fs from 'node:fs';
@@ -61,6 +62,7 @@ for (let i = 0; i < runs; i++) {
         total: performance.now() - start,
         convert: took('pewrol-convert'),
         run: took('pewrol-run'),
+        exports: took('pewrol-exports'),
         show: took('pewrol-show'),
         wasm: HEAPU8.length,
       };
@@ -81,7 +83,8 @@ console.log(`${file}: ${(fs.statSync(file).size / 1e6).toFixed(2)} MB, ${sample[
 console.log(`click to cards on screen:   ${ms('total')}`);
 console.log(`click to outcome shown:     ${ms('convert')}`);
 console.log(`converter run:              ${ms('run')}`);
-console.log(`messages, link and preview: ${ms('show')}`);
+console.log(`the four exports' runs:     ${ms('exports')}`);
+console.log(`messages, links, preview:   ${ms('show')}`);
 console.log(`converter heap:             ${mib(median('wasm'))}`);
 console.log(`page JavaScript heap:       ${mib(median('js'))}`);
 console.log(`renderer peak resident:     ${mib(median('rss'))}`);

@@ -6,7 +6,9 @@
 // names the file and the options, and calls web_run(), which returns the exit
 // status. The run sees exactly the arguments a command line would give; its
 // console text and every card file it made are then read back through the
-// web_* accessors, until the next web_input().
+// web_* accessors. web_export() runs the program again on the same directory
+// file, for an export written to standard output. Everything stays until the
+// next web_input().
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
@@ -30,7 +32,7 @@ using pewrol::pewrol_run;
 
 struct run_state {
   std::string pending;             // the directory bytes the page is filling in
-  memory_platform sys;             // the files of the last run
+  memory_platform sys;             // the directory file and the files of the last run
   std::string directory;           // the directory file's name there
   std::vector<std::string> cards;  // names of the card files it made, in sys.files
   std::string console;             // what the last run printed
@@ -113,6 +115,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE char* web_input(std::size_t n) {
   auto& s = state();
   s.sys.files.clear();
+  s.sys.standard_out = std::string();
   s.cards.clear();
   s.console = s.text = s.card_text = std::string();
   s.card_at = std::vector<std::uint32_t>();
@@ -136,10 +139,33 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* name, const char* card, const char*
   s.pending = std::string();
 
   const int status = run(options, {"--", s.directory, card});  // a name may begin with '-'
-  s.sys.files.erase(s.directory);  // the page has its own copy; free the memory
-  for (const auto& [fn, bytes] : s.sys.files) s.cards.push_back(fn);
+  for (const auto& [fn, bytes] : s.sys.files)
+    if (fn != s.directory) s.cards.push_back(fn);
   return status;
 }
+
+// Runs the program again on the last run's directory file, with `options`
+// (one argument a line: a --format among them) before the directory file's
+// name and "-": what it writes to standard output is web_output(), its
+// messages web_console(). Returns the exit status.
+EMSCRIPTEN_KEEPALIVE int web_export(const char* options) {
+  auto& s = state();
+  // Room for the whole export at once, which is seldom more than half as
+  // large again as the directory: a string that grew to tens of megabytes
+  // step by step would hold its old copy and its new one at each step.
+  s.sys.standard_out = std::string();
+  if (auto dir = s.sys.files.find(s.directory); dir != s.sys.files.end()) {
+    try {
+      s.sys.standard_out.reserve(dir->second.size() + dir->second.size() / 2);
+    } catch (const std::bad_alloc&) {
+      // it grows as it is written, while memory lasts
+    }
+  }
+  return run(options, {"--", s.directory, "-"});
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_output() { return state().sys.standard_out.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t web_output_size() { return state().sys.standard_out.size(); }
 
 EMSCRIPTEN_KEEPALIVE const char* web_console() { return state().console.c_str(); }
 EMSCRIPTEN_KEEPALIVE std::size_t web_console_size() { return state().console.size(); }

@@ -3,9 +3,9 @@
 // Runs before the converter's own start-up code, in the same scope: it hands
 // the directory file's bytes and the chosen options to web_run(), then says
 // in plain words what the run came to, shows the messages, offers each card
-// file made for saving (several also as one ZIP) and draws their cards. The
-// converter reads the letters of the messages and the cards: the page holds
-// no character set of its own.
+// file made for saving (several also as one ZIP) with the same households as
+// CSV, vCard and JSON, and draws their cards. The converter reads the letters
+// of the messages and the cards: the page holds no character set of its own.
 'use strict';
 
 (() => {
@@ -124,7 +124,7 @@
     drain = queued.length ? setTimeout(saveNext, spacing) : 0;
   }
 
-  let links = [];  // object URLs of the last run's card files
+  let links = [];  // object URLs of the last run's files
 
   // Takes away what the page shows of the last run: its outcome stays until
   // the caller says something else.
@@ -296,14 +296,27 @@
     return (dot > 0 ? name.slice(0, dot) : name) + '.crd';
   }
 
-  // A link that saves `blob` as `name`, its text `text`, and `note` to go after it.
-  function saveLink(blob, name, text, note) {
+  // The exports offered beside the card files: the converter's --format, the
+  // save link's words, the end of the file's name, the file's type and what
+  // it holds.
+  const exports = [
+    { format: 'csv', label: 'Spreadsheet (CSV)', suffix: '.csv', type: 'text/csv', holds: 'one row per household' },
+    { format: 'people-csv', label: 'People (CSV)', suffix: '-people.csv', type: 'text/csv', holds: 'one row per person' },
+    { format: 'vcard', label: 'Contacts (vCard)', suffix: '.vcf', type: 'text/vcard', holds: 'one contact per household' },
+    { format: 'json', label: 'Data (JSON)', suffix: '.json', type: 'application/json',
+      holds: 'every household and the messages' },
+  ];
+
+  // A link that saves `blob` as `name`, its text `text`, and `note` to go
+  // after it; `format` (data-format) says which output it is.
+  function saveLink(blob, name, text, note, format) {
     const url = URL.createObjectURL(blob);
     links.push(url);
     const a = document.createElement('a');
     a.href = url;
     a.download = name;
     a.textContent = text;
+    if (format) a.dataset.format = format;
     return [a, note];
   }
 
@@ -378,7 +391,7 @@
       if (cp) options.push('--codepage', cp);
       if (limit) options.push('--max-cards', limit);
 
-      // Timings of the run and of the preview, for the benchmark.
+      // Timings of the run, the exports and the preview, for the benchmark.
       performance.mark('pewrol-run');
       const at = _web_input(bytes.length);
       if (!at && bytes.length) throw new Error('no memory for the directory file');
@@ -387,13 +400,8 @@
                            [file.name, cardName(file.name), options.join('\n')]);
 
       performance.measure('pewrol-run', 'pewrol-run');
-      performance.mark('pewrol-show');
       const made = [];
-      for (let i = 0; i < _web_files(); i++) {
-        const at = _web_file_data(i);
-        const bytes = HEAPU8.slice(at, at + _web_file_size(i));
-        made.push({ name: UTF8ToString(_web_file_name(i)), bytes, cards: cardsOf(i) });
-      }
+      for (let i = 0; i < _web_files(); i++) made.push({ i, name: UTF8ToString(_web_file_name(i)) });
       const order = new Intl.Collator('en', { numeric: true });
       made.sort((a, b) => order.compare(a.name, b.name));
 
@@ -402,27 +410,58 @@
       const cut = text.indexOf('\n');
       $('banner').textContent = cut < 0 ? text : text.slice(0, cut);
       const shown = cut < 0 ? '' : text.slice(cut + 1);
-      messages.textContent = shown;
-
-      const total = made.reduce((n, f) => n + f.cards.length, 0);
       const result = outcomeOf({ status, text: shown, files: made.length, names: made.map((f) => f.name), name: file.name,
                                  bytes, codepage: cp });
       const offered = result.keep ? made : [];
+
+      // The same households for other programs, each from a run of its own
+      // on the same printout and letters: only beside card files worth saving.
+      performance.mark('pewrol-exports');
+      const base = cardName(file.name).slice(0, -'.crd'.length);
+      const exported = !offered.length ? [] : exports.map((x) => {
+        const status = ccall('web_export', 'number', ['string'],
+                             [[...(cp ? ['--codepage', cp] : []), '--format', x.format].join('\n')]);
+        // Object.assign: Debian's emscripten 3.1.6 cannot minify an object spread.
+        const out = Object.assign({ name: base + x.suffix, status }, x);
+        // The blob takes its own copy of the export: the page keeps no other.
+        const at = _web_output();
+        if (status === 0) out.blob = new Blob([HEAPU8.subarray(at, at + _web_output_size())], { type: x.type });
+        else out.why = consoleText(read, [file.name]).split('\n').slice(1).join(' ').trim();
+        return out;
+      });
+      performance.measure('pewrol-exports', 'pewrol-exports');
+
+      performance.mark('pewrol-show');
+      messages.textContent = shown;
       for (const f of offered) {
+        const at = _web_file_data(f.i);
+        f.bytes = HEAPU8.slice(at, at + _web_file_size(f.i));
+        f.cards = cardsOf(f.i);
         f.blob = new Blob([f.bytes], { type: 'application/octet-stream' });
         const li = document.createElement('li');
         li.append(...saveLink(f.blob, f.name, `Save ${f.name}`,
-                              ` (${plural(f.cards.length, 'card', 'cards')}, ${plural(f.bytes.length, 'byte', 'bytes')})`));
+                              ` (${plural(f.cards.length, 'card', 'cards')}, ${plural(f.bytes.length, 'byte', 'bytes')})`,
+                              'crd'));
         downloads.append(li);
         drawCards(f.name, f.cards, offered.length > 1);
       }
+      for (const x of exported) {
+        const li = document.createElement('li');
+        if (x.blob) {
+          li.append(...saveLink(x.blob, x.name, x.label, `: ${x.name}, ${x.holds} (${plural(x.blob.size, 'byte', 'bytes')})`,
+                                x.format));
+        } else {
+          li.textContent = `${x.label}: ${x.name} could not be made${x.why ? `: ${x.why}` : '.'}`;
+        }
+        downloads.append(li);
+      }
       const zip = offered.length > 1 ? zipArchive(offered, new Date()) : null;
       if (zip) {
-        const base = cardName(file.name).slice(0, -'.crd'.length);
         saveAll.append(...saveLink(zip, `${base}.zip`, 'Save all (ZIP)',
                                    ` (${offered.length} card files in one, ${plural(zip.size, 'byte', 'bytes')})`));
         saveAll.hidden = false;
       }
+      const total = offered.reduce((n, f) => n + f.cards.length, 0);
       if (offered.length) cardCount.textContent = `(${plural(total, 'card', 'cards')})`;
       if (result.offer) {
         const retry = document.createElement('button');

@@ -1,7 +1,7 @@
 // browser.mjs - the web page in headless Chromium or Firefox, driven as a user
 // would: pick a file, set the options, press Convert, save the card files.
 // Shared by the browser tests, the screenshot of the README and the benchmark.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -52,7 +52,7 @@ export function launchFirefox(saveDir) {
       'browser.download.folderList': 2,
       'browser.download.useDownloadDir': true,
       'browser.download.always_ask_before_handling_new_types': false,
-      'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream,application/zip',
+      'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream,application/zip,text/csv,text/vcard,application/json',
     },
   });
 }
@@ -95,7 +95,8 @@ export async function open(browser, { saveDir, width = 1200, height = 900 } = {}
 // Opens the page in a new Firefox tab, watched; Firefox saves into `saveDir`,
 // which is emptied first. Firefox first makes a download's name empty, writes
 // a .part file beside it and renames that onto the name when done: finished()
-// lists the files whole by then (a card file or an archive is never empty).
+// lists the files whole by then (a card file, an export or an archive is never
+// empty).
 export async function openFirefox(browser, saveDir) {
   for (const f of fs.readdirSync(saveDir)) fs.rmSync(path.join(saveDir, f), { recursive: true, force: true });
   const page = await browser.newPage();
@@ -152,7 +153,9 @@ async function result({ page }, collect) {
     kind: document.querySelector('#outcome').dataset.outcome,
     offers: [...document.querySelectorAll('#offers button')].map((b) => b.textContent),
     focused: document.activeElement.id,
-    names: [...document.querySelectorAll('#downloads a[download]')].map((a) => a.getAttribute('download')),
+    names: [...document.querySelectorAll('#downloads a[download][data-format="crd"]')].map((a) => a.getAttribute('download')),
+    exports: [...document.querySelectorAll('#downloads a[download]:not([data-format="crd"])')]
+      .map((a) => ({ format: a.dataset.format, name: a.getAttribute('download'), text: a.textContent })),
     archive: document.querySelector('#save-all a[download]')?.getAttribute('download'),
     count: document.querySelectorAll('#cards .card').length,
     cards: collect ? [...document.querySelectorAll('#cards .card')].map((c) => ({
@@ -171,8 +174,9 @@ export async function save(tab, name) {
   return got;
 }
 
-// Clicks the card files' save links one after the other, as quickly as a
-// mouse can, without waiting for any download; returns the files saved.
+// Clicks every save link of the list, the card files' and the exports', one
+// after the other, as quickly as a mouse can, without waiting for any
+// download; returns the files saved.
 export async function saveQuickly(tab) {
   const links = await tab.page.$$('#downloads a[download]');
   const names = await Promise.all(links.map((a) => a.evaluate((x) => x.download)));
@@ -216,6 +220,36 @@ export function goldenCommand(dir) {
 export function filesIn(dir) {
   return fs.readdirSync(dir).sort((a, b) => a.localeCompare(b, 'en', { numeric: true }))
     .map((f) => ({ name: f, bytes: fs.readFileSync(path.join(dir, f)) }));
+}
+
+// The exports the page offers, in its order: the program's --format and the
+// ending of the file's name after the printout's name.
+export const exportForms = [
+  { format: 'csv', suffix: '.csv', text: 'Spreadsheet (CSV)' },
+  { format: 'people-csv', suffix: '-people.csv', text: 'People (CSV)' },
+  { format: 'vcard', suffix: '.vcf', text: 'Contacts (vCard)' },
+  { format: 'json', suffix: '.json', text: 'Data (JSON)' },
+];
+
+// The program (PEWROL, else build/test/pewrol) run on a copy of `file` in a
+// scratch folder once for each export, with `--codepage codepage` when given:
+// [{ format, name, bytes }], named as the page names them.
+export function programExports(file, codepage = '') {
+  const pewrol = process.env.PEWROL || path.join(root, 'build/test/pewrol');
+  const dir = scratchDir('exports');
+  try {
+    const name = path.basename(file);
+    fs.copyFileSync(file, path.join(dir, name));
+    const base = name.replace(/\.[^.]*$/, '');
+    return exportForms.map(({ format, suffix }) => {
+      const args = [...(codepage ? ['--codepage', codepage] : []), '--format', format, '--', name, base + suffix];
+      const r = spawnSync(pewrol, args, { cwd: dir });
+      if (r.error || r.status !== 0) throw new Error(`${pewrol} ${args.join(' ')}: status ${r.status} ${r.error ?? ''}`);
+      return { format, name: base + suffix, bytes: fs.readFileSync(path.join(dir, base + suffix)) };
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true });
+  }
 }
 
 export function scratchDir(tag) {

@@ -1,6 +1,8 @@
 // firefox.test.mjs - the web page opened from the disk in Firefox: a few golden
 // cases converted through the page's controls give the golden status, the
-// golden messages and the golden card files, byte for byte.
+// golden messages and the golden card files, byte for byte, and beside card
+// files the program's own exports of the same printout (PEWROL, else
+// build/test/pewrol).
 //
 //   FIREFOX=/usr/bin/firefox-esr node --test tests/web/firefox.test.mjs
 //
@@ -8,13 +10,15 @@
 // on every golden input; this one shows that the same page works in the other
 // browser an office is likely to have. Firefox is driven over WebDriver BiDi
 // and told to save downloads into a scratch folder without asking: a click on
-// a save link saves the card file there, as a user's click would. The tests of
+// a save link saves the card file or the export there, as a user's click would. The tests of
 // outcomes.mjs (what the page says about a run, and offers next) run here too.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { convert, filesIn, goldenCommand, launchFirefox, openFirefox, root, save, scratchDir } from './browser.mjs';
+import {
+  convert, filesIn, goldenCommand, launchFirefox, openFirefox, programExports, root, save, scratchDir,
+} from './browser.mjs';
 import { pageTests } from './outcomes.mjs';
 
 const golden = path.join(root, 'tests/golden');
@@ -61,6 +65,11 @@ for (const name of cases) {
       assert.equal(got.messages, want.messages, 'messages');
       assert.deepEqual(got.names, want.files.map((f) => f.name), 'card files offered');
       for (const f of want.files) assert.ok((await save(tab, f.name)).bytes.equals(f.bytes), `${f.name}: the golden bytes`);
+      const exports = want.status === 0 ? programExports(want.input, want.options.codepage) : [];
+      assert.deepEqual(got.exports.map((x) => x.name), exports.map((x) => x.name), 'exports offered');
+      for (const x of exports) {
+        assert.ok((await save(tab, x.name)).bytes.equals(x.bytes), `${x.name}: the program's --format ${x.format}`);
+      }
       const cards = want.files.reduce((n, f) => n + f.bytes.readUInt16LE(3), 0);
       assert.equal(got.count, cards, 'every card in the preview');
       assert.deepEqual(tab.log.errors, [], 'no console error');

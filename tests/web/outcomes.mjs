@@ -11,7 +11,9 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, test } from 'node:test';
-import { convert, cp1252, filesIn, retry, root, save, saveQuickly, scratchDir } from './browser.mjs';
+import {
+  convert, cp1252, exportForms, filesIn, programExports, retry, root, save, saveQuickly, scratchDir,
+} from './browser.mjs';
 
 const golden = path.join(root, 'tests/golden');
 const sample = path.join(root, 'examples/stmarks.txt');
@@ -128,6 +130,10 @@ export function pageTests(openTab, { native } = {}) {
           assert.equal(got.kind, c.kind, why);
           assert.match(got.outcome, c.want, why);
           assert.equal(got.names.length, c.files ?? 0, `${why}: card files offered`);
+          // The exports beside card files only, named after the printout.
+          const base = path.basename(c.file).replace(/\.[^.]*$/, '');
+          assert.deepEqual(got.exports, c.files ? exportForms.map((x) => ({ format: x.format, name: base + x.suffix, text: x.text }))
+            : [], `${why}: exports offered`);
           assert.equal(got.count > 0, Boolean(c.files), `${why}: cards drawn`);
           assert.equal(Boolean(got.archive), (c.files ?? 0) > 1, `${why}: Save all`);
           assert.equal(got.offers.length, c.offer ? 1 : 0, `${why}: offers`);
@@ -280,11 +286,12 @@ export function pageTests(openTab, { native } = {}) {
         assert.equal(over.messages, 'Directory too large for one card file.\n');
         assert.equal(over.kind, 'too-large');
         assert.match(over.outcome, /^parish\.txt has too many households for one card file/);
-        assert.deepEqual([over.names, over.archive], [[], undefined]);
+        assert.deepEqual([over.names, over.exports, over.archive], [[], [], undefined]);
         const split = await retry(tab, /599/, { collect: false });
         assert.equal(await tab.page.$eval('input#max-cards', (i) => i.value), '599', 'the limit is shown');
         assert.equal(split.kind, 'done');
         assert.equal(split.names.length, 110);
+        assert.equal(split.exports.length, 4);
         assert.equal(split.count, 65536);
         assert.equal(split.focused, 'outcome');
         const parts = unzipped((await save(tab, split.archive)).bytes);
@@ -311,8 +318,13 @@ export function pageTests(openTab, { native } = {}) {
         const got = await convert(tab, sample, { maxCards: 2 });
         assert.equal(got.names.length, 16);
         const saved = await saveQuickly(tab);
-        assert.deepEqual(saved.map((f) => f.name).sort(), [...got.names].sort());
-        for (const f of saved) assert.equal(cardCount(f.bytes), f.name === 'stmarks-16.crd' ? 1 : 2, f.name);
+        const exports = programExports(sample);  // --max-cards is the card files' alone
+        assert.deepEqual(saved.map((f) => f.name).sort(), [...got.names, ...exports.map((x) => x.name)].sort());
+        for (const f of saved) {
+          const x = exports.find((e) => e.name === f.name);
+          if (x) assert.ok(f.bytes.equals(x.bytes), `${f.name}: the program's --format ${x.format}`);
+          else assert.equal(cardCount(f.bytes), f.name === 'stmarks-16.crd' ? 1 : 2, f.name);
+        }
         assert.deepEqual(tab.log.errors, []);
       } finally {
         await tab.page.close();

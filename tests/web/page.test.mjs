@@ -1,6 +1,6 @@
 // page.test.mjs - the web page against the program: the same directory file
-// and options give the same status, messages and card files, byte for byte,
-// and the preview shows the cards those files hold. The tests of outcomes.mjs
+// and options give the same status, messages, card files and exports, byte for
+// byte, and the preview shows the cards those files hold. The tests of outcomes.mjs
 // (what the page says about a run, and offers next) run here in Chromium.
 //
 //   PEWROL=build/test/pewrol node --test tests/web/page.test.mjs
@@ -11,7 +11,9 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { convert, cp1252, filesIn, goldenCommand, launch, open, pagePath, root, save, scratchDir } from './browser.mjs';
+import {
+  convert, cp1252, filesIn, goldenCommand, launch, open, pagePath, programExports, root, save, scratchDir,
+} from './browser.mjs';
 import { pageTests } from './outcomes.mjs';
 
 const pewrol = process.env.PEWROL || path.join(root, 'build/test/pewrol');
@@ -109,8 +111,9 @@ after(async () => { await browser?.close(); });
 
 // Converts in a fresh tab and checks what every run must show: the program's
 // status, messages and card files, the preview of exactly those cards, the
-// outcome "not a directory printout" where the program refused the file as
-// one, no console error and no request beyond the page.
+// program's four exports beside card files made (none where the run failed),
+// the outcome "not a directory printout" where the program refused the file
+// as one, no console error and no request beyond the page.
 async function expectSameAsProgram(file, options = {}) {
   const args = [];
   if (options.codepage) args.push('--codepage', options.codepage);
@@ -131,6 +134,12 @@ async function expectSameAsProgram(file, options = {}) {
       assert.ok(s.bytes.equals(f.bytes), `${f.name}: the same bytes as the program's`);
     }
     assert.deepEqual(got.cards, want.files.flatMap((f) => cardsOf(f.bytes)), 'the preview shows the cards');
+    const exports = want.status === 0 ? programExports(file, options.codepage) : [];
+    assert.deepEqual(got.exports.map((x) => x.name), exports.map((x) => x.name), 'exports offered');
+    for (const x of exports) {
+      const s = await save(tab, x.name);
+      assert.ok(s.bytes.equals(x.bytes), `${x.name}: the same bytes as the program's --format ${x.format}`);
+    }
     assert.deepEqual(tab.log.errors, [], 'no console error');
     assert.deepEqual(tab.log.outside, [], 'no request leaves the page');
     return got;
@@ -246,6 +255,34 @@ describe('the page', () => {
     }
   });
 
+  test('an export that fails is said in its place, and the card file and the other exports are still offered', async () => {
+    const tab = await open(browser);
+    try {
+      // The JSON export's run is given a format the program refuses, in place
+      // of its own. (The converter's first call puts its own function back.)
+      await tab.page.evaluate(() => {
+        const real = Module._web_export;
+        Module._web_export = function refuseJson(p) {
+          if (UTF8ToString(p).endsWith('json')) HEAPU8.set(new TextEncoder().encode('--format\nxml\0'), p);
+          const status = real(p);
+          Module._web_export = refuseJson;
+          return status;
+        };
+      });
+      const got = await convert(tab, sample);
+      assert.equal(got.status, 0);
+      assert.equal(got.kind, 'done');
+      assert.deepEqual(got.names, ['stmarks.crd']);
+      assert.deepEqual(got.exports.map((x) => x.name), ['stmarks.csv', 'stmarks-people.csv', 'stmarks.vcf']);
+      const said = await tab.page.$eval('#downloads li:last-child', (li) => li.textContent);
+      assert.match(said, /^Data \(JSON\): stmarks\.json could not be made: \S/);
+      assert.ok(said.includes('xml'), `the program's message: ${said}`);
+      assert.deepEqual(tab.log.errors, []);
+    } finally {
+      await tab.page.close();
+    }
+  });
+
   test('a file dropped on the page is the one converted', async () => {
     const want = native(sample);
     const tab = await open(browser);
@@ -263,7 +300,7 @@ describe('the page', () => {
       await page.click('button#convert');
       await page.waitForSelector('pre#messages[data-status]');
       const names = await page.$$eval('#downloads a[download]', (as) => as.map((a) => a.getAttribute('download')));
-      assert.deepEqual(names, ['dropped.crd']);
+      assert.deepEqual(names, ['dropped.crd', 'dropped.csv', 'dropped-people.csv', 'dropped.vcf', 'dropped.json']);
       assert.equal(await page.$$eval('#cards .card', (c) => c.length), cardsOf(want.files[0].bytes).length);
       assert.deepEqual(tab.log.errors, []);
     } finally {
