@@ -7,7 +7,8 @@
 namespace pewrol {
 
 namespace {
-constexpr std::size_t bufsize = 1 << 16;  // bytes read from the file at a time
+constexpr std::size_t first_bufsize = 1 << 12;  // bytes read from the file at first
+constexpr std::size_t bufsize = 1 << 16;        // at most, once reads have filled the smaller buffers
 constexpr std::size_t longest = 4;        // bytes of the longest character (UTF-8, UTF-16 pair)
 constexpr char32_t invalid = 0xFFFD;
 }  // namespace
@@ -23,7 +24,7 @@ text_form decoding_input::form() {
 void decoding_input::start() {
   if (started) return;
   started = true;
-  buf.resize(bufsize);
+  buf.resize(first_bufsize);
   while (end < 3 && more()) {
   }
   const auto* b = reinterpret_cast<const unsigned char*>(buf.data());
@@ -48,9 +49,11 @@ bool decoding_input::more() {
     end -= pos;
     pos = 0;
   }
+  if (filled && buf.size() < bufsize) buf.resize(buf.size() * 2);  // the file is long: longer reads
   std::size_t got = 0;
   failure = in->read(buf.data() + end, buf.size() - end, got);
   error = !failure.ok();
+  filled = got == buf.size() - end;
   if (got == 0) {
     eof = true;
     return false;

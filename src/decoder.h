@@ -41,6 +41,7 @@ private:
   text_form how = text_form::bytes;
   std::vector<char> buf;      // bytes read, not yet decoded: [pos, end)
   std::size_t pos = 0, end = 0;
+  bool filled = false;        // the last read filled the room it was given
   bool eof = false;           // the file underneath has ended
   bool error = false;         // a read of it failed
   status failure;             // how

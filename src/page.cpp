@@ -19,7 +19,8 @@ constexpr std::size_t min_line = 3;      // shorter lines belong to no page
 constexpr std::ptrdiff_t head_line = 4;  // index of the column heading line
 constexpr std::ptrdiff_t first_fam = 6;  // the first household line of a page
 constexpr std::size_t malformed_list = 12;  // lines listed of a malformed page
-constexpr std::size_t bufsize = 1 << 17;     // the read buffer's first size; it grows for a longer page
+constexpr std::size_t first_bufsize = 1 << 12;  // the read buffer's first size: a small file takes little
+constexpr std::size_t bufsize = 1 << 17;        // the size it grows to while reads fill it; past it, for a longer page
 constexpr std::string_view footer = "Church use only";
 // The column heading: its first 20 characters are compared, its last E is not.
 constexpr std::string_view heading = std::string_view("SURNAME/ADDRESS/PHONE").substr(0, 20);
@@ -76,14 +77,16 @@ page::page(std::istream& in, const std::string& fn, std::ostream& c, std::size_t
 
 bool page::fill() {
   if (rc) return false;  // reported once; nothing more is read
-  if (buf.empty()) buf.resize(bufsize);
-  if (buf.size() - end < bufsize / 2) {
+  if (buf.empty()) buf.resize(first_bufsize);
+  if (buf.size() - end < std::min(buf.size(), bufsize) / 2) {
     // Make room: what is still needed (from the first line kept, or the next
     // read) goes to the front when it fills at most half the buffer, and the
-    // lines kept move with it; else the buffer grows.
+    // lines kept move with it; else the buffer grows. It grows as well while
+    // it is small and the reads fill it: the file is long, and takes longer
+    // reads.
     const std::size_t base = lines.empty() ? pos : lines.front().at;
     const std::size_t live = end - base;
-    if (live <= buf.size() / 2) {
+    if (live <= buf.size() / 2 && !(filled && buf.size() < bufsize)) {
       std::memmove(buf.data(), buf.data() + base, live);
       for (span& l : lines) l.at -= base;
       pos -= base;
@@ -102,6 +105,7 @@ bool page::fill() {
     rc = 3;
     return false;
   }
+  filled = got == buf.size() - end;
   const bool none = special == end;  // no NUL or Ctrl-Z up to here: look in the new bytes
   end += got;
   if (none) special = find_special(end - got);
