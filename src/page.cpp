@@ -362,6 +362,7 @@ void page::no_separator(std::ptrdiff_t start, std::ptrdiff_t stop) {
   // the page's end keeps; no line before is needed.
   keep_from = std::numeric_limits<std::ptrdiff_t>::max();
   const std::ptrdiff_t n = count();
+  if (rc) return;  // a read failed on the way, and that failure ends the run
   say(con, msg::sepline_block, start, n, stop, quoted{line(n - 1)});
   note(msg::sepline_block, n - 1);
   rc = 2;
@@ -467,6 +468,7 @@ void page::finish_fam(family& wfam) {
     if (wfam.child_count() == most_rows && too_many(wfam, start)) return;
     wfam.childline(v.fld(i, kid_col));
   }
+  if (rc) return;  // the children ran on to a read that failed
   if (sepline == 0) {
     say(con, msg::sepline_continued);
     note(msg::sepline_continued, start);
