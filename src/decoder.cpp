@@ -11,6 +11,7 @@ constexpr std::size_t first_bufsize = 1 << 12;  // bytes read from the file at f
 constexpr std::size_t bufsize = 1 << 16;        // at most, once reads have filled the smaller buffers
 constexpr std::size_t longest = 4;        // bytes of the longest character (UTF-8, UTF-16 pair)
 constexpr char32_t invalid = 0xFFFD;
+constexpr int ctrl_z = 26;
 }  // namespace
 
 decoding_input::decoding_input(std::unique_ptr<input> i, bool u, unmapped_count& c)
@@ -104,7 +105,7 @@ status decoding_input::read(char* p, std::size_t n, std::size_t& got) {
   }
 
   std::size_t out = 0;
-  while (out < n) {
+  while (out < n && !ended) {
     if (end - pos < longest && !eof && !error) more();
     if (error) return failure;
     if (pos == end) break;
@@ -112,7 +113,7 @@ status decoding_input::read(char* p, std::size_t n, std::size_t& got) {
       const auto* b = reinterpret_cast<const unsigned char*>(buf.data());
       std::size_t k = 0;
       const std::size_t most = std::min(n - out, end - pos);
-      while (k < most && b[pos + k] < 0x80) ++k;
+      while (k < most && b[pos + k] < 0x80 && b[pos + k] != ctrl_z) ++k;
       std::memcpy(p + out, buf.data() + pos, k);
       out += k;
       pos += k;
@@ -125,6 +126,7 @@ status decoding_input::read(char* p, std::size_t n, std::size_t& got) {
     const int w = to_cp1252(c);
     if (w < 0) ++count.n;
     p[out++] = static_cast<char>(w < 0 ? '?' : w);
+    ended = w == ctrl_z;  // the end of the text, as in a DOS file: nothing after it is decoded or counted
   }
   got = out;
   return {};
