@@ -109,16 +109,24 @@ status decoding_input::read(char* p, std::size_t n, std::size_t& got) {
     if (end - pos < longest && !eof && !error) more();
     if (error) return failure;
     if (pos == end) break;
-    if (how == text_form::utf8) {  // plain ASCII, the bulk of a directory, goes straight through
-      const auto* b = reinterpret_cast<const unsigned char*>(buf.data());
-      std::size_t k = 0;
+    // Plain ASCII, the bulk of a directory, goes straight through.
+    const auto* b = reinterpret_cast<const unsigned char*>(buf.data()) + pos;
+    std::size_t k = 0;
+    if (how == text_form::utf8) {
       const std::size_t most = std::min(n - out, end - pos);
-      while (k < most && b[pos + k] < 0x80 && b[pos + k] != ctrl_z) ++k;
-      std::memcpy(p + out, buf.data() + pos, k);
-      out += k;
+      while (k < most && b[k] < 0x80) ++k;
+      if (const void* z = std::memchr(b, ctrl_z, k)) k = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - b);
+      std::memcpy(p + out, b, k);
       pos += k;
-      if (k > 0) continue;
+    } else {
+      const std::size_t most = std::min(n - out, (end - pos) / 2);
+      const std::size_t lo = how == text_form::utf16le ? 0 : 1;  // the low byte's place in a unit
+      for (; k < most && b[2 * k + 1 - lo] == 0 && b[2 * k + lo] < 0x80 && b[2 * k + lo] != ctrl_z; ++k)
+        p[out + k] = static_cast<char>(b[2 * k + lo]);
+      pos += 2 * k;
     }
+    out += k;
+    if (k > 0) continue;
     char32_t c;
     const std::size_t used = decode_one(reinterpret_cast<const unsigned char*>(buf.data()) + pos, end - pos, c);
     if (used == 0) continue;  // more() reads on; at the end of the file every start decodes
