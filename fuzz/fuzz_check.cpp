@@ -212,6 +212,10 @@ struct reading {
   std::string rest;                // what it printed after the banner
   std::string prefix;              // rest before its closing lines, or before the message that ended the run
   std::uint64_t unmapped = 0;      // the characters the run says it wrote as '?'
+  // When the check has no count of its own, a directory line the run
+  // quoted may read as that warning: the prefix if it is one, else empty.
+  std::string prefix_if_quoted;
+  bool may_be_quoted = false;
   bool faulted = false;            // a failed call ended the run
   std::vector<std::string> changed;  // the files it changed or made
 };
@@ -250,9 +254,21 @@ reads_as reading_of(const fuzz_case& c, std::string_view input) {
   return c.text == directory_text::bytes ? reads_as::bytes : reads_as::mapped;
 }
 
-// The properties every run keeps; what the check read out of it.
-reading check_rules(const fuzz_case& c, const file_names& n, const run& r, reads_as how) {
-  const bool plain = how == reads_as::bytes, mapped = how == reads_as::mapped;
+// The warning of `n` characters written as '?'; nothing for none.
+std::string unmapped_warning(std::uint64_t n) {
+  if (n == 0) return {};
+  if (n == 1) return std::string(pewrol::text_of(msg::unmapped_one));
+  return "Warning: " + std::to_string(n) + " characters have no Windows-1252 form; written as '?'.\n";
+}
+
+constexpr std::uint64_t uncounted = ~std::uint64_t(0);  // the check has no count of its own
+
+// The properties every run keeps; what the check read out of it. `unmapped`:
+// the characters the run must say it wrote as '?', when the check knows.
+reading check_rules(const fuzz_case& c, const file_names& n, const run& r, reads_as how,
+                    std::uint64_t unmapped = uncounted) {
+  const bool mapped = how == reads_as::mapped;
+  if (how == reads_as::bytes) unmapped = 0;
   const outcome& o = r.out;
   const run_setup& s = r.setup;
   reading got;
@@ -306,10 +322,18 @@ reading check_rules(const fuzz_case& c, const file_names& n, const run& r, reads
   if (o.status == 0) {
     if (written.empty()) fail("a run that succeeded wrote no card file");
     if (!take(rest, "Done!\n")) fail("a run that succeeded did not end with \"Done!\"");
-    if (take(rest, pewrol::text_of(msg::unmapped_one))) {
+    // The warning of characters written as '?', with the check's own count;
+    // without one, read from the run (it may end the line of a malformed
+    // page's listing).
+    std::string_view quoted = rest;
+    if (unmapped != uncounted) {
+      if (!take(rest, unmapped_warning(unmapped)))
+        fail("the run should end with:\n" + unmapped_warning(unmapped) + "Done!");
+      got.unmapped = unmapped;
+    } else if (take(rest, pewrol::text_of(msg::unmapped_one))) {
       got.unmapped = 1;
+      got.may_be_quoted = true;
     } else if (ends_with(rest, " characters have no Windows-1252 form; written as '?'.\n")) {
-      // It may end the line of a malformed page's listing.
       const std::size_t at = rest.rfind("Warning: ");
       const std::string_view line = rest.substr(at == std::string_view::npos ? 0 : at);
       const std::string_view number = line.substr(9, line.find(' ', 9) - 9);
@@ -317,8 +341,8 @@ reading check_rules(const fuzz_case& c, const file_names& n, const run& r, reads
       got.unmapped = std::stoull(std::string(number));
       if (got.unmapped < 2) fail("\"" + std::string(number) + " characters\" written as '?'");
       rest.remove_suffix(line.size());
+      got.may_be_quoted = true;
     }
-    if (plain && got.unmapped) fail("characters written as '?' by a run that maps none");
 
     // What comes before the warnings: a line a part, then the parts of an earlier run left alone.
     std::string closing;
@@ -351,7 +375,15 @@ reading check_rules(const fuzz_case& c, const file_names& n, const run& r, reads
     }
     if (largest > cardfile_cards)
       closing += "Warning: " + std::to_string(largest) + " cards; Cardfile may not open or save more than 599.\n";
-    if (!take_quoting(rest, closing, mapped)) fail("the closing lines should be:\n" + closing);
+    if (got.may_be_quoted) got.may_be_quoted = take_quoting(quoted, closing, mapped);
+    if (!take_quoting(rest, closing, mapped)) {
+      if (!got.may_be_quoted) fail("the closing lines should be:\n" + closing);
+      rest = quoted;  // what read as the warning was a directory line
+      got.may_be_quoted = false;
+      got.unmapped = 0;
+    } else if (got.may_be_quoted) {
+      got.prefix_if_quoted = std::string(quoted);
+    }
   } else if (o.status == 1 || o.status == 2) {
     if (!got.changed.empty()) fail("a run that failed changed " + got.changed.front());
     if (o.status == 1) {
@@ -493,6 +525,14 @@ std::string as_decoded(std::string t) {
   return t;
 }
 
+// The characters a run of `text` written as Unicode writes as '?': the
+// bytes Windows-1252 leaves undefined, up to the Ctrl-Z that ends the text.
+std::uint64_t undefined_count(const std::string& text) {
+  const std::size_t upto = std::min(text.find(ctrl_z), text.size());
+  return static_cast<std::uint64_t>(std::count_if(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(upto),
+                                                  [](char ch) { return undefined_in_1252(static_cast<unsigned char>(ch)); }));
+}
+
 bool same_cards(const std::vector<card_read>& a, const std::vector<card_read>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -524,14 +564,15 @@ std::uint64_t written_as_question_marks(const std::vector<card_read>& mapped, co
 }
 
 // A run with a failed call against the same run without it.
-void relate_failed(const fuzz_case& c, const file_names& n, const run& m, const reading& got, reads_as how) {
+void relate_failed(const fuzz_case& c, const file_names& n, const run& m, const reading& got, reads_as how,
+                   std::uint64_t unmapped) {
   run_setup s = m.setup;
   s.fault = false;
   s.reads = other_reads(s.reads);
   const outcome f = run_in_memory(s);
   const run whole{"the same run with no call failed", s, f};
-  const reading all = check_rules(c, n, whole, how);
-  if (!starts_with(all.prefix, got.prefix))
+  const reading all = check_rules(c, n, whole, how, unmapped);
+  if (!starts_with(all.prefix, got.prefix) && !(all.may_be_quoted && starts_with(all.prefix_if_quoted, got.prefix)))
     violated("the run with a failed call said what the run without it did not:\n" + printable(all.prefix, 2000), m);
   for (const auto& name : got.changed)
     if (f.files.count(name) == 0 || f.files.at(name) != m.out.files.at(name))
@@ -591,14 +632,29 @@ void relate(const fuzz_case& c, const file_names& n, const std::string& text, co
                    (other == &ro ? "the text unmapped" : mapped ? "the text mapped before" : "the text without options"),
                m);
   }
+  // The characters written as '?': the mapped run's where its cards hold a
+  // '?' and the unmapped text's do not (the others' the check knew at once).
+  std::string_view prefix = got.prefix;
+  if (mapped && m.out.status == 0) {
+    const std::uint64_t question_marks = written_as_question_marks(got.cards, rg.cards, m);
+    if (got.may_be_quoted && question_marks == 0) prefix = got.prefix_if_quoted;
+    else if (got.unmapped != question_marks)
+      violated("the run says " + std::to_string(got.unmapped) + " characters were written as '?'; the check counts " +
+                   std::to_string(question_marks),
+               m);
+  }
+  if (decoded && got.unmapped != bg.unmapped)
+    violated("the run says " + std::to_string(got.unmapped) + " characters were written as '?', and " +
+                 std::to_string(bg.unmapped) + " when its text is read in other sizes",
+             m);
+
   const std::string want = encoded_run ? as_decoded(said.prefix) : said.prefix;
-  if (got.prefix != want)
+  if (prefix != want)
     violated("the messages differ from those of the same text without options, which are:\n" + printable(want, 3000),
              m);
   if (m.out.status != 0) return;
 
-  // The cards, and the characters written as '?'.
-  std::uint64_t question_marks = 0;
+  // The cards.
   if (encoded_run) {
     std::vector<card_read> want_cards = bg.cards;
     for (card_read& card : want_cards) {
@@ -606,21 +662,11 @@ void relate(const fuzz_case& c, const file_names& n, const std::string& text, co
       for (auto& row : card.rows) row = as_decoded(row);
     }
     if (!same_cards(got.cards, want_cards)) violated("other cards than from the text read as bytes", m);
-    const std::size_t upto = std::min(text.find(ctrl_z), text.size());
-    question_marks = static_cast<std::uint64_t>(std::count_if(
-        text.begin(), text.begin() + static_cast<std::ptrdiff_t>(upto),
-        [](char ch) { return undefined_in_1252(static_cast<unsigned char>(ch)); }));
   } else if (mapped) {
     if (usable && !same_cards(got.cards, bg.cards)) violated("other cards than from the text mapped before the run", m);
-    question_marks = written_as_question_marks(got.cards, rg.cards, m);
-  } else {
-    if (!same_cards(got.cards, bg.cards)) violated("other cards than from the text without options", m);
-    question_marks = bg.unmapped;
+  } else if (!same_cards(got.cards, bg.cards)) {
+    violated("other cards than from the text without options", m);
   }
-  if (got.unmapped != question_marks)
-    violated("the run says " + std::to_string(got.unmapped) + " characters were written as '?'; the check counts " +
-                 std::to_string(question_marks),
-             m);
 }
 
 // The command lines that convert nothing: the arguments (D and O stand for
@@ -691,9 +737,10 @@ void check_conversion(const uint8_t* data, std::size_t size) {
   const outcome o = run_in_memory(s);
   const run m{"the run", s, o};
   const reads_as how = reading_of(c, input);
-  const reading got = check_rules(c, n, m, how);
+  const std::uint64_t unmapped = c.encode != encoding::as_is ? undefined_count(text) : uncounted;
+  const reading got = check_rules(c, n, m, how, unmapped);
   if (c.repeats > 1) return;  // a long text: once is enough for its cost
-  if (got.faulted) relate_failed(c, n, m, got, how);
+  if (got.faulted) relate_failed(c, n, m, got, how, unmapped);
   else relate(c, n, text, m, got);
 }
 
@@ -701,11 +748,11 @@ void check_on_disk(const uint8_t* data, std::size_t size) {
   const fuzz_case c = read_case(data, size);
   const file_names n = names_of(c, disk_folder());
   if (c.spelling == 3) return check_answer(c, n, true);
-  const std::string input = encoded(c.text_bytes(), c.encode);
+  const std::string text = c.text_bytes(), input = encoded(text, c.encode);
   const run_setup s = setup_of(c, n, input);
   const outcome d = run_on_disk(s);
   const run r{"the run on the disk", s, d};
-  check_rules(c, n, r, reading_of(c, input));
+  check_rules(c, n, r, reading_of(c, input), c.encode != encoding::as_is ? undefined_count(text) : uncounted);
   const outcome m = run_in_memory(s);
   if (d.status != m.status || d.console != m.console || d.failed != m.failed)
     violated("the run in memory ended otherwise: status " + std::to_string(m.status) + ", failed call '" + m.failed +
