@@ -80,6 +80,7 @@ options=("${dict[@]}" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -max_to
 status=0
 if [[ "$jobs" -gt 1 ]]; then
   mkdir -p "$build/logs"
+  rm -f "$build/logs"/fuzz-*.log
   (cd "$build/logs" && "$fuzzer" "${options[@]}" -jobs="$jobs" -workers="$jobs" "$corpus") 2>&1 | tee "$log" \
     || status=${PIPESTATUS[0]}
 else
