@@ -25,8 +25,7 @@
 //   byte 6  card data held in memory before a spool file: 0 the program's
 //           32 MiB, else (byte 6 - 1) * 64 bytes
 //   byte 7  bits 0-3: 11, the text repeated 16 times (to 96 KiB at most;
-//           such a run is checked alone, with no second run to compare it
-//           with), else once; bits 4-5: the card files of
+//           on the disk only), else once; bits 4-5: the card files of
 //           an earlier run's parts already there (NAME-1 to NAME-k); bits
 //           6-7: the file names (file_names)
 #pragma once

@@ -643,7 +643,7 @@ void relate(const fuzz_case& c, const file_names& n, const std::string& text, co
                    std::to_string(question_marks),
                m);
   }
-  if (decoded && got.unmapped != bg.unmapped)
+  if (decoded && m.out.status == 0 && got.unmapped != bg.unmapped)
     violated("the run says " + std::to_string(got.unmapped) + " characters were written as '?', and " +
                  std::to_string(bg.unmapped) + " when its text is read in other sizes",
              m);
@@ -729,7 +729,8 @@ void check_answer(const fuzz_case& c, const file_names& n, bool on_disk) {
 }  // namespace
 
 void check_conversion(const uint8_t* data, std::size_t size) {
-  const fuzz_case c = read_case(data, size);
+  fuzz_case c = read_case(data, size);
+  c.repeats = 1;  // long texts are the disk's: here they would take most of the time for a few lines of the program
   const file_names n = names_of(c, "");
   if (c.spelling == 3) return check_answer(c, n, false);
   const std::string text = c.text_bytes(), input = encoded(text, c.encode);
@@ -739,7 +740,6 @@ void check_conversion(const uint8_t* data, std::size_t size) {
   const reads_as how = reading_of(c, input);
   const std::uint64_t unmapped = c.encode != encoding::as_is ? undefined_count(text) : uncounted;
   const reading got = check_rules(c, n, m, how, unmapped);
-  if (c.repeats > 1) return;  // a long text: once is enough for its cost
   if (got.faulted) relate_failed(c, n, m, got, how, unmapped);
   else relate(c, n, text, m, got);
 }

@@ -19,9 +19,10 @@
 // A refused command line, or one that asks for the help or the version,
 // gets its messages and touches no file.
 //
-// Between runs (check_conversion; not for a text repeated to make it long),
-// the run against one of the same text with no option, read in other sizes,
-// with the program's own memory settings, and no call failed:
+// Between runs (check_conversion, which takes a text once even when the head
+// asks for it repeated), the run against one of the same text with no
+// option, read in other sizes, with the program's own memory settings, and
+// no call failed:
 //   - the same messages and cards, whatever the read sizes, the page window
 //     and the memory held before a spool file;
 //   - the same cards as a run of the text written as UTF-8 or UTF-16 with a
@@ -44,6 +45,7 @@
 void check_conversion(const uint8_t* data, std::size_t size);
 
 // The same run on files in a scratch folder on the disk, through the
-// system's own file calls: the outcome must be the one in memory, and no
-// file the run made may be left behind but the card files.
+// system's own file calls, its text repeated when the head asks: the outcome
+// must be the one in memory, and no file the run made may be left behind but
+// the card files.
 void check_on_disk(const uint8_t* data, std::size_t size);
