@@ -1,10 +1,11 @@
-// fuzz_convert.cpp - the libFuzzer entry point: each input is a directory file.
+// fuzz_convert.cpp - the libFuzzer entry point of the conversion, on files in
+// memory: each input is a head that chooses the run, then a directory text.
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  check_one(data, size);
+  check_conversion(data, size);
   return 0;
 }

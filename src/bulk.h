@@ -24,6 +24,7 @@ public:
     return *this;
   }
   char* get() const { return p; }
+  std::size_t size() const { return n; }
 
 private:
   platform* sys;

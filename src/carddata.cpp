@@ -15,15 +15,15 @@ bool carddata::append(const void* p, std::size_t n) {
   if (!file && total + n > cap && !spill()) return false;
   // After the spill the last chunk stages the writes to the spool.
   while (n > 0) {
-    if (chunks.empty() || last == chunk) {
+    if (chunks.empty() || last == chunks.back().size()) {
       if (file && !chunks.empty()) {
         if (!flush()) return false;
       } else {
-        chunks.emplace_back(sys, chunk);
+        chunks.emplace_back(sys, next_chunk());
         last = 0;
       }
     }
-    const std::size_t m = std::min(n, chunk - last);
+    const std::size_t m = std::min(n, chunks.back().size() - last);
     std::memcpy(chunks.back().get() + last, c, m);
     last += m;
     c += m;
@@ -31,6 +31,10 @@ bool carddata::append(const void* p, std::size_t n) {
     total += m;
   }
   return true;
+}
+
+std::size_t carddata::next_chunk() const {
+  return chunks.empty() ? first_chunk : std::min(chunks.back().size() * 2, chunk);
 }
 
 bool carddata::fail(fault f, const status& s) {
@@ -44,10 +48,10 @@ bool carddata::spill() {
   file = std::move(made.file);
   if (!file) return fail(fault::create, made.why);
   for (std::size_t i = 0; i < chunks.size(); ++i) {
-    const std::size_t n = i + 1 == chunks.size() ? last : chunk;
+    const std::size_t n = i + 1 == chunks.size() ? last : chunks[i].size();
     if (status s = file->write(chunks[i].get(), n); !s.ok()) return fail(fault::write, s);
   }
-  if (chunks.size() > 1) chunks.erase(chunks.begin() + 1, chunks.end());  // one chunk stays, to stage the writes
+  if (chunks.size() > 1) chunks.erase(chunks.begin(), chunks.end() - 1);  // the largest stays, to stage the writes
   last = 0;
   return true;
 }
@@ -64,27 +68,29 @@ bool carddata::copy_next(output& out, std::uint64_t n) {
   if (n > total - copied) return fail(fault::read, status::from_errno(EIO));  // asks for more than there is
   if (!file) {
     while (n > 0) {
-      const auto i = static_cast<std::size_t>(copied / chunk);
-      const auto off = static_cast<std::size_t>(copied % chunk);
-      const std::size_t held = (i + 1 == chunks.size() ? last : chunk) - off;
+      const bulk_block& b = chunks[at_chunk];
+      const std::size_t held = (at_chunk + 1 == chunks.size() ? last : b.size()) - at_byte;
       const auto m = static_cast<std::size_t>(std::min<std::uint64_t>(n, held));
-      if (status s = out.write(chunks[i].get() + off, m); !s.ok()) return fail(fault::write, s);
+      if (status s = out.write(b.get() + at_byte, m); !s.ok()) return fail(fault::write, s);
       copied += m;
       n -= m;
+      at_byte += m;
+      if (at_byte == b.size()) at_chunk++, at_byte = 0;
     }
     return true;
   }
   if (copied == 0) {  // the first copy: from the spool's start
     if (!flush()) return false;
     if (status s = file->rewind(); !s.ok()) return fail(fault::read, s);
-    if (chunks.empty()) chunks.emplace_back(sys, chunk);
+    if (chunks.empty()) chunks.emplace_back(sys, next_chunk());
   }
   while (n > 0) {
     std::size_t got = 0;
-    const status s = file->read(chunks.back().get(), static_cast<std::size_t>(std::min<std::uint64_t>(n, chunk)), got);
+    const bulk_block& b = chunks.back();
+    const status s = file->read(b.get(), static_cast<std::size_t>(std::min<std::uint64_t>(n, b.size())), got);
     if (!s.ok()) return fail(fault::read, s);
     if (got == 0) return fail(fault::read, status::from_errno(EIO));  // the spool lost data
-    if (status w = out.write(chunks.back().get(), got); !w.ok()) return fail(fault::write, w);
+    if (status w = out.write(b.get(), got); !w.ok()) return fail(fault::write, w);
     copied += static_cast<std::uint64_t>(got);
     n -= static_cast<std::uint64_t>(got);
   }

@@ -43,12 +43,18 @@ private:
   bool spill();  // moves what memory holds to a new spool
   bool flush();  // the staging buffer to the spool
 
-  static constexpr std::size_t chunk = std::size_t(2) << 20;  // memory is taken and written this much at a time: a huge page
+  std::size_t next_chunk() const;  // the size of the chunk to take next
+
+  // Memory is taken a chunk at a time: the first is small, each next one twice
+  // the one before, up to a huge page, so that a small directory takes little.
+  static constexpr std::size_t first_chunk = std::size_t(16) << 10;
+  static constexpr std::size_t chunk = std::size_t(2) << 20;
 
   platform& sys;
   std::size_t cap;
   std::vector<bulk_block> chunks;               // before the spill: the data, chunk by chunk
   std::size_t last = 0;                         // bytes used in the last chunk
+  std::size_t at_chunk = 0, at_byte = 0;        // where the copies stand in memory: chunk, and byte in it
   std::unique_ptr<spool> file;                  // after the spill: the data so far
   std::uint64_t total = 0;
   std::uint64_t copied = 0;                     // bytes written out by the copies so far

@@ -32,13 +32,8 @@ std::ostream& operator<<(std::ostream& con, joined j) {
 
 cardfile_writer::cardfile_writer(platform& s, const std::string& name, std::ostream& c, unmapped_count& u,
                                  std::size_t cap)
-    : sys(s), con(c), crdname(name), data(s, cap), crdstk(bulk_allocator<chdr>(s)),
-      set(&character_set::of(charset::windows1252)), unmapped(u) {
-  // One card file's index never grows past what the format counts: holding
-  // that much from the start spares copying it as it grows, and the system
-  // gives memory only to the entries written.
-  crdstk.reserve(max_cards);
-}
+    : sys(s), con(c), crdname(name), data(s, cap), crdstk(s), set(&character_set::of(charset::windows1252)),
+      unmapped(u) {}
 
 cardfile_writer::~cardfile_writer() {
   if (fp) fp->discard();  // nothing to do once it is in place; a failure here changes no outcome
@@ -87,7 +82,7 @@ int cardfile_writer::add(const family& h) {
   if (set->maps_to_windows1252()) set->to_windows1252(c.text(), c.text_size(), unmapped);
   const uint64_t at = data.size();
   if (!data.append(c.block, c.size)) return data_failed(crdname);
-  chdr& e = crdstk.emplace_back();  // value-initialised: every byte zero
+  chdr& e = crdstk.add();  // every byte zero
   put32(e.loffset, static_cast<uint32_t>(at));  // in the card data, for now
   std::memcpy(e.text, c.index, sizeof e.text);
   return 0;
@@ -106,24 +101,29 @@ bool cardfile_writer::write_cards(output& out, const std::string& name, std::siz
   // the low 32 bits of the places in the card data tell how far each card is
   // from the file's first.
   const uint32_t from = n ? get32(crdstk[first].loffset) : 0;
-  for (std::size_t i = first; i < first + n; ++i)
-    put32(crdstk[i].loffset, static_cast<uint32_t>(get32(crdstk[i].loffset) - from + H));
+  crdstk.runs(first, n, [&](chdr* e, std::size_t m) {
+    for (chdr* end = e + m; e != end; ++e) put32(e->loffset, static_cast<uint32_t>(get32(e->loffset) - from + H));
+  });
   status ok = out.write(top, sizeof top);
   if (!set->maps_to_windows1252()) {
     // The entries are the file's bytes already (52 each, no padding): they go
-    // out as they stand, with no copy.
-    if (ok.ok() && n > 0) ok = out.write(crdstk.data() + first, n * sizeof(chdr));
+    // out as they stand, with no copy, a block of the index at a time.
+    crdstk.runs(first, n, [&](const chdr* e, std::size_t m) {
+      if (ok.ok()) ok = out.write(e, m * sizeof(chdr));
+    });
   } else {
     // Mapped entries are copies: the index lines as read serve the messages.
     // Every byte of the copy is written below: no zero fill first.
     const bulk_block index(sys, static_cast<std::size_t>(H - sizeof top));
     auto* p = reinterpret_cast<unsigned char*>(index.get());
-    for (std::size_t i = first; i < first + n; ++i) {
-      chdr e = crdstk[i];
-      set->to_windows1252(e.text, sizeof e.text, unmapped);
-      std::memcpy(p, &e, sizeof e);
-      p += sizeof e;
-    }
+    crdstk.runs(first, n, [&](const chdr* e, std::size_t m) {
+      for (const chdr* end = e + m; e != end; ++e) {
+        chdr c = *e;
+        set->to_windows1252(c.text, sizeof c.text, unmapped);
+        std::memcpy(p, &c, sizeof c);
+        p += sizeof c;
+      }
+    });
     if (ok.ok()) ok = out.write(index.get(), static_cast<std::size_t>(H - sizeof top));
   }
   if (!ok.ok()) {
@@ -163,17 +163,22 @@ int cardfile_writer::finish_parts() {
   // the places counted on from card to card are the whole ones.
   std::vector<uint64_t> bytes(parts.size());
   {
-    uint64_t place = 0, part_start = 0;
-    std::size_t j = 0, part_end = parts[0];
-    for (std::size_t i = 1; i <= n; ++i) {
-      place = i < n ? place + static_cast<uint32_t>(get32(crdstk[i].loffset) - get32(crdstk[i - 1].loffset))
-                    : data.size();
-      if (i == part_end) {
-        bytes[j] = place - part_start;
-        part_start = place;
-        if (++j < parts.size()) part_end += parts[j];
+    uint64_t place = 0, part_start = 0;  // where the card, and the part, begin in the card data
+    uint32_t low = 0;                    // the card before's place, its low 32 bits
+    std::size_t i = 0, j = 0, next_part = parts[0];
+    crdstk.runs(0, n, [&](const chdr* e, std::size_t m) {
+      for (const chdr* end = e + m; e != end; ++e, ++i) {
+        const uint32_t at = get32(e->loffset);
+        place += static_cast<uint32_t>(at - low);
+        low = at;
+        if (i == next_part) {  // card i begins part j + 1
+          bytes[j] = place - part_start;
+          part_start = place;
+          if (++j + 1 < parts.size()) next_part += parts[j];
+        }
       }
-    }
+    });
+    bytes[j] = data.size() - part_start;  // the last part
   }
 
   std::vector<std::string> names;

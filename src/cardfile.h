@@ -22,6 +22,7 @@
 #include "bulk.h"
 #include "carddata.h"
 #include "cardformat.h"
+#include "cardindex.h"
 #include "cardlayout.h"
 #include "codepage.h"
 #include "household_writer.h"
@@ -88,7 +89,7 @@ private:
   card_layout layout;
   // One index entry a card, its line as read, its offset the card's place in
   // the card data (the low 32 bits: see finish_parts); its size is the card count.
-  std::vector<chdr, bulk_allocator<chdr>> crdstk;
+  card_index crdstk;
   const character_set* set = nullptr;  // the text's character set
   unmapped_count& unmapped;
   std::size_t per_file = 0;         // the most cards a file takes; 0 for no limit

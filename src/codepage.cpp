@@ -98,7 +98,7 @@ void character_set::append_utf8(std::string& out, std::string_view text) const {
 
 int to_cp1252(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
-  if (c == none) return -1;
+  if (c > 0x2122) return -1;  // past the last character of the table, the trade mark sign (and U+FFFD)
   for (std::size_t i = 0; i < w1252_high.size(); ++i)
     if (w1252_high[i] == c) return static_cast<int>(0x80 + i);
   return -1;

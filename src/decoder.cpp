@@ -7,9 +7,11 @@
 namespace pewrol {
 
 namespace {
-constexpr std::size_t bufsize = 1 << 16;  // bytes read from the file at a time
+constexpr std::size_t first_bufsize = 1 << 12;  // bytes read from the file at first
+constexpr std::size_t bufsize = 1 << 16;        // at most, once reads have filled the smaller buffers
 constexpr std::size_t longest = 4;        // bytes of the longest character (UTF-8, UTF-16 pair)
 constexpr char32_t invalid = 0xFFFD;
+constexpr int ctrl_z = 26;
 }  // namespace
 
 decoding_input::decoding_input(std::unique_ptr<input> i, bool u, unmapped_count& c)
@@ -23,7 +25,7 @@ text_form decoding_input::form() {
 void decoding_input::start() {
   if (started) return;
   started = true;
-  buf.resize(bufsize);
+  buf.resize(first_bufsize);
   while (end < 3 && more()) {
   }
   const auto* b = reinterpret_cast<const unsigned char*>(buf.data());
@@ -48,9 +50,11 @@ bool decoding_input::more() {
     end -= pos;
     pos = 0;
   }
+  if (filled && buf.size() < bufsize) buf.resize(buf.size() * 2);  // the file is long: longer reads
   std::size_t got = 0;
   failure = in->read(buf.data() + end, buf.size() - end, got);
   error = !failure.ok();
+  filled = got == buf.size() - end;
   if (got == 0) {
     eof = true;
     return false;
@@ -101,20 +105,28 @@ status decoding_input::read(char* p, std::size_t n, std::size_t& got) {
   }
 
   std::size_t out = 0;
-  while (out < n) {
+  while (out < n && !ended) {
     if (end - pos < longest && !eof && !error) more();
     if (error) return failure;
     if (pos == end) break;
-    if (how == text_form::utf8) {  // plain ASCII, the bulk of a directory, goes straight through
-      const auto* b = reinterpret_cast<const unsigned char*>(buf.data());
-      std::size_t k = 0;
+    // Plain ASCII, the bulk of a directory, goes straight through.
+    const auto* b = reinterpret_cast<const unsigned char*>(buf.data()) + pos;
+    std::size_t k = 0;
+    if (how == text_form::utf8) {
       const std::size_t most = std::min(n - out, end - pos);
-      while (k < most && b[pos + k] < 0x80) ++k;
-      std::memcpy(p + out, buf.data() + pos, k);
-      out += k;
+      while (k < most && b[k] < 0x80) ++k;
+      if (const void* z = std::memchr(b, ctrl_z, k)) k = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - b);
+      std::memcpy(p + out, b, k);
       pos += k;
-      if (k > 0) continue;
+    } else {
+      const std::size_t most = std::min(n - out, (end - pos) / 2);
+      const std::size_t lo = how == text_form::utf16le ? 0 : 1;  // the low byte's place in a unit
+      for (; k < most && b[2 * k + 1 - lo] == 0 && b[2 * k + lo] < 0x80 && b[2 * k + lo] != ctrl_z; ++k)
+        p[out + k] = static_cast<char>(b[2 * k + lo]);
+      pos += 2 * k;
     }
+    out += k;
+    if (k > 0) continue;
     char32_t c;
     const std::size_t used = decode_one(reinterpret_cast<const unsigned char*>(buf.data()) + pos, end - pos, c);
     if (used == 0) continue;  // more() reads on; at the end of the file every start decodes
@@ -122,6 +134,7 @@ status decoding_input::read(char* p, std::size_t n, std::size_t& got) {
     const int w = to_cp1252(c);
     if (w < 0) ++count.n;
     p[out++] = static_cast<char>(w < 0 ? '?' : w);
+    ended = w == ctrl_z;  // the end of the text, as in a DOS file: nothing after it is decoded or counted
   }
   got = out;
   return {};

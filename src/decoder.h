@@ -21,8 +21,10 @@ enum class text_form { bytes, utf8, utf16le, utf16be };
 // decoded and the mark dropped; an unmarked file is decoded as UTF-8 when
 // `utf8` is set, and otherwise handed on byte for byte, untouched. A character
 // with no Windows-1252 form, and every invalid or cut-off sequence, becomes one
-// '?', counted in `count`. A character may be split across the reads of the
-// file underneath: the decoding does not depend on where the reads end.
+// '?', counted in `count`. A Ctrl-Z ends the decoded text, as it ends a DOS
+// text file: it is handed on, and nothing after it is decoded or counted. A
+// character may be split across the reads of the file underneath: the
+// decoding does not depend on where the reads end.
 class decoding_input : public input {
 public:
   decoding_input(std::unique_ptr<input> in, bool utf8, unmapped_count& count);
@@ -41,7 +43,9 @@ private:
   text_form how = text_form::bytes;
   std::vector<char> buf;      // bytes read, not yet decoded: [pos, end)
   std::size_t pos = 0, end = 0;
+  bool filled = false;        // the last read filled the room it was given
   bool eof = false;           // the file underneath has ended
+  bool ended = false;         // a Ctrl-Z ended the text
   bool error = false;         // a read of it failed
   status failure;             // how
 };

@@ -39,7 +39,7 @@ bool export_to_standard_output(const options& o) {
 // The run; `chosen` is the console for its messages, and becomes `err` for an
 // export to standard output; `bannered` tells when the banner is printed.
 int run(const std::vector<std::string>& args, platform& sys, std::ostream& err, std::ostream*& chosen,
-        bool& bannered) {
+        bool& bannered, const conversion_settings& how) {
   auto parsed = parse_options(args);
   const auto* asked = std::get_if<options>(&parsed);
   // An export on standard output keeps it for itself alone.
@@ -77,17 +77,18 @@ int run(const std::vector<std::string>& args, platform& sys, std::ostream& err, 
     con << usage_lines();
     return 1;
   }
-  return convert(opt, sys, con);
+  return convert(opt, sys, con, how);
 }
 }  // namespace
 
-int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream& con, std::ostream& err) {
+int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream& con, std::ostream& err,
+               const conversion_settings& how) {
   std::ostream* chosen = &con;
   bool bannered = false;
   try {
     prepare_console(con);
     prepare_console(err);
-    return run(args, sys, err, chosen, bannered);
+    return run(args, sys, err, chosen, bannered, how);
   } catch (const std::bad_alloc&) {  // the objects are gone by now, and their files with them
     if (!bannered) banner(*chosen);
     say(*chosen, msg::alloc_failed);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "convert.h"
+
 namespace pewrol {
 
 class platform;
@@ -15,8 +17,10 @@ class platform;
 // when an export is written to standard output: then the banner and every
 // message go to `err`. Returns the exit status: 0 done, 1 the arguments were
 // refused, 2 the directory's content ended the run, 3 a file or system
-// failure.
-int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream& con, std::ostream& err);
+// failure. `how` is the conversion's use of memory (tests and fuzzing change
+// it).
+int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream& con, std::ostream& err,
+               const conversion_settings& how = {});
 // The same with one console for all.
 inline int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream& con) {
   return pewrol_run(args, sys, con, con);

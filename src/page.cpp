@@ -19,7 +19,8 @@ constexpr std::size_t min_line = 3;      // shorter lines belong to no page
 constexpr std::ptrdiff_t head_line = 4;  // index of the column heading line
 constexpr std::ptrdiff_t first_fam = 6;  // the first household line of a page
 constexpr std::size_t malformed_list = 12;  // lines listed of a malformed page
-constexpr std::size_t bufsize = 1 << 17;     // the read buffer's first size; it grows for a longer page
+constexpr std::size_t first_bufsize = 1 << 12;  // the read buffer's first size: a small file takes little
+constexpr std::size_t bufsize = 1 << 17;        // the size it grows to while reads fill it; past it, for a longer page
 constexpr std::string_view footer = "Church use only";
 // The column heading: its first 20 characters are compared, its last E is not.
 constexpr std::string_view heading = std::string_view("SURNAME/ADDRESS/PHONE").substr(0, 20);
@@ -76,14 +77,16 @@ page::page(std::istream& in, const std::string& fn, std::ostream& c, std::size_t
 
 bool page::fill() {
   if (rc) return false;  // reported once; nothing more is read
-  if (buf.empty()) buf.resize(bufsize);
-  if (buf.size() - end < bufsize / 2) {
+  if (buf.empty()) buf.resize(first_bufsize);
+  if (buf.size() - end < std::min(buf.size(), bufsize) / 2) {
     // Make room: what is still needed (from the first line kept, or the next
     // read) goes to the front when it fills at most half the buffer, and the
-    // lines kept move with it; else the buffer grows.
+    // lines kept move with it; else the buffer grows. It grows as well while
+    // it is small and the reads fill it: the file is long, and takes longer
+    // reads.
     const std::size_t base = lines.empty() ? pos : lines.front().at;
     const std::size_t live = end - base;
-    if (live <= buf.size() / 2) {
+    if (live <= buf.size() / 2 && !(filled && buf.size() < bufsize)) {
       std::memmove(buf.data(), buf.data() + base, live);
       for (span& l : lines) l.at -= base;
       pos -= base;
@@ -102,6 +105,7 @@ bool page::fill() {
     rc = 3;
     return false;
   }
+  filled = got == buf.size() - end;
   const bool none = special == end;  // no NUL or Ctrl-Z up to here: look in the new bytes
   end += got;
   if (none) special = find_special(end - got);
@@ -358,6 +362,7 @@ void page::no_separator(std::ptrdiff_t start, std::ptrdiff_t stop) {
   // the page's end keeps; no line before is needed.
   keep_from = std::numeric_limits<std::ptrdiff_t>::max();
   const std::ptrdiff_t n = count();
+  if (rc) return;  // a read failed on the way, and that failure ends the run
   say(con, msg::sepline_block, start, n, stop, quoted{line(n - 1)});
   note(msg::sepline_block, n - 1);
   rc = 2;
@@ -463,6 +468,7 @@ void page::finish_fam(family& wfam) {
     if (wfam.child_count() == most_rows && too_many(wfam, start)) return;
     wfam.childline(v.fld(i, kid_col));
   }
+  if (rc) return;  // the children ran on to a read that failed
   if (sepline == 0) {
     say(con, msg::sepline_continued);
     note(msg::sepline_continued, start);

@@ -185,6 +185,7 @@ private:
   std::size_t pos = 0;              // next byte to read
   std::size_t end = 0;              // end of the bytes read
   std::size_t special = 0;          // no NUL or Ctrl-Z from pos up to here; end when none was read
+  bool filled = false;              // the last read filled all the room it was given
   std::uint64_t line_no = 1;        // the file's line the next read begins in
   // What the footer search found: no footer starts in buf[foot_lo, foot_hi),
   // and one starts at foot_hi when foot_match.

@@ -2,13 +2,16 @@
 #include "cardfile.h"
 
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cardcheck.h"
+#include "cardindex.h"
 #include "fixture.h"
+#include "platform_memory.h"
 
 using namespace pewrol;
 
@@ -136,5 +139,70 @@ TEST(cardfile_writer, needs_no_writable_current_folder) {
   std::filesystem::current_path(here);
   ASSERT_EQ(1u, r.cards.size());
   EXPECT_EQ("KANE, Otto", r.cards[0].index);
+}
+TEST(card_index, entries_stay_in_order_across_its_blocks) {
+  // Blocks of 128, 256, ... 32,768 entries, then 32,768 each: entry i is
+  // numbered i, and each stretch of entries is visited whole and in order,
+  // also one that begins or ends at a block's edge.
+  memory_platform sys;
+  card_index index(sys);
+  const std::size_t n = 65408 + 2 * 32768 + 5;
+  for (std::size_t i = 0; i < n; ++i) put32(index.add().loffset, static_cast<uint32_t>(i));
+  ASSERT_EQ(n, index.size());
+  for (std::size_t i : {0u, 127u, 128u, 383u, 384u, 65407u, 65408u, 98175u, 98176u, 130943u, 130944u, 130948u})
+    EXPECT_EQ(i, get32(index[i].loffset)) << "entry " << i;
+  const struct {
+    std::size_t from, n;
+  } stretches[] = {{0, 0}, {0, 1}, {0, n}, {127, 2}, {128, 256}, {100, 1000}, {65407, 2}, {65408, 32768},
+                   {65000, 40000}, {98176, 32773}, {n - 1, 1}, {n, 0}};
+  for (const auto& t : stretches) {
+    SCOPED_TRACE(std::to_string(t.from) + " + " + std::to_string(t.n));
+    std::size_t next = t.from, visits = 0;
+    index.runs(t.from, t.n, [&](const chdr* e, std::size_t m) {
+      ++visits;
+      EXPECT_GT(m, 0u);
+      for (std::size_t k = 0; k < m; ++k, ++next) ASSERT_EQ(next, get32(e[k].loffset));
+    });
+    EXPECT_EQ(t.from + t.n, next);
+    EXPECT_LE(visits, 12u) << "a run a block, not an entry";
+  }
+}
+
+// Files in memory, and the bulk room the run takes counted.
+struct counting_bulk : memory_platform {
+  std::size_t held = 0, most = 0;  // bytes of bulk room now, and at most
+  void* bulk(std::size_t n) override {
+    held += n;
+    most = std::max(most, held);
+    return platform::bulk(n);
+  }
+  void unbulk(void* p, std::size_t n) noexcept override {
+    held -= n;
+    platform::unbulk(p, n);
+  }
+};
+
+TEST(cardfile_writer, takes_memory_in_proportion_to_the_cards) {
+  // The index and the card data grow with the directory: a few cards take a
+  // few kilobytes, 65,535 cards not much more than their bytes.
+  const struct {
+    std::size_t households;
+    std::size_t most;  // bulk room at most
+  } cases[] = {{1, 32 << 10}, {300, 64 << 10}, {65535, 2 * 65535 * (52 + 4 + 8)}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.households);
+    counting_bulk sys;
+    sys.files["dir.txt"] = one_line_households(t.households);
+    options opt;
+    opt.operands = {"dir.txt", "out.crd"};
+    std::ostringstream con;
+    ASSERT_EQ(0, convert(opt, sys, con)) << con.str();
+    EXPECT_LE(sys.most, t.most);
+    EXPECT_EQ(0u, sys.held) << "all given back";
+    std::vector<card_read> cards;
+    ASSERT_EQ("", check_cardfile(sys.files["out.crd"], &cards));
+    ASSERT_EQ(t.households, cards.size());
+    EXPECT_EQ("F" + std::to_string(t.households - 1) + ", Al", cards.back().index);
+  }
 }
 }  // namespace

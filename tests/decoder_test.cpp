@@ -149,7 +149,7 @@ TEST(decoder, broken_utf16) {
       {"a low surrogate alone", u"a\xDE00", "", "a?"},
       {"a high surrogate at the end", u"a\xD83D", "", "a?"},
       {"an odd byte at the end", u"ab", "c", "ab?"},
-      {"NUL and Ctrl-Z are handed on", std::u16string(u"a\0b\x1A" u"c", 5), "", std::string("a\0b\x1A" "c", 5)},
+      {"NUL and Ctrl-Z are handed on", std::u16string(u"a\0b\x1A", 4), "", std::string("a\0b\x1A", 4)},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
@@ -170,5 +170,23 @@ TEST(decoder, a_read_error_reaches_the_reader) {
       EXPECT_TRUE(d.error) << bytes;
     }
   }
+}
+TEST(decoder, a_ctrl_z_ends_the_text) {
+  // Whatever the decoder has read ahead of the reader: what follows a Ctrl-Z
+  // is no part of the directory, and its characters without a Windows-1252
+  // form are not counted.
+  const std::u16string units = u"a\u0100\x1A\u0100\u0101b";
+  const std::string u8 = "a\xC4\x80\x1A\xC4\x80\xFF" "b";
+  for (const std::string& bytes : {"\xFF\xFE" + utf16(units, true), "\xFE\xFF" + utf16(units, false),
+                                   "\xEF\xBB\xBF" + u8}) {
+    for (std::size_t chunk : {1, 4096}) {
+      const decoded d = decode(bytes, false, chunk);
+      EXPECT_EQ("a?\x1A", d.text);
+      EXPECT_EQ(1u, d.unmapped);
+    }
+  }
+  const decoded unmarked = decode(u8, true, 4096);
+  EXPECT_EQ("a?\x1A", unmarked.text);
+  EXPECT_EQ(1u, unmarked.unmapped);
 }
 }  // namespace

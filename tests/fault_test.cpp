@@ -14,6 +14,7 @@
 #include "convert.h"
 #include "failing_platform.h"
 #include "fixture.h"
+#include "platform_memory.h"
 
 using namespace pewrol;
 
@@ -107,5 +108,52 @@ TEST(faults, a_failed_removal_changes_no_outcome) {
   EXPECT_EQ(3, r.status);
   EXPECT_EQ(message_for(s, "write on output"), r.out);
   EXPECT_EQ(old_cards, read_file(s / "out.crd"));
+}
+TEST(faults, a_read_that_fails_while_a_household_is_looked_for_its_end_ends_the_run_as_a_read_failure) {
+  // The reader reads on to the end of the page, or along a continued
+  // household's children, to tell that a separator is missing: a read that
+  // fails on the way is what ends the run, and nothing is said of the
+  // separator.
+  std::string filler;
+  for (int i = 0; i < 3000; ++i) filler += cols({{2, "Filler line " + std::to_string(i)}}) + "\n";
+  std::string children;
+  for (int i = 0; i < 3000; ++i) children += cols({{33, "Child " + std::to_string(i)}}) + "\n";
+  const struct {
+    const char* why;
+    std::string text;
+  } cases[] = {
+      {"no separator, the page read to its end",
+       heading() + cols({{0, "ABBOTT"}, {31, "Carl"}}) + "\n" + cols({{2, "1 Elm St"}, {33, "Ann"}}) + "\n" +
+           cols({{0, "X"}}) + "\n" + filler + "Church use only\n"},
+      {"a continued household's children read on",
+       dirpage({cols({{0, "BAKER"}, {31, "Eve"}}), cols({{2, "2 Oak Ave"}, {33, "Finn"}})}) + heading() +
+           cols({{0, "BAKER (Continued)"}, {33, "Hal"}}) + "\n" + children + "Church use only\n"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    memory_platform mem;
+    mem.files["dir.txt"] = t.text;
+    options opt;
+    opt.operands = {"dir.txt", "out.crd"};
+    int reads = 0;
+    {
+      failing_platform sys(mem);
+      std::ostringstream con;
+      EXPECT_EQ(2, convert(opt, sys, con, {carddata::default_cap, 16})) << "the separator is missing";
+      EXPECT_NE(std::string::npos, con.str().find(" sepline never set.\n"));
+      reads = sys.count[call::read];
+    }
+    ASSERT_GE(reads, 3) << "the page takes several reads";
+    for (int k = 2; k <= reads; ++k) {
+      SCOPED_TRACE("read " + std::to_string(k));
+      failing_platform sys(mem);
+      sys.fail(call::read, k);
+      std::ostringstream con;
+      EXPECT_EQ(3, convert(opt, sys, con, {carddata::default_cap, 16}));
+      EXPECT_TRUE(con.str().ends_with("Read failed on dir.txt\n  " + failing_platform::injected().reason() + "\n"))
+          << con.str();
+      EXPECT_EQ(std::string::npos, con.str().find("sepline")) << con.str();
+    }
+  }
 }
 }  // namespace
