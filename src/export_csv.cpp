@@ -31,12 +31,11 @@ constexpr std::array<unsigned char, 256> asks = [] {
   return a;
 }();
 
-// Marks the bytes of a word that are to be mapped to UTF-8 or doubled, and
-// notes those that only put the cell in quotes.
-constexpr auto flagged = [](std::uint64_t w) {
-  using namespace word;
-  const std::uint64_t lo = low7(w);
-  return ((high(w) | is(lo, '"')) & tops) | (((is(lo, ',') | is(lo, '\r') | is(lo, '\n')) & tops) >> 1);
+// Marks the bytes that are to be mapped to UTF-8 or doubled, and notes those
+// that only put the cell in quotes.
+constexpr auto flagged = [](bytes16::vec v) {
+  using namespace bytes16;
+  return ((high(v) | is(v, '"')) & word::flag) | ((is(v, ',') | is(v, '\r') | is(v, '\n')) & word::note);
 };
 
 // The first bytes of a cell a spreadsheet would run as a formula.
@@ -61,7 +60,7 @@ public:
   char* text(char* q, piece p) {
     const std::size_t n = p.size;
     if (n == 0) return q;
-    if (p.in_room && (p.plain || std::endian::native == std::endian::little)) {
+    if (p.in_room) {
       const std::uint64_t marks = p.plain ? (p.noted ? word::notes : 0) : put::marks_in_room(p.data, n, flagged);
       if (!(marks & word::tops)) {
         std::memcpy(q, p.data, field::room);

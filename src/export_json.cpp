@@ -30,11 +30,10 @@ namespace pewrol {
 namespace {
 constexpr byte_set string_plain = plain_ascii("\"\\", false);
 
-// Marks the bytes of a word that are not plain in a string.
-constexpr auto flagged = [](std::uint64_t w) {
-  using namespace word;
-  const std::uint64_t lo = low7(w);
-  return (high(w) | below(lo, 0x20) | del(lo) | is(lo, '"') | is(lo, '\\')) & tops;
+// Marks the bytes that are not plain in a string.
+constexpr auto flagged = [](bytes16::vec v) {
+  using namespace bytes16;
+  return (below_or_high(v, 0x20) | is(v, 0x7F) | is(v, '"') | is(v, '\\')) & word::flag;
 };
 
 // Writes the escape of ASCII byte b at q; returns the end.

@@ -27,11 +27,10 @@ constexpr byte_set value_plain = [] {
   return p;
 }();
 
-// Marks the bytes of a word that are not plain in a value.
-constexpr auto flagged = [](std::uint64_t w) {
-  using namespace word;
-  const std::uint64_t lo = low7(w);
-  return (high(w) | below(lo, 0x20) | del(lo) | is(lo, '\\') | is(lo, ',') | is(lo, ';')) & tops;
+// Marks the bytes that are not plain in a value.
+constexpr auto flagged = [](bytes16::vec v) {
+  using namespace bytes16;
+  return (below_or_high(v, 0x20) | is(v, 0x7F) | is(v, '\\') | is(v, ',') | is(v, ';')) & word::flag;
 };
 
 // The octets of the unit that begins with byte b: an escape, or a whole UTF-8
@@ -199,8 +198,7 @@ private:
   // A field, with whether it is plain in a value found once.
   static piece checked(const field& x) {
     piece p = x;
-    p.plain = x.size() == 0 ||
-              (std::endian::native == std::endian::little && put::plain_in_room(x.data(), x.size(), flagged));
+    p.plain = x.size() == 0 || put::plain_in_room(x.data(), x.size(), flagged);
     return p;
   }
 
