@@ -172,7 +172,7 @@ public:
     out += "Household,Surname,Head,Spouse,Children,Street,City,Region,Postal code,Phone,E-mail,Address\r\n";
   }
 
-  void household(std::string& out, const family& f, std::size_t number) override {
+  void household(text_buffer& b, const family& f, std::size_t number) override {
     read_address(f, a);
     ap.check(f, a, flagged);
     const std::size_t lines = f.address_count(), kids = f.child_count();
@@ -197,13 +197,11 @@ public:
     q = row.end(q);
     q = put::text(q, "\r\n");
     b.take(q);
-    b.move_to(out);
   }
 
   void end(std::string&, const std::vector<diagnostic>&) override {}
 
 private:
-  text_buffer b;
   cells row;
   address a;
   address_pieces ap;
@@ -220,45 +218,45 @@ public:
     out += "Household,Role,First name,Last name,Street,City,Region,Postal code,Phone,E-mail\r\n";
   }
 
-  void household(std::string& out, const family& f, std::size_t number) override {
+  void household(text_buffer& b, const family& f, std::size_t number) override {
     read_address(f, a);
     ap.check(f, a, flagged);
     // The cells every row ends with, from the last name on: written once,
-    // after the first row's first name, and copied after each other's.
-    std::size_t tail_at = 0, tail_size = 0;
-    const std::size_t tail_room = row_room(1 + f.address_count() + 5, 7);
+    // and copied after each person's first name.
+    char* t = tail.room(row_room(1 + f.address_count() + 5, 7));
+    t = row.field(t, f.surname());
+    t = put_address_parts(t, row, a, ap);
+    t = put::text(t, "\r\n");
+    tail.take(t);
     // The household's number, worked out once: copied whole, then cut.
     char household_number[20];
     const auto number_size = static_cast<std::size_t>(put::number(household_number, number) - household_number);
-    auto person = [&](const char* role, piece first) {
-      char* q = b.room(row_room(1, 3) + (tail_size ? tail_size : tail_room));
+    // Every row in one room: the number, the role, the first name's cell, the
+    // tail, and what the tail's moves of a fixed size may write past it.
+    const std::size_t people = 1 + f.has_spouse() + f.child_count();
+    char* q = b.room(people * (sizeof household_number + row_room(1, 2) + tail.size() + tail_moves));
+    auto person = [&]<std::size_t N>(const char(&role)[N], piece first) {
       std::memcpy(q, household_number, sizeof household_number);
-      q += number_size;
-      *q++ = ',';
-      q = put::text(q, role);
+      q = put::text(q + number_size, role);
       q = row.field(q, first);
-      if (!tail_size) {
-        char* const tail = q;
-        q = row.field(q, f.surname());
-        q = put_address_parts(q, row, a, ap);
-        q = put::text(q, "\r\n");
-        tail_at = static_cast<std::size_t>(tail - b.data());
-        tail_size = static_cast<std::size_t>(q - tail);
-      } else {
-        q = put::text(q, std::string_view(b.data() + tail_at, tail_size));
-      }
-      b.take(q);
+      for (std::size_t k = 0; k < tail.size(); k += tail_moves) std::memcpy(q + k, tail.data() + k, tail_moves);
+      q += tail.size();
     };
-    person("Head", f.head());
-    if (f.has_spouse()) person("Spouse", f.spouse());
-    for (std::size_t i = 0; i < f.child_count(); ++i) person("Child", f.child(i));
-    b.move_to(out);
+    person(",Head", f.head());
+    if (f.has_spouse()) person(",Spouse", f.spouse());
+    for (std::size_t i = 0; i < f.child_count(); ++i) person(",Child", f.child(i));
+    b.take(q);
+    tail.clear();
   }
 
   void end(std::string&, const std::vector<diagnostic>&) override {}
 
 private:
-  text_buffer b;
+  // The tail is copied in moves of this size; its room has as much to spare
+  // after it, so that they read no further than the room.
+  static constexpr std::size_t tail_moves = 32;
+
+  text_buffer tail;  // the household's cells from the last name on
   cells row;
   address a;
   address_pieces ap;

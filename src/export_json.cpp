@@ -109,7 +109,7 @@ public:
 
   void begin(std::string& out) override { out += "{\n  \"households\": ["; }
 
-  void household(std::string& out, const family& f, std::size_t) override {
+  void household(text_buffer& b, const family& f, std::size_t) override {
     read_address(f, a);
     ap.check(f, a, flagged);
     const std::size_t lines = f.address_count(), kids = f.child_count();
@@ -153,7 +153,6 @@ public:
     q = j.string_or_null(put::text(q, ", \"email\": "), a.email != address::none, ap.email());
     *q++ = '}';
     b.take(q);
-    b.move_to(out);
   }
 
   void end(std::string& out, const std::vector<diagnostic>& diagnostics) override {
@@ -174,7 +173,7 @@ public:
   }
 
 private:
-  text_buffer b;
+  text_buffer b;  // the diagnostics
   json_text j;
   address a;
   address_pieces ap;

@@ -257,42 +257,6 @@ private:
   std::vector<unsigned char> found;  // per line: plain_bit, noted_bit; kept with its storage
 };
 
-class text_buffer {
-public:
-  std::size_t size() const { return used; }
-  char* data() { return buf.get(); }
-
-  // Where to write at most n more bytes.
-  char* room(std::size_t n) {
-    if (cap - used < n) grow(n);
-    reserved = used + n;
-    return buf.get() + used;
-  }
-  // The text written up to `end` is the buffer's.
-  void take(const char* end) {
-    used = static_cast<std::size_t>(end - buf.get());
-    assert(used <= reserved);  // the format made room enough
-  }
-
-  // Hands the text to `out` and empties the buffer.
-  void move_to(std::string& out) {
-    out.append(buf.get(), used);
-    used = 0;
-  }
-
-private:
-  void grow(std::size_t n) {
-    const std::size_t want = std::max(2 * cap, used + n + 4096);
-    std::unique_ptr<char[]> b(new char[want]);
-    if (used) std::memcpy(b.get(), buf.get(), used);
-    buf = std::move(b);
-    cap = want;
-  }
-
-  std::unique_ptr<char[]> buf;  // kept, with its storage, from household to household
-  std::size_t cap = 0, used = 0, reserved = 0;
-};
-
 // Calls row(text) for each row of a card's text: each CR LF ends one, and what
 // follows the last, when anything does, is one more.
 template <class Row>

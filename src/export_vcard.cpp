@@ -118,7 +118,7 @@ public:
 
   void begin(std::string&) override {}
 
-  void household(std::string& out, const family& f, std::size_t number) override {
+  void household(text_buffer& b, const family& f, std::size_t number) override {
     read_address(f, a);
     ap.check(f, a, flagged);
     const std::size_t lines = f.address_count(), kids = f.child_count();
@@ -176,7 +176,6 @@ public:
     }
     q = put::text(q, "END:VCARD\r\n");
     b.take(q);
-    b.move_to(out);
   }
 
   void end(std::string&, const std::vector<diagnostic>&) override {}
@@ -202,7 +201,6 @@ private:
     return p;
   }
 
-  text_buffer b;
   vcard_lines v;
   address a;
   address_pieces ap;

@@ -36,7 +36,9 @@ int export_writer::open() {
 
 void export_writer::text_in(const character_set& cs) {
   format = make_export(kind, cs);
-  format->begin(text);
+  std::string begun;
+  format->begin(begun);
+  text.append(begun);
 }
 
 int export_writer::keep() {
@@ -64,7 +66,9 @@ int export_writer::finish() {
   std::vector<diagnostic> said;
   if (notes)
     for (const reader_note& n : *notes) said.push_back({message_name(n.id), n.line, n.line_number});
-  format->end(text, said);
+  std::string ended;
+  format->end(ended, said);
+  text.append(ended);
   if (keep()) return rc;
   if (!unwritten.ok()) return rc = write_failed(con, name, unwritten);
   if (!direct && !held.copy_next(*out, held.size())) return rc = data_failed(con, held, name);

@@ -50,7 +50,7 @@ private:
   status unwritten;     // why a write to `out` failed: said at the end, as when held
   carddata held;        // the export so far, when not direct
   std::unique_ptr<export_format> format;
-  std::string text;  // what the format wrote since the last keep()
+  text_buffer text;  // what the format wrote since the last keep()
   std::size_t households = 0;
   int rc = 0;
 };
