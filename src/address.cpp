@@ -1,10 +1,13 @@
 // address.cpp - the rules that read an address line as a part of the address.
 #include "address.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "blank.h"
+#include "bytes16.h"
 
 namespace pewrol {
 
@@ -65,16 +68,38 @@ std::size_t postal_code_size(std::string_view s) {
   return u(4) && d(5) && u(6) ? after_blank(6) : 0;
 }
 
-// The rules on a line without blanks at either end.
-bool phone_line(std::string_view s) {
+// The rules on a line without blanks at either end, the bytes p[from, to),
+// of which up to the next multiple of sixteen of `to` may be read: the room of
+// a field, or a copy as wide.
+
+// 0xFF in the bytes of the sixteen at p + k that are among p[from, to).
+bytes16::vec within(std::size_t k, std::size_t from, std::size_t to) {
+  auto clip = [k](std::size_t at) { return at <= k ? 0 : std::min<std::size_t>(at - k, 16); };
+  return bytes16::first(clip(to)) & ~bytes16::first(clip(from));
+}
+
+bool phone_line(const char* p, std::size_t from, std::size_t to) {
   // A phone number, and its extension, end in a digit: most streets do not.
-  if (s.empty() || !digit(s.back())) return false;
-  std::size_t i = 0, digits = 0;
-  for (; i < s.size(); ++i) {
-    const unsigned char k = kinds[static_cast<unsigned char>(s[i])];
-    if (!(k & (digit_ | phone_))) break;
-    digits += k & digit_;
+  if (from == to || !digit(p[to - 1])) return false;
+  // The digits up to the first byte that is none of them, ( ) - . + / or a
+  // blank: sixteen bytes at a time.
+  std::size_t i = to, digits = 0;
+  namespace b = bytes16;
+  for (std::size_t k = from & ~std::size_t{15}; k < to; k += 16) {
+    const b::vec v = b::load(p + k), in_line = within(k, from, to);
+    const b::vec digits_in = b::in(v, '0', 10) & in_line;
+    // ( ) + - . / and the digits lie in 0x28-0x39, with * and , among them.
+    const b::vec phone = (b::in(v, '(', 0x12) & ~b::is(v, '*') & ~b::is(v, ',')) | b::is(v, ' ') | b::is(v, '\t');
+    if (const b::vec other = ~phone & in_line; b::any(other)) {
+      const std::size_t at = b::first_set(other);
+      digits += b::count(digits_in & b::first(at));
+      i = k + at;
+      break;
+    }
+    digits += b::count(digits_in);
   }
+  const std::string_view s(p + from, to - from);
+  i -= from;
   if (digits < 7 || digits > 15) return false;
   if (i == s.size()) return true;
   // An extension: "x" or "ext", perhaps a dot and blanks, then digits to the end.
@@ -90,6 +115,13 @@ bool phone_line(std::string_view s) {
   for (; i < s.size(); ++i)
     if (!digit(s[i])) return false;
   return true;
+}
+
+// True when p[from, to) holds an '@'.
+bool has_at(const char* p, std::size_t from, std::size_t to) {
+  for (std::size_t k = from & ~std::size_t{15}; k < to; k += 16)
+    if (bytes16::any(bytes16::is(bytes16::load(p + k), '@') & within(k, from, to))) return true;
+  return false;
 }
 
 bool email_line(std::string_view s) {
@@ -127,7 +159,9 @@ bool email_line(std::string_view s) {
   return labels >= 1 && label_len >= 2 && letters_only;
 }
 
-bool city_line(std::string_view s, std::string_view& city, std::string_view& region, std::string_view& postal_code) {
+bool city_line(const char* p, std::size_t from, std::size_t to, std::string_view& city, std::string_view& region,
+               std::string_view& postal_code) {
+  std::string_view s(p + from, to - from);
   const std::size_t size = postal_code_size(s);
   if (size == 0) return false;
   const std::string_view postal = s.substr(s.size() - size);
@@ -152,16 +186,39 @@ bool city_line(std::string_view s, std::string_view& city, std::string_view& reg
 }
 }  // namespace
 
-bool is_phone(std::string_view line) { return phone_line(trimmed(line)); }
+// A copy of `line` with room to read sixteen bytes at a time, and the line in it
+// without the blanks at either end.
+struct roomy {
+  explicit roomy(std::string_view line) : bytes(line) {
+    bytes.resize(line.size() + 16);
+    const std::string_view t = trimmed(line);
+    from = static_cast<std::size_t>(t.data() - line.data());
+    to = from + t.size();
+  }
+  std::string bytes;
+  std::size_t from, to;
+};
+
+bool is_phone(std::string_view line) {
+  const roomy r(line);
+  return phone_line(r.bytes.data(), r.from, r.to);
+}
 bool is_email(std::string_view line) { return email_line(trimmed(line)); }
 bool read_city_line(std::string_view line, std::string_view& city, std::string_view& region,
                     std::string_view& postal_code) {
-  return city_line(trimmed(line), city, region, postal_code);
+  const roomy r(line);
+  if (!city_line(r.bytes.data(), r.from, r.to, city, region, postal_code)) return false;
+  // The parts as views of `line` itself.
+  auto of_line = [&](std::string_view& part) { part = line.substr(static_cast<std::size_t>(part.data() - r.bytes.data()), part.size()); };
+  of_line(city);
+  of_line(region);
+  of_line(postal_code);
+  return true;
 }
 
 void read_address(const family& f, address& a) {
   const std::size_t n = f.address_count();
-  a.parts.assign(n, line_part::street);
+  a.parts.resize(n);
   a.city_line = address::none;
   a.phone = address::none;
   a.email = address::none;
@@ -176,14 +233,18 @@ void read_address(const family& f, address& a) {
   for (std::size_t i = 0; i < n; ++i) {
     // A field has no blanks at its end (its first character aside): the
     // line without its leading ones is trimmed at both ends.
-    const std::string_view line = address::text(f, i);
+    const field& line = f.address(i);
+    const char* p = line.data();
+    const std::size_t to = line.size(), from = address::lead(line);
     // Most lines are streets and city lines, which begin with a letter or end
-    // in one: the rules that would turn them down are not called for them.
-    const bool may_be_phone = !line.empty() && digit(line.back()) && is(line.front(), digit_ | phone_);
-    const bool may_be_email = !line.empty() && is(line.back(), upper_ | lower_);
-    std::size_t* first = may_be_phone && phone_line(line)   ? &a.phone
-                         : may_be_email && email_line(line) ? &a.email
-                                                            : nullptr;
+    // in one, and hold no '@': the rules that would turn them down are not
+    // called for them.
+    const bool may_be_phone = from < to && digit(p[to - 1]) && is(p[from], digit_ | phone_);
+    const bool may_be_email = from < to && is(p[to - 1], upper_ | lower_) && has_at(p, from, to);
+    std::size_t* first = may_be_phone && phone_line(p, from, to)                             ? &a.phone
+                         : may_be_email && email_line(std::string_view(p + from, to - from)) ? &a.email
+                                                                                             : nullptr;
+    a.parts[i] = line_part::street;
     if (!first) {
       last_other = i;
       continue;
@@ -196,8 +257,7 @@ void read_address(const family& f, address& a) {
   if (last_other == address::none) return;
   const field& line = f.address(last_other);
   std::memcpy(a.city_copy.data(), line.data(), field::room);
-  const std::string_view text = address::text(f, last_other);
-  if (city_line({a.city_copy.data() + (text.data() - line.data()), text.size()}, a.city, a.region, a.postal_code)) {
+  if (city_line(a.city_copy.data(), address::lead(line), line.size(), a.city, a.region, a.postal_code)) {
     a.parts[last_other] = line_part::city;
     a.city_line = last_other;
     --a.streets;

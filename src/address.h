@@ -47,9 +47,15 @@ struct address {
   // character even when it is blank), as each part is written. Like the
   // household record it points into, it holds while the record does.
   static std::string_view text(const family& f, std::size_t i) {
-    std::string_view s = f.address(i);
-    while (!s.empty() && isblk(s.front())) s.remove_prefix(1);
-    return s;
+    const field& line = f.address(i);
+    const std::size_t from = lead(line);
+    return {line.data() + from, line.size() - from};
+  }
+  // How many blanks the line begins with.
+  static std::size_t lead(const field& line) {
+    std::size_t from = 0;
+    while (from < line.size() && isblk(line.data()[from])) ++from;
+    return from;
   }
 };
 

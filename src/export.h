@@ -10,8 +10,11 @@
 // printed.
 #pragma once
 
+#include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +31,51 @@ struct diagnostic {
   std::string message;            // the program's text, UTF-8
   std::string line;               // the line it quotes: raw bytes, in the household's character set
   std::uint64_t line_number = 0;  // that line's number in the directory file, from 1
+};
+
+// Text a format writes: room is made for what a piece of text can grow to,
+// written into with no more checks, and the end of what was written taken.
+class text_buffer {
+public:
+  std::size_t size() const { return used; }
+  char* data() { return buf.get(); }
+
+  // Where to write at most n more bytes.
+  char* room(std::size_t n) {
+    if (cap - used < n) grow(n);
+    reserved = used + n;
+    return buf.get() + used;
+  }
+  // The text written up to `end` is the buffer's.
+  void take(const char* end) {
+    used = static_cast<std::size_t>(end - buf.get());
+    assert(used <= reserved);  // the format made room enough
+  }
+
+  // Appends s.
+  void append(std::string_view s) {
+    char* q = room(s.size());
+    s.copy(q, s.size());
+    take(q + s.size());
+  }
+  // Hands the text to `out` and empties the buffer.
+  void move_to(std::string& out) {
+    out.append(buf.get(), used);
+    used = 0;
+  }
+  void clear() { used = 0; }
+
+private:
+  void grow(std::size_t n) {
+    const std::size_t want = std::max(2 * cap, used + n + 4096);
+    std::unique_ptr<char[]> b(new char[want]);
+    if (used) std::memcpy(b.get(), buf.get(), used);
+    buf = std::move(b);
+    cap = want;
+  }
+
+  std::unique_ptr<char[]> buf;  // kept, with its storage, from household to household
+  std::size_t cap = 0, used = 0, reserved = 0;
 };
 
 enum class export_kind {
@@ -48,9 +96,17 @@ public:
   // What comes before the first household (a byte-order mark, a header row).
   virtual void begin(std::string& out) = 0;
   // Household f, the number-th of the directory (from 1).
-  virtual void household(std::string& out, const family& f, std::size_t number) = 0;
+  void household(std::string& out, const family& f, std::size_t number) {
+    household(own, f, number);
+    own.move_to(out);
+  }
+  // The same appended to a text_buffer, as a run writes it: with no copy.
+  virtual void household(text_buffer& out, const family& f, std::size_t number) = 0;
   // What comes after the last household; json writes the diagnostics here.
   virtual void end(std::string& out, const std::vector<diagnostic>& diagnostics) = 0;
+
+private:
+  text_buffer own;  // a household's text on its way to a string
 };
 
 // The format `kind` for households whose text is in the character set `cs`

@@ -31,12 +31,11 @@ constexpr std::array<unsigned char, 256> asks = [] {
   return a;
 }();
 
-// Marks the bytes of a word that are to be mapped to UTF-8 or doubled, and
-// notes those that only put the cell in quotes.
-constexpr auto flagged = [](std::uint64_t w) {
-  using namespace word;
-  const std::uint64_t lo = low7(w);
-  return ((high(w) | is(lo, '"')) & tops) | (((is(lo, ',') | is(lo, '\r') | is(lo, '\n')) & tops) >> 1);
+// Marks the bytes that are to be mapped to UTF-8 or doubled, and notes those
+// that only put the cell in quotes.
+constexpr auto flagged = [](bytes16::vec v) {
+  using namespace bytes16;
+  return ((high(v) | is(v, '"')) & word::flag) | ((is(v, ',') | is(v, '\r') | is(v, '\n')) & word::note);
 };
 
 // The first bytes of a cell a spreadsheet would run as a formula.
@@ -61,7 +60,7 @@ public:
   char* text(char* q, piece p) {
     const std::size_t n = p.size;
     if (n == 0) return q;
-    if (p.in_room && (p.plain || std::endian::native == std::endian::little)) {
+    if (p.in_room) {
       const std::uint64_t marks = p.plain ? (p.noted ? word::notes : 0) : put::marks_in_room(p.data, n, flagged);
       if (!(marks & word::tops)) {
         std::memcpy(q, p.data, field::room);
@@ -173,7 +172,7 @@ public:
     out += "Household,Surname,Head,Spouse,Children,Street,City,Region,Postal code,Phone,E-mail,Address\r\n";
   }
 
-  void household(std::string& out, const family& f, std::size_t number) override {
+  void household(text_buffer& b, const family& f, std::size_t number) override {
     read_address(f, a);
     ap.check(f, a, flagged);
     const std::size_t lines = f.address_count(), kids = f.child_count();
@@ -198,13 +197,11 @@ public:
     q = row.end(q);
     q = put::text(q, "\r\n");
     b.take(q);
-    b.move_to(out);
   }
 
   void end(std::string&, const std::vector<diagnostic>&) override {}
 
 private:
-  text_buffer b;
   cells row;
   address a;
   address_pieces ap;
@@ -221,45 +218,45 @@ public:
     out += "Household,Role,First name,Last name,Street,City,Region,Postal code,Phone,E-mail\r\n";
   }
 
-  void household(std::string& out, const family& f, std::size_t number) override {
+  void household(text_buffer& b, const family& f, std::size_t number) override {
     read_address(f, a);
     ap.check(f, a, flagged);
     // The cells every row ends with, from the last name on: written once,
-    // after the first row's first name, and copied after each other's.
-    std::size_t tail_at = 0, tail_size = 0;
-    const std::size_t tail_room = row_room(1 + f.address_count() + 5, 7);
+    // and copied after each person's first name.
+    char* t = tail.room(row_room(1 + f.address_count() + 5, 7));
+    t = row.field(t, f.surname());
+    t = put_address_parts(t, row, a, ap);
+    t = put::text(t, "\r\n");
+    tail.take(t);
     // The household's number, worked out once: copied whole, then cut.
     char household_number[20];
     const auto number_size = static_cast<std::size_t>(put::number(household_number, number) - household_number);
-    auto person = [&](const char* role, piece first) {
-      char* q = b.room(row_room(1, 3) + (tail_size ? tail_size : tail_room));
+    // Every row in one room: the number, the role, the first name's cell, the
+    // tail, and what the tail's moves of a fixed size may write past it.
+    const std::size_t people = 1 + f.has_spouse() + f.child_count();
+    char* q = b.room(people * (sizeof household_number + row_room(1, 2) + tail.size() + tail_moves));
+    auto person = [&]<std::size_t N>(const char(&role)[N], piece first) {
       std::memcpy(q, household_number, sizeof household_number);
-      q += number_size;
-      *q++ = ',';
-      q = put::text(q, role);
+      q = put::text(q + number_size, role);
       q = row.field(q, first);
-      if (!tail_size) {
-        char* const tail = q;
-        q = row.field(q, f.surname());
-        q = put_address_parts(q, row, a, ap);
-        q = put::text(q, "\r\n");
-        tail_at = static_cast<std::size_t>(tail - b.data());
-        tail_size = static_cast<std::size_t>(q - tail);
-      } else {
-        q = put::text(q, std::string_view(b.data() + tail_at, tail_size));
-      }
-      b.take(q);
+      for (std::size_t k = 0; k < tail.size(); k += tail_moves) std::memcpy(q + k, tail.data() + k, tail_moves);
+      q += tail.size();
     };
-    person("Head", f.head());
-    if (f.has_spouse()) person("Spouse", f.spouse());
-    for (std::size_t i = 0; i < f.child_count(); ++i) person("Child", f.child(i));
-    b.move_to(out);
+    person(",Head", f.head());
+    if (f.has_spouse()) person(",Spouse", f.spouse());
+    for (std::size_t i = 0; i < f.child_count(); ++i) person(",Child", f.child(i));
+    b.take(q);
+    tail.clear();
   }
 
   void end(std::string&, const std::vector<diagnostic>&) override {}
 
 private:
-  text_buffer b;
+  // The tail is copied in moves of this size; its room has as much to spare
+  // after it, so that they read no further than the room.
+  static constexpr std::size_t tail_moves = 32;
+
+  text_buffer tail;  // the household's cells from the last name on
   cells row;
   address a;
   address_pieces ap;

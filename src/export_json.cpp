@@ -30,11 +30,10 @@ namespace pewrol {
 namespace {
 constexpr byte_set string_plain = plain_ascii("\"\\", false);
 
-// Marks the bytes of a word that are not plain in a string.
-constexpr auto flagged = [](std::uint64_t w) {
-  using namespace word;
-  const std::uint64_t lo = low7(w);
-  return (high(w) | below(lo, 0x20) | del(lo) | is(lo, '"') | is(lo, '\\')) & tops;
+// Marks the bytes that are not plain in a string.
+constexpr auto flagged = [](bytes16::vec v) {
+  using namespace bytes16;
+  return (below_or_high(v, 0x20) | is(v, 0x7F) | is(v, '"') | is(v, '\\')) & word::flag;
 };
 
 // Writes the escape of ASCII byte b at q; returns the end.
@@ -110,7 +109,7 @@ public:
 
   void begin(std::string& out) override { out += "{\n  \"households\": ["; }
 
-  void household(std::string& out, const family& f, std::size_t) override {
+  void household(text_buffer& b, const family& f, std::size_t) override {
     read_address(f, a);
     ap.check(f, a, flagged);
     const std::size_t lines = f.address_count(), kids = f.child_count();
@@ -154,7 +153,6 @@ public:
     q = j.string_or_null(put::text(q, ", \"email\": "), a.email != address::none, ap.email());
     *q++ = '}';
     b.take(q);
-    b.move_to(out);
   }
 
   void end(std::string& out, const std::vector<diagnostic>& diagnostics) override {
@@ -175,7 +173,7 @@ public:
   }
 
 private:
-  text_buffer b;
+  text_buffer b;  // the diagnostics
   json_text j;
   address a;
   address_pieces ap;

@@ -7,12 +7,11 @@
 // functions of put::, which check nothing: a store a character and a few
 // fixed-size moves a field. The buffer then goes to the output string in one
 // piece. Most text is plain (nothing to escape, nothing to map to UTF-8): a
-// field is tested eight bytes at a time and then copied whole.
+// field is tested sixteen bytes at a time (bytes16.h) and then copied whole.
 #pragma once
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cstddef>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "address.h"
+#include "bytes16.h"
 #include "codepage.h"
 #include "export.h"
 #include "household.h"
@@ -71,22 +71,15 @@ private:
   std::array<unsigned char, 256> sizes{};
 };
 
-// Tests of eight bytes at a time. Each gives, in the top bit of each byte,
-// whether that byte of w is such a byte; only the top bits count, so tests
-// are joined with | and the whole taken & word::tops once. No sum carries
-// from one byte into the next (the top bits are cleared first, low7), so each
-// byte's answer is its own.
+// A format's test of a vector of sixteen bytes (flagged) marks each byte it
+// cannot copy as it is with the top bit, word::flag, and may mark a byte it
+// only takes note of (a comma, which puts a CSV cell in quotes) with the bit
+// below it, word::note; no other bits. What put::marks_in_room gives is the
+// marks of all the bytes ORed together into a word: tested with word::tops
+// and word::notes.
 namespace word {
-inline constexpr std::uint64_t ones = 0x0101010101010101, tops = 0x8080808080808080;
-constexpr std::uint64_t low7(std::uint64_t w) { return w & ~tops; }
-constexpr std::uint64_t high(std::uint64_t w) { return w; }  // 0x80 and above
-// Of a byte below 0x80 (low7 of w: test high() as well):
-constexpr std::uint64_t is(std::uint64_t lo, unsigned char c) { return ~((lo ^ (ones * c)) + ones * 0x7F); }
-constexpr std::uint64_t below(std::uint64_t lo, unsigned char n) { return ~(lo + ones * (0x80 - n)); }
-constexpr std::uint64_t del(std::uint64_t lo) { return lo + ones; }  // 0x7F
-// A format's test may also mark bytes it only takes note of, in the bit below
-// the top one: (marks & word::tops) >> 1.
-inline constexpr std::uint64_t notes = tops >> 1;
+inline constexpr unsigned char flag = 0x80, note = 0x40;
+inline constexpr std::uint64_t ones = 0x0101010101010101, tops = ones * flag, notes = ones * note;
 }  // namespace word
 
 // Text to write, and whether field::room bytes may be read from its first (it
@@ -135,41 +128,25 @@ inline char* text(char* q, std::string_view s) {
 }
 inline char* number(char* q, std::uint64_t n) { return std::to_chars(q, q + 20, n).ptr; }
 
-// True when flagged() marks a byte of the n >= 8 at p: of the words from p
-// on, and of the last eight bytes.
+// True when flagged() marks a byte of the n >= 8 at p: of the vectors from p
+// on, and of the last sixteen bytes (or the first and last eight).
 template <class Flagged>
-bool any_word(const char* p, std::size_t n, Flagged&& flagged) {
-  std::uint64_t any = 0, w;
-  for (std::size_t k = 0; k + 8 <= n; k += 8) {
-    std::memcpy(&w, p + k, 8);
-    any |= flagged(w);
-  }
-  std::memcpy(&w, p + n - 8, 8);
-  return ((any | flagged(w)) & word::tops) != 0;
+bool any_flagged(const char* p, std::size_t n, Flagged&& flagged) {
+  if (n < 16) return (bytes16::any(flagged(bytes16::load_ends(p, n))) & word::tops) != 0;
+  bytes16::vec any{};
+  for (std::size_t k = 0; k + 16 <= n; k += 16) any |= flagged(bytes16::load(p + k));
+  return (bytes16::any(any | flagged(bytes16::load(p + n - 16))) & word::tops) != 0;
 }
 // The marks flagged() gives the n bytes at p (0 < n <= field::room), from
 // whose first field::room bytes may be read; the bytes after the n are not
-// looked at. Little-endian hosts only, where the first byte is a word's
-// lowest. A word at a time with no loop: most pieces are a word or two.
-// plain_in_room: true when no byte is marked.
+// looked at. Most pieces are one vector. plain_in_room: true when no byte is
+// marked.
 template <class Flagged>
 [[gnu::always_inline]] inline std::uint64_t marks_in_room(const char* p, std::size_t n, Flagged&& flagged) {
   static_assert(field::room == 32);
-  auto marks = [&](std::size_t k) {  // of word k, whose bytes up to n count
-    std::uint64_t w;
-    std::memcpy(&w, p + 8 * k, 8);
-    const std::size_t in = n - 8 * k;  // at least 1
-    return flagged(w) & (in >= 8 ? ~std::uint64_t{0} : ~std::uint64_t{0} >> (64 - 8 * in));
-  };
-  std::uint64_t any = marks(0);
-  if (n > 8) {
-    any |= marks(1);
-    if (n > 16) {
-      any |= marks(2);
-      if (n > 24) any |= marks(3);
-    }
-  }
-  return any & (word::tops | word::notes);
+  bytes16::vec marks = flagged(bytes16::load(p)) & bytes16::first(n < 16 ? n : 16);
+  if (n > 16) marks |= flagged(bytes16::load(p + 16)) & bytes16::first(n - 16);
+  return bytes16::any(marks);
 }
 template <class Flagged>
 [[gnu::always_inline]] inline bool plain_in_room(const char* p, std::size_t n, Flagged&& flagged) {
@@ -194,7 +171,7 @@ inline void copy(char* q, const char* p, std::size_t n) {
 }
 
 // Writes p as it is when it is known to be plain, or flagged() marks none of
-// its bytes (as the word tests do), and returns its end; otherwise, and for
+// its bytes (as the vector tests do), and returns its end; otherwise, and for
 // text of fewer than eight bytes that is neither in room nor known, writes
 // nothing and returns null. Inlined where it is called: called for every
 // piece, it is most of the work.
@@ -203,10 +180,10 @@ template <class Flagged>
   const std::size_t n = p.size;
   if (n == 0) return q;
   if (p.in_room) {
-    if (!p.plain && (std::endian::native != std::endian::little || !plain_in_room(p.data, n, flagged))) return nullptr;
+    if (!p.plain && !plain_in_room(p.data, n, flagged)) return nullptr;
     std::memcpy(q, p.data, field::room);
   } else {
-    if (!p.plain && (n < 8 || any_word(p.data, n, flagged))) return nullptr;
+    if (!p.plain && (n < 8 || any_flagged(p.data, n, flagged))) return nullptr;
     copy(q, p.data, n);
   }
   return q + n;
@@ -241,11 +218,7 @@ public:
     found.resize(f.address_count());
     for (std::size_t i = 0; i < found.size(); ++i) {
       const field& line = f.address(i);
-      std::uint64_t marks = word::tops;  // on a big-endian host: tested as it is written
-      if (line.size() == 0)
-        marks = 0;
-      else if (std::endian::native == std::endian::little)
-        marks = put::marks_in_room(line.data(), line.size(), flagged);
+      const std::uint64_t marks = line.size() ? put::marks_in_room(line.data(), line.size(), flagged) : 0;
       found[i] =
           static_cast<unsigned char>((marks & word::tops ? 0 : plain_bit) | (marks & word::notes ? noted_bit : 0));
     }
@@ -282,42 +255,6 @@ private:
   const family* fam = nullptr;
   const address* addr = nullptr;
   std::vector<unsigned char> found;  // per line: plain_bit, noted_bit; kept with its storage
-};
-
-class text_buffer {
-public:
-  std::size_t size() const { return used; }
-  char* data() { return buf.get(); }
-
-  // Where to write at most n more bytes.
-  char* room(std::size_t n) {
-    if (cap - used < n) grow(n);
-    reserved = used + n;
-    return buf.get() + used;
-  }
-  // The text written up to `end` is the buffer's.
-  void take(const char* end) {
-    used = static_cast<std::size_t>(end - buf.get());
-    assert(used <= reserved);  // the format made room enough
-  }
-
-  // Hands the text to `out` and empties the buffer.
-  void move_to(std::string& out) {
-    out.append(buf.get(), used);
-    used = 0;
-  }
-
-private:
-  void grow(std::size_t n) {
-    const std::size_t want = std::max(2 * cap, used + n + 4096);
-    std::unique_ptr<char[]> b(new char[want]);
-    if (used) std::memcpy(b.get(), buf.get(), used);
-    buf = std::move(b);
-    cap = want;
-  }
-
-  std::unique_ptr<char[]> buf;  // kept, with its storage, from household to household
-  std::size_t cap = 0, used = 0, reserved = 0;
 };
 
 // Calls row(text) for each row of a card's text: each CR LF ends one, and what

@@ -27,11 +27,10 @@ constexpr byte_set value_plain = [] {
   return p;
 }();
 
-// Marks the bytes of a word that are not plain in a value.
-constexpr auto flagged = [](std::uint64_t w) {
-  using namespace word;
-  const std::uint64_t lo = low7(w);
-  return (high(w) | below(lo, 0x20) | del(lo) | is(lo, '\\') | is(lo, ',') | is(lo, ';')) & tops;
+// Marks the bytes that are not plain in a value.
+constexpr auto flagged = [](bytes16::vec v) {
+  using namespace bytes16;
+  return (below_or_high(v, 0x20) | is(v, 0x7F) | is(v, '\\') | is(v, ',') | is(v, ';')) & word::flag;
 };
 
 // The octets of the unit that begins with byte b: an escape, or a whole UTF-8
@@ -119,7 +118,7 @@ public:
 
   void begin(std::string&) override {}
 
-  void household(std::string& out, const family& f, std::size_t number) override {
+  void household(text_buffer& b, const family& f, std::size_t number) override {
     read_address(f, a);
     ap.check(f, a, flagged);
     const std::size_t lines = f.address_count(), kids = f.child_count();
@@ -177,7 +176,6 @@ public:
     }
     q = put::text(q, "END:VCARD\r\n");
     b.take(q);
-    b.move_to(out);
   }
 
   void end(std::string&, const std::vector<diagnostic>&) override {}
@@ -199,12 +197,10 @@ private:
   // A field, with whether it is plain in a value found once.
   static piece checked(const field& x) {
     piece p = x;
-    p.plain = x.size() == 0 ||
-              (std::endian::native == std::endian::little && put::plain_in_room(x.data(), x.size(), flagged));
+    p.plain = x.size() == 0 || put::plain_in_room(x.data(), x.size(), flagged);
     return p;
   }
 
-  text_buffer b;
   vcard_lines v;
   address a;
   address_pieces ap;

@@ -29,17 +29,26 @@ export_writer::export_writer(platform& s, const std::string& n, std::ostream& c,
 
 int export_writer::open() {
   out = prepare_output(sys, name, true, con);
-  if (!out) rc = 3;
+  if (!out) return rc = 3;
+  direct = out->replaces_at_commit();
   return rc;
 }
 
 void export_writer::text_in(const character_set& cs) {
   format = make_export(kind, cs);
-  format->begin(text);
+  std::string begun;
+  format->begin(begun);
+  text.append(begun);
 }
 
 int export_writer::keep() {
-  if (!held.append(text.data(), text.size())) return rc = data_failed(con, held, name);
+  if (direct) {
+    // After a failed write the rest goes nowhere; the run goes on to its end,
+    // so that it says what it says when the export is held.
+    if (unwritten.ok()) unwritten = out->write(text.data(), text.size());
+  } else if (!held.append(text.data(), text.size())) {
+    return rc = data_failed(con, held, name);
+  }
   text.clear();
   return 0;
 }
@@ -57,9 +66,12 @@ int export_writer::finish() {
   std::vector<diagnostic> said;
   if (notes)
     for (const reader_note& n : *notes) said.push_back({message_name(n.id), n.line, n.line_number});
-  format->end(text, said);
+  std::string ended;
+  format->end(ended, said);
+  text.append(ended);
   if (keep()) return rc;
-  if (!held.copy_next(*out, held.size())) return rc = data_failed(con, held, name);
+  if (!unwritten.ok()) return rc = write_failed(con, name, unwritten);
+  if (!direct && !held.copy_next(*out, held.size())) return rc = data_failed(con, held, name);
   return rc = put_in_place(con, *out, name);
 }
 

@@ -2,10 +2,12 @@
 // JSON): the same run as a card file's, and the same safe replacement of the
 // output file, or standard output for "-".
 //
-// What is written waits, as a card file's cards do, until the run has
-// succeeded: in memory up to a cap, then in a spool file. So a run that fails
-// leaves the output as it was, a device or FIFO gets nothing, and standard
-// output gets the export whole or not at all.
+// A regular output file is a new file that takes the old one's place only
+// when the run has succeeded: the export is written into it as it goes. For a
+// device, a FIFO or standard output what is written waits, as a card file's
+// cards do, until the run has succeeded: in memory up to a cap, then in a
+// spool file. So a run that fails leaves the output as it was, a device or
+// FIFO gets nothing, and standard output gets the export whole or not at all.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +38,7 @@ public:
   int finish() override;
 
 private:
-  int keep();  // the text so far into the held data; 0 or the exit status
+  int keep();  // the text so far to the output or into the held data; 0 or the exit status
 
   platform& sys;
   std::ostream& con;
@@ -44,9 +46,11 @@ private:
   export_kind kind;
   const std::vector<reader_note>* notes;
   std::unique_ptr<output> out;
-  carddata held;  // the export so far
+  bool direct = false;  // written to `out` as it goes, not held
+  status unwritten;     // why a write to `out` failed: said at the end, as when held
+  carddata held;        // the export so far, when not direct
   std::unique_ptr<export_format> format;
-  std::string text;  // what the format wrote since the last keep()
+  text_buffer text;  // what the format wrote since the last keep()
   std::size_t households = 0;
   int rc = 0;
 };

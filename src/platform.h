@@ -64,6 +64,11 @@ public:
   // Removes the new file, if one was made and not committed; a failure when
   // it could not be removed. Calling it again does nothing.
   virtual status discard() = 0;
+  // True when this is a new file that takes the target's place only at
+  // commit(), so that what is written before then never reaches the target
+  // and a writer may write as it goes; false for a device, a FIFO or standard
+  // output, which get each write at once, and for an output that does not say.
+  virtual bool replaces_at_commit() const { return false; }
 };
 
 // Temporary storage for card data that do not fit in memory: written front to

@@ -127,6 +127,7 @@ public:
     }
     return {};
   }
+  bool replaces_at_commit() const override { return true; }
 
 private:
   file_map& files;

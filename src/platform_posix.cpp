@@ -278,6 +278,7 @@ public:
     now = state::none;
     return removed;
   }
+  bool replaces_at_commit() const override { return true; }
 
 private:
   enum class state {

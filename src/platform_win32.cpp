@@ -224,6 +224,7 @@ public:
     temp.clear();
     return removed;
   }
+  bool replaces_at_commit() const override { return true; }
 
 private:
   status put_in_place() {

@@ -102,6 +102,7 @@ private:
       }
       return out->discard();
     }
+    bool replaces_at_commit() const override { return out && out->replaces_at_commit(); }
     failing_platform& fp;
     std::unique_ptr<output> out;
   };

@@ -36,14 +36,16 @@ struct outcome {
   std::string out;
 };
 
-// One conversion of `directory` in `s` over an old out.crd, through `sys`.
-// `cap` 0 sends every card through a spool file.
-outcome run(const scratch& s, platform& sys, std::size_t cap) {
-  std::ofstream(s / "dir.txt", std::ios::binary) << directory;
+// One conversion of `text` in `s` over an old out.crd, through `sys`, into a
+// card file or an export. `cap` 0 sends every card through a spool file.
+outcome run(const scratch& s, platform& sys, std::size_t cap, output_format format = output_format::crd,
+            const std::string& text = directory) {
+  std::ofstream(s / "dir.txt", std::ios::binary) << text;
   std::ofstream(s / "out.crd", std::ios::binary) << old_cards;
   std::ostringstream con;
   outcome r;
   options opt;
+  opt.format = format;
   opt.operands = {s / "dir.txt", s / "out.crd"};
   r.status = convert(opt, sys, con, {cap});
   r.out = con.str();
@@ -94,6 +96,39 @@ TEST(faults, every_call_of_every_kind) {
         // in place then, the failure is still reported.
         EXPECT_EQ(c == call::settle ? good : old_cards, read_file(s / "out.crd"));
       }
+    }
+  }
+}
+
+// An export into a regular file goes into the new file a piece at a time as
+// the run makes it, held nowhere whatever the cap: each failure leaves the old
+// file whole, and says the one message, at the end of the run.
+TEST(faults, every_call_of_an_export) {
+  std::string many;  // households enough for an export of several pieces
+  for (int i = 0; i < 3000; ++i) many += directory;
+  std::string good;
+  std::map<call, int> counts;
+  {
+    scratch s;
+    failing_platform sys(native());
+    ASSERT_EQ(0, run(s, sys, 0, output_format::csv, many).status);
+    good = read_file(s / "out.crd");
+    counts = sys.count;
+  }
+  EXPECT_EQ(1, counts[call::create]) << "no spool file";
+  EXPECT_GT(counts[call::write], 1) << "written in pieces";
+  for (call c : {call::create, call::write, call::sync, call::commit, call::read, call::settle}) {
+    for (int k = 1; k <= counts[c]; ++k) {
+      SCOPED_TRACE(std::string(call_name(c)) + " #" + std::to_string(k));
+      scratch s;
+      failing_platform sys(native());
+      sys.fail(c, k);
+      const outcome r = run(s, sys, 0, output_format::csv, many);
+      ASSERT_FALSE(sys.failed.empty()) << "the call was not made";
+      EXPECT_EQ(3, r.status);
+      EXPECT_EQ(message_for(s, sys.failed), r.out);
+      EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s.dir)) << "nothing new is left";
+      EXPECT_EQ(c == call::settle ? good : old_cards, read_file(s / "out.crd"));
     }
   }
 }

@@ -51,6 +51,7 @@ private:
       return fail == step::settle ? eio() : s;
     }
     status discard() override { return out->discard(); }
+    bool replaces_at_commit() const override { return out->replaces_at_commit(); }
     static status eio() { return status::from_errno(EIO); }
 
   private:

@@ -41,6 +41,7 @@ namespace fs = std::filesystem;
 
 const std::string sample = read_file(PEWROL_SOURCE "/examples/stmarks.txt");
 const std::string sample_cards = read_file(PEWROL_SOURCE "/tests/golden/sample/out/stmarks.crd");
+const std::string sample_csv = read_file(PEWROL_SOURCE "/tests/golden/export-sample-csv/out/stmarks.csv");
 const std::string old_cards = std::string("MGC\0\0", 5) + "the old cards";
 // A household without a separator: the run ends with status 2 after reading it.
 const std::string broken = dirpage({cols({{0, "DOE"}, {31, "Jan"}}), cols({{2, "1 Main St"}, {33, "Kim"}}),
@@ -279,20 +280,34 @@ std::future<std::string> drain(const std::string& fifo) {
 }
 
 TEST(replace, fifo_gets_the_cards_and_stays_a_fifo) {
-  for (bool good : {true, false}) {
-    SCOPED_TRACE(good ? "a run that succeeds" : "a run that fails writes nothing");
-    scratch s;
-    put(s / "dir.txt", good ? sample : broken);
-    ASSERT_EQ(0, mkfifo((s / "out.crd").c_str(), 0600));
-    auto got = drain(s / "out.crd");
-    result r = pewrol({"dir.txt", "out.crd"}, at(s));
-    EXPECT_EQ(good ? 0 : 2, r.status) << r.out;
-    EXPECT_EQ(good ? sample_cards : "", got.get());
-    struct stat st {};
-    ASSERT_EQ(0, lstat((s / "out.crd").c_str(), &st));
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s.dir));
-  }
+  // An export into a regular file is written as it goes; into a FIFO it too
+  // waits for the run's end. The run that fails does so after more of an
+  // export than is written out at a time (a quarter of a MiB).
+  std::string failing;
+  for (int i = 0; i < 60; ++i) failing += sample;
+  failing += broken;
+  const struct {
+    std::vector<std::string> options;
+    const std::string& written;
+  } outputs[] = {{{}, sample_cards}, {{"--format", "csv"}, sample_csv}};
+  for (const auto& o : outputs)
+    for (bool good : {true, false}) {
+      SCOPED_TRACE(o.options.empty() ? "card file" : o.options[1]);
+      SCOPED_TRACE(good ? "a run that succeeds" : "a run that fails writes nothing");
+      scratch s;
+      put(s / "dir.txt", good ? sample : failing);
+      ASSERT_EQ(0, mkfifo((s / "out.crd").c_str(), 0600));
+      auto got = drain(s / "out.crd");
+      std::vector<std::string> args = o.options;
+      args.insert(args.end(), {"dir.txt", "out.crd"});
+      result r = pewrol(args, at(s));
+      EXPECT_EQ(good ? 0 : 2, r.status) << r.out;
+      EXPECT_EQ(good ? o.written : "", got.get());
+      struct stat st {};
+      ASSERT_EQ(0, lstat((s / "out.crd").c_str(), &st));
+      EXPECT_TRUE(S_ISFIFO(st.st_mode));
+      EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s.dir));
+    }
 }
 
 TEST(replace, character_device_is_written_not_replaced) {
