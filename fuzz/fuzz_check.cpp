@@ -11,6 +11,7 @@
 #include "carddata.h"
 #include "cardcheck.h"
 #include "codepage.h"
+#include "export_read.h"
 #include "fuzz_case.h"
 #include "fuzz_run.h"
 #include "messages.h"
@@ -579,6 +580,80 @@ void relate_failed(const fuzz_case& c, const file_names& n, const run& m, const 
       violated(name + " holds other cards than the run without the failed call wrote", m);
 }
 
+// A card's index line as UTF-8, and the index line the card file would hold
+// for a household of the JSON export: cut at 40 characters.
+std::string utf8_of_1252(const std::string& t) {
+  std::string out;
+  pewrol::character_set::of(pewrol::charset::windows1252).append_utf8(out, t);
+  return out;
+}
+std::string first_40(const std::string& utf8) {
+  std::size_t chars = 0, i = 0;
+  for (; i < utf8.size(); ++i)
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && ++chars > 40) break;
+  return utf8.substr(0, i);
+}
+
+// The run of the text without options, its households written as JSON and
+// as CSV: the card file's households, in its order. The reader's failures
+// are every format's; a card file's limits are its own, so only a card file
+// that was made says what the export must hold. An export changes its
+// output file alone. `names`: the card's index lines came from the
+// households' names as they stand (the text was read as bytes).
+void check_exports(const run_setup& bs, const file_names& n, const run& base, const reading& bg, bool names) {
+  for (const std::string format : {"json", "csv"}) {
+    run_setup es = bs;
+    es.args.insert(es.args.begin(), {"--format", format});
+    const outcome eo = run_in_memory(es);
+    const run e{format == "json" ? "the run as JSON" : "the run as CSV", es, eo};
+    if (eo.status != 0 && eo.status != base.out.status)
+      violated("status " + std::to_string(eo.status) + ", and " + std::to_string(base.out.status) +
+                   " for the card file",
+               e);
+    for (const auto& [name, bytes] : es.files) {
+      const auto it = eo.files.find(name);
+      if (it == eo.files.end()) violated(name + " is gone", e);
+      if (it->second != bytes && (name != n.out || eo.status != 0)) violated(name + " was changed", e);
+    }
+    if (eo.files.size() != es.files.size()) violated("the run made a file", e);
+    if (base.out.status != 0) continue;
+    if (eo.status != 0) violated("status " + std::to_string(eo.status) + " where the card file was made", e);
+    const std::string& bytes = eo.files.at(n.out);
+    const std::size_t cards = bg.cards.size();
+    if (format == "json") {
+      const json_export j = read_json_export(bytes);
+      if (!j.fault.empty()) violated("the JSON does not read: " + j.fault, e);
+      if (j.households.size() != cards)
+        violated(std::to_string(j.households.size()) + " households in the JSON, " + std::to_string(cards) +
+                     " cards in the card file",
+                 e);
+      if (!names) continue;
+      for (std::size_t k = 0; k < cards; ++k) {
+        const json_household& h = j.households[k];
+        const std::string index = utf8_of_1252(bg.cards[k].index), line = h.surname + ", " + h.head;
+        // A spouse of no name: the card's index line may end in " & ".
+        const bool same = h.spouse.empty() ? index == first_40(line) || index == first_40(line + " & ")
+                                           : index == first_40(line + " & " + h.spouse);
+        if (!same)
+          violated("household " + std::to_string(k + 1) + " of the JSON is '" + printable(line, 200) + "' & '" +
+                       printable(h.spouse, 100) + "'; its card's index line is '" + printable(index, 200) + "'",
+                   e);
+      }
+    } else {
+      const auto rows = read_csv(bytes);
+      if (!rows) violated("the CSV does not read", e);
+      if (rows->size() != cards + 1)
+        violated(std::to_string(rows->size()) + " rows in the CSV with its header, " + std::to_string(cards) +
+                     " cards in the card file",
+                 e);
+      for (std::size_t k = 0; k < rows->size(); ++k) {
+        if ((*rows)[k].size() != 12) violated("row " + std::to_string(k) + " of the CSV has other than 12 cells", e);
+        if (k && (*rows)[k][0] != std::to_string(k)) violated("row " + std::to_string(k) + " is another household", e);
+      }
+    }
+  }
+}
+
 // The run against the runs of the same text without options.
 void relate(const fuzz_case& c, const file_names& n, const std::string& text, const run& m, const reading& got) {
   const directory_text cp = c.encode == encoding::utf8 ? directory_text::utf8 : c.text;
@@ -608,6 +683,7 @@ void relate(const fuzz_case& c, const file_names& n, const std::string& text, co
   const bool usable = !mapped || !marked(btext);  // mapped bytes that read as a byte-order mark
   const reading bg = usable ? check_rules(b, n, base, reading_of(b, btext)) : reading();
   if (usable && !decoded) check_surnames(btext, bg, base);
+  if (usable) check_exports(bs, n, base, bg, !decoded);
   if (usable && ends_with(bg.rest, pewrol::text_of(msg::too_large))) return;  // parts may hold what one file cannot
 
   // The messages come from the text as it stands.
