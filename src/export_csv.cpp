@@ -46,7 +46,7 @@ constexpr byte_set formula_start = bytes_of("=+-@\t\r");
 // end of what it wrote.
 class cells {
 public:
-  explicit cells(const character_set& cs) : utf8(cs) {}
+  explicit cells(const character_set& cs) : utf8(utf8_table::of(cs)) {}
 
   // Starts a cell, after a comma unless it is the row's first.
   char* start(char* q, bool first = false) {
@@ -129,7 +129,7 @@ private:
     return at + lead + n + 1;
   }
 
-  const utf8_table utf8;
+  const utf8_table& utf8;
   char* at = nullptr;       // where the cell's text begins
   unsigned char asked = 0;  // what its bytes ask
   std::string scratch;      // a cell being doubled, kept with its storage

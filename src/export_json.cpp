@@ -65,7 +65,7 @@ char* escape(char* q, unsigned char b) {
 // it wrote.
 class json_text {
 public:
-  explicit json_text(const character_set& cs) : utf8(cs) {}
+  explicit json_text(const character_set& cs) : utf8(utf8_table::of(cs)) {}
 
   // The inside of a string: bytes of the character set.
   char* chars(char* q, piece p) const {
@@ -100,7 +100,7 @@ public:
   }
 
 private:
-  const utf8_table utf8;
+  const utf8_table& utf8;
 };
 
 class json_export final : public export_format {

@@ -47,7 +47,7 @@ std::size_t unit_size(unsigned char b) {
 // takes where to write and returns the end of what it wrote.
 class vcard_lines {
 public:
-  explicit vcard_lines(const character_set& cs) : utf8(cs) {}
+  explicit vcard_lines(const character_set& cs) : utf8(utf8_table::of(cs)) {}
 
   // Starts a content line with its name and parameters, up to the colon.
   template <std::size_t N>
@@ -98,7 +98,7 @@ private:
     return put::text(q, std::string_view(scratch).substr(start));
   }
 
-  const utf8_table utf8;
+  const utf8_table& utf8;
   char* at = nullptr;        // where the line begins
   char* value_at = nullptr;  // where its value begins
   std::string scratch;       // a line being folded, kept with its storage
