@@ -28,6 +28,7 @@
 #include "fixture.h"
 #include "platform.h"
 #include "version.h"
+#include "windows_command_line.h"
 
 namespace fs = std::filesystem;
 using namespace pewrol;
@@ -49,28 +50,10 @@ std::string utf8(const std::wstring& w) {
   return s;
 }
 
-// One argument of a command line, quoted so that CommandLineToArgvW reads it
-// back as it is.
-std::wstring arg(const std::wstring& a) {
-  if (!a.empty() && a.find_first_of(L" \t\"") == std::wstring::npos) return a;
-  std::wstring q = L"\"";
-  std::size_t slashes = 0;
-  for (wchar_t c : a) {
-    if (c == L'\\') {
-      ++slashes;
-      continue;
-    }
-    q.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
-    slashes = 0;
-    q += c;
-  }
-  q.append(2 * slashes, L'\\');
-  return q + L"\"";
-}
 
 std::wstring command_line(const std::vector<std::string>& args) {
-  std::wstring line = arg(fs::path(PEWROL_BIN).wstring());
-  for (const std::string& a : args) line += L" " + arg(wide(a));
+  std::wstring line = quoted_argument(fs::path(PEWROL_BIN).wstring());
+  for (const std::string& a : args) line += L" " + quoted_argument(wide(a));
   return line;
 }
 
@@ -230,7 +213,7 @@ shown in_console(const scratch& s, UINT cp, const std::wstring& mode, const std:
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   const fs::path screen = s.dir / "screen.txt";
-  std::wstring line = arg(self) + L" --in-console " + std::to_wstring(cp) + L" " + arg(screen.wstring()) + L" " +
+  std::wstring line = quoted_argument(self) + L" --in-console " + std::to_wstring(cp) + L" " + quoted_argument(screen.wstring()) + L" " +
                       mode + L" -- " + command;
   PROCESS_INFORMATION pi{};
   if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, EXTENDED_STARTUPINFO_PRESENT, nullptr,

@@ -58,6 +58,9 @@
 
 #include "cardcheck.h"
 #include "reasons.h"
+#ifdef _WIN32
+#include "windows_command_line.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -123,25 +126,6 @@ struct setting {
 #ifdef _WIN32
 std::wstring widen(const std::string& s) { return from_utf8(s).native(); }
 
-// One argument of a command line, quoted so that the program's
-// CommandLineToArgvW reads it back as it is.
-std::wstring quoted(const std::wstring& a) {
-  if (!a.empty() && a.find_first_of(L" \t\"") == std::wstring::npos) return a;
-  std::wstring q = L"\"";
-  std::size_t slashes = 0;
-  for (wchar_t c : a) {
-    if (c == L'\\') {
-      ++slashes;
-      continue;
-    }
-    q.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
-    slashes = 0;
-    q += c;
-  }
-  q.append(2 * slashes, L'\\');
-  return q + L"\"";
-}
-
 // A handle the program inherits.
 HANDLE inherited(const fs::path& p, bool write) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
@@ -162,8 +146,8 @@ outcome run(const fs::path& dir, const std::vector<std::string>& args, const set
   si.hStdInput = in_h;
   si.hStdOutput = out_h;  // null: no standard output at all
   si.hStdError = err_h;
-  std::wstring line = quoted(pewrol_bin.native());
-  for (const auto& a : args) line += L" " + quoted(widen(a));
+  std::wstring line = quoted_argument(pewrol_bin.native());
+  for (const auto& a : args) line += L" " + quoted_argument(widen(a));
   PROCESS_INFORMATION pi{};
   const bool started = CreateProcessW(pewrol_bin.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                       dir.wstring().c_str(), &si, &pi);
