@@ -9,25 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "export.h"
+#include "export_households.h"
 #include "household.h"
 
 using namespace pewrol;
-
-// A household as the reader would fill the record.
-struct printed {
-  std::string surname, head, spouse;
-  std::vector<std::string> address, children;
-};
-
-inline family household_of(const printed& p) {
-  family f;
-  f.famname(p.surname);
-  f.dadname(p.head);
-  f.momname(p.spouse);
-  for (const std::string& a : p.address) f.addrline(a);
-  for (const std::string& c : p.children) f.childline(c);
-  return f;
-}
+using namespace export_test;
 
 // The sample household: a street, a city line and a phone.
 inline const printed abernathy = {
@@ -82,19 +68,4 @@ inline std::string household_text(export_format& format, const family& f) {
   std::string out;
   format.household(out, f, 1);
   return out;
-}
-
-// A card of a card file: its index line and its text, Windows-1252.
-struct card_bytes {
-  std::string index, text;
-};
-
-inline std::string exported_cards(export_kind kind, const std::vector<card_bytes>& cards) {
-  const auto format = make_card_export(kind);
-  std::string text;
-  format->begin(text);
-  std::size_t number = 0;
-  for (const card_bytes& c : cards) format->card(text, c.index, c.text, ++number);
-  format->end(text);
-  return text;
 }

@@ -14,15 +14,13 @@
 #include <vector>
 
 #include "export.h"
+#include "export_households.h"
 #include "household.h"
 
 using namespace pewrol;
+using namespace export_test;
 
 namespace {
-struct printed {
-  std::string surname, head, spouse;
-  std::vector<std::string> address, children;
-};
 
 // Keep in step with tests/exports/parish.json.
 const std::vector<printed> parish = {
@@ -57,9 +55,7 @@ const std::vector<diagnostic> diagnostics = {
 };
 
 // Keep in step with tests/exports/cards.json.
-const struct {
-  std::string index, text;
-} cards[] = {
+const std::vector<card_bytes> cards = {
     {"ABERNATHY, Walter & Ruth", "418 Larkspur Lane\r\nMillbrook, OH 45011\r\n(555) 201-4471\r\n"},
     {"=CMD|' /C calc'!A0", "x"},
     {"Ren\xE9, \"Q\"; x", "2207 Quarry Hill Road        Emily \x80, \xE9t\xE9; \\ and a long line to fold\r\n\r\nend"},
@@ -82,28 +78,11 @@ std::string households(export_kind kind, const std::vector<printed>& hs, charset
   std::string text;
   format->begin(text);
   std::size_t number = 0;
-  for (const printed& p : hs) {
-    family f;
-    f.famname(p.surname);
-    f.dadname(p.head);
-    f.momname(p.spouse);
-    for (const std::string& a : p.address) f.addrline(a);
-    for (const std::string& c : p.children) f.childline(c);
-    format->household(text, f, ++number);
-  }
+  for (const printed& p : hs) format->household(text, household_of(p), ++number);
   format->end(text, diagnostics);
   return text;
 }
 
-std::string card_text(export_kind kind) {
-  const auto format = make_card_export(kind);
-  std::string text;
-  format->begin(text);
-  std::size_t number = 0;
-  for (const auto& c : cards) format->card(text, c.index, c.text, ++number);
-  format->end(text);
-  return text;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,7 +102,8 @@ int main(int argc, char** argv) {
   for (const auto& form : forms) {
     ok = write(dir + "parish" + form.suffix, households(form.kind, parish, charset::windows1252)) && ok;
     ok = write(dir + "dos" + form.suffix, households(form.kind, dos, charset::cp437)) && ok;
-    if (form.kind != export_kind::people_csv) ok = write(dir + "cards" + form.suffix, card_text(form.kind)) && ok;
+    if (form.kind != export_kind::people_csv)
+      ok = write(dir + "cards" + form.suffix, exported_cards(form.kind, cards)) && ok;
   }
   return ok ? 0 : 1;
 }

@@ -1,0 +1,45 @@
+// export_households.h - households made through the record's setters, and
+// the text a card file's cards come out as in an export format: for the
+// export tests and for the samples the outside readers check.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "export.h"
+#include "household.h"
+
+namespace export_test {
+
+// A household as the reader would fill the record.
+struct printed {
+  std::string surname, head, spouse;
+  std::vector<std::string> address, children;
+};
+
+inline pewrol::family household_of(const printed& p) {
+  pewrol::family f;
+  f.famname(p.surname);
+  f.dadname(p.head);
+  f.momname(p.spouse);
+  for (const std::string& a : p.address) f.addrline(a);
+  for (const std::string& c : p.children) f.childline(c);
+  return f;
+}
+
+// A card of a card file: its index line and its text, Windows-1252.
+struct card_bytes {
+  std::string index, text;
+};
+
+inline std::string exported_cards(pewrol::export_kind kind, const std::vector<card_bytes>& cards) {
+  const auto format = make_card_export(kind);
+  std::string text;
+  format->begin(text);
+  std::size_t number = 0;
+  for (const card_bytes& c : cards) format->card(text, c.index, c.text, ++number);
+  format->end(text);
+  return text;
+}
+
+}  // namespace export_test
