@@ -85,10 +85,6 @@ enum class export_kind {
   json,        // one document of every household and the run's diagnostics
 };
 
-// The format named `name` ("csv", "people-csv", "vcard", "json"); false when
-// there is none of that name.
-bool export_kind_named(std::string_view name, export_kind& kind);
-
 // Households in one of the formats.
 class export_format {
 public:
@@ -109,10 +105,6 @@ private:
   text_buffer own;  // a household's text on its way to a string
 };
 
-// The format `kind` for households whose text is in the character set `cs`
-// (which must outlive it).
-std::unique_ptr<export_format> make_export(export_kind kind, const character_set& cs);
-
 // The cards of a card file in one of the formats. A card's index line and text
 // are Windows-1252 bytes; its text's rows end in CR LF (what follows the last
 // CR LF is a row too, when there is anything).
@@ -124,9 +116,5 @@ public:
   virtual void card(std::string& out, std::string_view index_line, std::string_view text, std::size_t number) = 0;
   virtual void end(std::string& out) = 0;
 };
-
-// The format `kind` for cards: csv, vcard or json; null for people_csv, which
-// has no card form.
-std::unique_ptr<card_export> make_card_export(export_kind kind);
 
 }  // namespace pewrol

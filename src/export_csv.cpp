@@ -15,6 +15,7 @@
 
 #include "address.h"
 #include "export.h"
+#include "export_formats.h"
 #include "export_text.h"
 
 namespace pewrol {

@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -278,14 +277,5 @@ void for_each_row(std::string_view text, Row&& row) {
 
 // The character set of a card file's text.
 inline const character_set& card_text() { return character_set::of(charset::windows1252); }
-
-// Each format, made by its own file.
-std::unique_ptr<export_format> make_csv_export(const character_set& cs);
-std::unique_ptr<export_format> make_people_csv_export(const character_set& cs);
-std::unique_ptr<export_format> make_vcard_export(const character_set& cs);
-std::unique_ptr<export_format> make_json_export(const character_set& cs);
-std::unique_ptr<card_export> make_csv_card_export();
-std::unique_ptr<card_export> make_vcard_card_export();
-std::unique_ptr<card_export> make_json_card_export();
 
 }  // namespace pewrol

@@ -4,6 +4,7 @@
 
 #include "cardlist.h"
 #include "codepage.h"
+#include "export_formats.h"
 #include "output_steps.h"
 
 namespace pewrol {

@@ -5,6 +5,8 @@
 #include <new>
 #include <sstream>
 
+#include "export_formats.h"
+
 namespace pewrol {
 
 namespace {

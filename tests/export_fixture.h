@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "export.h"
+#include "export_formats.h"
 #include "export_households.h"
 #include "household.h"
 

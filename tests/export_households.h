@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "export.h"
+#include "export_formats.h"
 #include "household.h"
 
 namespace export_test {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "export.h"
+#include "export_formats.h"
 #include "export_households.h"
 #include "household.h"
 

@@ -1,7 +1,5 @@
-// export.cpp - the export formats by name and kind.
-#include "export.h"
-
-#include "export_text.h"
+// export_formats.cpp - the export formats by name and kind.
+#include "export_formats.h"
 
 namespace pewrol {
 
