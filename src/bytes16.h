@@ -21,6 +21,15 @@ using vec [[gnu::vector_size(16)]] = unsigned char;
 using signed_vec [[gnu::vector_size(16)]] = signed char;
 using halves [[gnu::vector_size(16)]] = std::uint64_t;
 
+// The same sixteen bytes as another of the types above (the compiler's own
+// bit cast: not every standard library the program is built with has
+// std::bit_cast).
+template <class To, class From>
+To as(const From& f) {
+  static_assert(sizeof(To) == sizeof(From));
+  return __builtin_bit_cast(To, f);
+}
+
 // The sixteen bytes at p.
 inline vec load(const char* p) {
   vec v;
@@ -33,18 +42,18 @@ inline vec load_ends(const char* p, std::size_t n) {
   std::uint64_t a, b;
   std::memcpy(&a, p, 8);
   std::memcpy(&b, p + n - 8, 8);
-  return std::bit_cast<vec>(halves{a, b});
+  return as<vec>(halves{a, b});
 }
 
 // A comparison's answer (-1 or 0 in each byte) as bytes.
 template <class Answer>
 vec bytes(Answer a) {
-  return std::bit_cast<vec>(a);
+  return as<vec>(a);
 }
 inline vec is(vec v, unsigned char c) { return bytes(v == c); }
 // Bytes below c (c at most 0x7F), and the bytes of 0x80 and above: one
 // comparison of the bytes as signed numbers.
-inline vec below_or_high(vec v, signed char c) { return bytes(std::bit_cast<signed_vec>(v) < c); }
+inline vec below_or_high(vec v, signed char c) { return bytes(as<signed_vec>(v) < c); }
 inline vec high(vec v) { return below_or_high(v, 0); }
 // Bytes from lo to lo + count - 1.
 inline vec in(vec v, unsigned char lo, unsigned char count) { return bytes(v - lo < count); }
@@ -59,14 +68,14 @@ inline vec first(std::size_t n) {
 // The bits of every byte of v, ORed together into the eight bytes of a word:
 // 0 exactly when v is all 0.
 inline std::uint64_t any(vec v) {
-  const halves h = std::bit_cast<halves>(v);
+  const halves h = as<halves>(v);
   return h[0] | h[1];
 }
 
 // Of an answer (0xFF or 0 in each byte): where its first 0xFF is, 16 when
 // there is none;
 inline std::size_t first_set(vec v) {
-  const halves h = std::bit_cast<halves>(v);
+  const halves h = as<halves>(v);
   // In memory order: the lowest byte of a word comes first on a
   // little-endian host, the highest on a big-endian one.
   auto in_word = [](std::uint64_t w) {
@@ -78,7 +87,7 @@ inline std::size_t first_set(vec v) {
 // and how many bytes are 0xFF.
 inline std::size_t count(vec v) {
   constexpr std::uint64_t ones = 0x0101010101010101;
-  const halves h = std::bit_cast<halves>(v & 1);
+  const halves h = as<halves>(v & 1);
   // Each byte is 0 or 1: a product's top byte sums them.
   return static_cast<std::size_t>((h[0] * ones >> 56) + (h[1] * ones >> 56));
 }
