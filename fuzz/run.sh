@@ -7,9 +7,10 @@
 # convert fuzzes the conversion in memory with the properties between runs
 # (fuzz_check.h), files the same inputs on the disk through the system's file
 # calls (slower), list the card lister. Each target's corpus lives in
-# build/fuzz/ (corpus, corpus-files, corpus-list) and is merged before each
-# run: the seeds and what earlier runs found are cut down to the inputs that
-# add coverage, so it stays small from run to run. The conversion's seeds are
+# build/fuzz/ (corpus, corpus-files, corpus-list) and is merged before and
+# after each run: the seeds and what the runs found are cut down to the
+# inputs that add coverage, so it stays small from run to run (a quarter of an
+# hour of ten jobs leaves some 2,000 inputs rather than 50,000). The conversion's seeds are
 # made from the golden cases' texts under heads that ask for every option,
 # read size and failure (replay --write-seeds); the lister's are the golden
 # card files, MGC and RRG. Each target has a dictionary of its own. JOBS runs
@@ -65,15 +66,19 @@ log="$build/fuzz-$target.log"
 mkdir -p "$corpus" "$artifacts"
 rm -f "$artifacts"/*
 
-# The corpus and the seeds, cut down to what adds coverage.
-merged="$corpus.merging"
-rm -rf "$merged"
-mkdir -p "$merged"
-"$fuzzer" -merge=1 "${dict[@]}" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 "$merged" "$corpus" "$seeds" \
-  > "$build/merge-$target.log" 2>&1 || { cat "$build/merge-$target.log" >&2; echo "run.sh: the merge failed" >&2; exit 1; }
-rm -rf "$corpus"
-mv "$merged" "$corpus"
-echo "run.sh: corpus of $target merged: $(ls "$corpus" | wc -l) inputs, $(du -sh "$corpus" | cut -f1)"
+# The corpus and the seeds, cut down to what adds coverage: before the run,
+# and after it, so that what a long run of many jobs added is left small.
+merge_corpus() {
+  local merged="$corpus.merging"
+  rm -rf "$merged"
+  mkdir -p "$merged"
+  "$fuzzer" -merge=1 "${dict[@]}" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 "$merged" "$corpus" "$seeds" \
+    > "$build/merge-$target.log" 2>&1 || { cat "$build/merge-$target.log" >&2; echo "run.sh: the merge failed" >&2; exit 1; }
+  rm -rf "$corpus"
+  mv "$merged" "$corpus"
+  echo "run.sh: corpus of $target merged: $(ls "$corpus" | wc -l) inputs, $(du -sh "$corpus" | cut -f1)"
+}
+merge_corpus
 
 options=("${dict[@]}" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -max_total_time="$seconds"
          -print_final_stats=1 -artifact_prefix="$artifacts/")
@@ -104,3 +109,4 @@ if [[ "$status" -ne 0 || ${#found[@]} -gt 0 ]]; then
   exit $((status == 0 ? 1 : status))
 fi
 echo "run.sh: no fault found in $seconds seconds; log in $log"
+merge_corpus
