@@ -5,15 +5,15 @@ spoilt in one way, must fail with the fault named, and as written must pass.
 Usage:  exports_check_test.py SAMPLES_FOLDER EXPECTED_FOLDER
 """
 
-import importlib.util
 import json
 import os
 import sys
 
-here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("exports_check", os.path.join(here, "exports_check.py"))
-exports_check = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(exports_check)
+# The checker beside this file, whatever folder the test runs from, and no
+# compiled copy of it left in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import exports_check  # noqa: E402
 
 
 def unfold(raw):
