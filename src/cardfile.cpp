@@ -31,9 +31,9 @@ std::ostream& operator<<(std::ostream& con, joined j) {
 }  // namespace
 
 cardfile_writer::cardfile_writer(platform& s, const std::string& name, std::ostream& c, unmapped_count& u,
-                                 std::size_t cap)
+                                 std::size_t cap, uint64_t limit)
     : sys(s), con(c), crdname(name), data(s, cap), crdstk(s), set(&character_set::of(charset::windows1252)),
-      unmapped(u) {}
+      unmapped(u), file_limit(limit) {}
 
 cardfile_writer::~cardfile_writer() {
   if (fp) fp->discard();  // nothing to do once it is in place; a failure here changes no outcome
@@ -55,8 +55,8 @@ void cardfile_writer::too_wide(const family& h, const card& c) {
   say(con, msg::detail_too_long, quoted{h.surname()}, quoted{h.child(c.widest_child)});
 }
 
-int cardfile_writer::too_large(const family& h, bool fits) {
-  if (per_file == 0 || fits)
+int cardfile_writer::too_large(const family& h) {
+  if (per_file == 0)
     say(con, msg::too_large);
   else
     say(con, msg::card_too_large, quoted{h.surname()});
@@ -74,8 +74,8 @@ int cardfile_writer::add(const family& h) {
   // size of each part is looked at once the parts are known.
   const uint64_t n = crdstk.size() + 1;
   const bool fits = c.text_size() <= max_body;
-  if (!fits || (per_file == 0 && (n > max_cards || header_size(n) + data.size() + c.size > max_file)))
-    return too_large(h, fits);
+  if (!fits || (per_file == 0 && (n > max_cards || header_size(n) + data.size() + c.size > file_limit)))
+    return too_large(h);
 
   // Messages quote the directory's bytes; only what goes into the card file is
   // mapped (the index lines as the file is written).
@@ -140,6 +140,12 @@ bool cardfile_writer::write_cards(output& out, const std::string& name, std::siz
 int cardfile_writer::finish() {
   if (rc) return rc;
   if (per_file > 0 && crdstk.size() > per_file) return finish_parts();
+  // Without --max-cards add() kept to the limit; with it, all the cards may
+  // still fit in one file by their count and not by their bytes.
+  if (header_size(crdstk.size()) + data.size() > file_limit) {
+    say(con, msg::part_too_large, crdname);
+    return rc = 2;
+  }
   if (!write_cards(*fp, crdname, 0, crdstk.size(), data.size())) return rc;
   const std::vector<std::string> strays = per_file > 0 ? strays_from(1) : std::vector<std::string>();
   if ((rc = put_in_place(con, *fp, crdname))) return rc;
@@ -203,7 +209,7 @@ int cardfile_writer::finish_parts() {
       }
   }
   for (std::size_t j = 0; j < parts.size(); ++j)
-    if (header_size(parts[j]) + bytes[j] > max_file) {
+    if (header_size(parts[j]) + bytes[j] > file_limit) {
       say(con, msg::part_too_large, names[j]);
       rc = 2;
       return rc;

@@ -35,8 +35,9 @@ public:
   // The card file `name` on `sys`; messages go to `con`. Card data past `cap`
   // bytes go to a spool file. `unmapped` counts the characters without a
   // Windows-1252 form: those the reading found, and those the writer finds.
+  // No card file, nor any part, is made larger than `limit` bytes.
   cardfile_writer(platform& sys, const std::string& name, std::ostream& con, unmapped_count& unmapped,
-                  std::size_t cap = carddata::default_cap);
+                  std::size_t cap = carddata::default_cap, uint64_t limit = max_file);
   ~cardfile_writer() override;  // removes the new card file of a run that did not finish
   cardfile_writer(const cardfile_writer&) = delete;
   cardfile_writer& operator=(const cardfile_writer&) = delete;
@@ -66,9 +67,10 @@ public:
 
 private:
   // The reports of add(), kept out of its way: a card too wide for its rows,
-  // and one the card file cannot take (`fits`: its text is not too long).
+  // and one the card file cannot take ("Directory too large..." without
+  // --max-cards, else the card's own message).
   [[gnu::cold, gnu::noinline]] void too_wide(const family& h, const card& c);
-  [[gnu::cold, gnu::noinline]] int too_large(const family& h, bool fits);
+  [[gnu::cold, gnu::noinline]] int too_large(const family& h);
   int write_failed(const std::string& name, const status& why);  // reports a failed write; the exit status
   int data_failed(const std::string& name);  // reports what went wrong with the card data; the exit status
   // Writes cards [first, first + n), whose data are the next `bytes` of the
@@ -92,6 +94,7 @@ private:
   card_index crdstk;
   const character_set* set = nullptr;  // the text's character set
   unmapped_count& unmapped;
+  uint64_t file_limit;              // the most bytes a file takes
   std::size_t per_file = 0;         // the most cards a file takes; 0 for no limit
   std::string dirname;              // the file no card file may replace
   std::size_t largest = 0;          // after finish(): the cards of the largest card file written

@@ -79,7 +79,7 @@ int convert(const options& opt, platform& sys, std::ostream& con, const conversi
   };
   // The output the options ask for.
   if (opt.format == output_format::crd) {
-    cardfile_writer crd(sys, outname, con, unmapped, how.card_memory);
+    cardfile_writer crd(sys, outname, con, unmapped, how.card_memory, how.card_file_limit);
     crd.max_per_file(opt.max_cards, from_stdin ? std::string() : dirname);
     if (int rc = convert_into(crd)) return rc;
     return households_into(reader, crd, dirname, outname, con);

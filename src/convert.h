@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 
 #include "carddata.h"
+#include "cardformat.h"
 #include "options.h"
 #include "page.h"
 
@@ -13,11 +15,12 @@ namespace pewrol {
 
 class platform;
 
-// How a conversion uses memory; the program keeps the defaults, tests and
-// fuzzing change them.
+// How a conversion uses memory, and the most bytes a card file may hold; the
+// program keeps the defaults (the format's limit), tests and fuzzing change them.
 struct conversion_settings {
   std::size_t card_memory = carddata::default_cap;  // bytes of card data held in memory before a spool file
   std::size_t page_window = page::default_window;   // lines of a page read at a time
+  std::uint64_t card_file_limit = max_file;         // bytes of one card file, or of each part
 };
 
 // Converts the directory file opt.operands[0] ("-": standard input) into the

@@ -128,6 +128,55 @@ TEST(finish, what_one_card_file_can_hold) {
   }
 }
 
+TEST(finish, no_card_file_past_the_size_limit) {
+  // Six households, and a limit a byte short of their card file: one file
+  // cannot hold them, with --max-cards or without, and two parts of three
+  // can; a part a byte too large cannot.
+  const std::string text = one_line_households(6);
+  std::size_t whole = 0, part = 0;
+  {
+    scratch s;
+    converted r = expect_run(s, text, 0, "Done!\n");
+    whole = std::filesystem::file_size(s / "out.crd");
+    ASSERT_EQ(0, convert_text(s, text, {"--max-cards", "3"}).status);
+    part = std::max(std::filesystem::file_size(s / "out-1.crd"), std::filesystem::file_size(s / "out-2.crd"));
+  }
+  conversion_settings short_of_whole;
+  short_of_whole.card_file_limit = whole - 1;
+  conversion_settings short_of_part;
+  short_of_part.card_file_limit = part - 1;
+  const struct {
+    const char* why;
+    strings opts;
+    conversion_settings how;
+    int status;
+    std::string out;  // with NAME for the scratch folder
+    std::size_t files;  // in the folder after the run
+  } cases[] = {
+      {"one file, without --max-cards", {}, short_of_whole, 2, "Directory too large for one card file.\n", 1},
+      {"one file, as all the cards fit it by their count", {"--max-cards", "6"}, short_of_whole, 2,
+       "NAME/out.crd would be larger than 2 GB, the most one card file can hold: give --max-cards a smaller "
+       "number.\n",
+       1},
+      {"two parts that fit", {"--max-cards", "3"}, short_of_whole, 0,
+       "NAME/out-1.crd: 3 cards, F0 to F2\nNAME/out-2.crd: 3 cards, F3 to F5\nDone!\n", 3},
+      {"two parts, one too large", {"--max-cards", "3"}, short_of_part, 2,
+       "NAME/out-1.crd would be larger than 2 GB, the most one card file can hold: give --max-cards a smaller "
+       "number.\n",
+       1},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    scratch s;
+    converted r = convert_text(s, text, t.opts, t.how);
+    EXPECT_EQ(t.status, r.status);
+    std::string want = t.out;
+    for (std::size_t at; (at = want.find("NAME")) != std::string::npos;) want.replace(at, 4, s.dir.string());
+    EXPECT_EQ(want, r.out);
+    EXPECT_EQ(t.files, files_in(s)) << "no card file made but the parts of a run that succeeded";
+  }
+}
+
 TEST(cardfile_writer, needs_no_writable_current_folder) {
   // Card data wait in the system's temporary folder, never in the current one:
   // /proc takes no new files, not even from root. Every card goes through a
