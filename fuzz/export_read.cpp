@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "codepage.h"
+
 namespace fuzzing {
 namespace {
 
@@ -74,7 +76,7 @@ public:
           } else if (u >= 0xDC00 && u <= 0xDFFF) {
             return fail("a lone surrogate"), out;
           }
-          utf8(out, u);
+          pewrol::put_utf8(out, u);
           break;
         }
         default: return fail("an unknown escape"), out;
@@ -117,13 +119,25 @@ private:
     i += t.size();
     return true;
   }
+  // A number as JSON spells it: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
   bool number() {
     const std::size_t from = i;
+    auto digit = [&] { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+    auto digits = [&] {
+      const std::size_t at = i;
+      while (digit()) ++i;
+      return i > at;
+    };
     if (i < s.size() && s[i] == '-') ++i;
-    while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.' || s[i] == 'e' || s[i] == 'E' ||
-                            s[i] == '+' || s[i] == '-'))
+    if (i < s.size() && s[i] == '0') ++i;
+    else if (!digits()) return (i = from), false;
+    if (i < s.size() && s[i] == '.' && (++i, !digits())) return (i = from), false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
       ++i;
-    return i > from;
+      if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+      if (!digits()) return (i = from), false;
+    }
+    return true;
   }
   char32_t hex4() {
     char32_t u = 0;
@@ -138,24 +152,6 @@ private:
     }
     return u;
   }
-  static void utf8(std::string& out, char32_t u) {
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (u >> 18));
-      out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-
   const std::string& s;
   std::size_t i = 0;
 };

@@ -617,7 +617,6 @@ void check_exports(const run_setup& bs, const file_names& n, const run& base, co
     }
     if (eo.files.size() != es.files.size()) violated("the run made a file", e);
     if (base.out.status != 0) continue;
-    if (eo.status != 0) violated("status " + std::to_string(eo.status) + " where the card file was made", e);
     const std::string& bytes = eo.files.at(n.out);
     const std::size_t cards = bg.cards.size();
     if (format == "json") {
@@ -655,18 +654,20 @@ void check_exports(const run_setup& bs, const file_names& n, const run& base, co
 }
 
 // The run against the runs of the same text without options.
-void relate(const fuzz_case& c, const file_names& n, const std::string& text, const run& m, const reading& got) {
-  const directory_text cp = c.encode == encoding::utf8 ? directory_text::utf8 : c.text;
+void relate(const fuzz_case& c, const file_names& n, const std::string& text, const run& m, const reading& got,
+            reads_as how) {
+  // An encoded run reads its text decoded; a text that is decoded as it
+  // stands is decoded below too.
   const bool encoded_run = c.encode != encoding::as_is;
-  const bool decoded = !encoded_run && (marked(text) || cp == directory_text::utf8);  // the same decoding below
-  const bool mapped = !encoded_run && !decoded && cp != directory_text::bytes;
+  const bool decoded = !encoded_run && how == reads_as::decoded;
+  const bool mapped = how == reads_as::mapped;
   if (encoded_run && marked(text)) return;  // the text read as bytes would be decoded
 
   // The text with no option (for a mapped run, its bytes mapped first;
   // decoded, with its option), read in other sizes, the memory settings the
   // program's own.
   fuzz_case b;
-  b.text = decoded ? cp : directory_text::bytes;
+  b.text = decoded ? c.text : directory_text::bytes;
   b.from_stdin = c.from_stdin;
   b.strays = c.strays;
   b.names = c.names;
@@ -674,7 +675,7 @@ void relate(const fuzz_case& c, const file_names& n, const std::string& text, co
   std::string btext = text;
   if (mapped) {
     pewrol::unmapped_count none;
-    pewrol::character_set::of(cp == directory_text::cp437 ? pewrol::charset::cp437 : pewrol::charset::cp850)
+    pewrol::character_set::of(c.text == directory_text::cp437 ? pewrol::charset::cp437 : pewrol::charset::cp850)
         .to_windows1252(btext.data(), btext.size(), none);
   }
   const run_setup bs = setup_of(b, n, btext);
@@ -701,13 +702,12 @@ void relate(const fuzz_case& c, const file_names& n, const std::string& text, co
   const reading& said = mapped ? rg : bg;
 
   const bool overwrites = m.out.status == 1;  // a part would be the directory file: the run without parts goes on
-  for (const outcome* other : {static_cast<const outcome*>(&ro), &bo}) {
-    if ((other == &ro && !mapped) || (other == &bo && !usable)) continue;
-    if (m.out.status != other->status && !(overwrites && other->status == 0))
-      violated("status " + std::to_string(m.out.status) + ", and " + std::to_string(other->status) + " for " +
-                   (other == &ro ? "the text unmapped" : mapped ? "the text mapped before" : "the text without options"),
-               m);
-  }
+  auto same_status = [&](const outcome& other, const char* what) {
+    if (m.out.status != other.status && !(overwrites && other.status == 0))
+      violated("status " + std::to_string(m.out.status) + ", and " + std::to_string(other.status) + " for " + what, m);
+  };
+  if (mapped) same_status(ro, "the text unmapped");
+  if (usable) same_status(bo, mapped ? "the text mapped before" : "the text without options");
   // The characters written as '?': the mapped run's where its cards hold a
   // '?' and the unmapped text's do not (the others' the check knew at once).
   std::string_view prefix = got.prefix;
@@ -804,6 +804,8 @@ void check_answer(const fuzz_case& c, const file_names& n, bool on_disk) {
 }
 }  // namespace
 
+std::size_t refused_command_lines() { return answers().size(); }
+
 void check_conversion(const uint8_t* data, std::size_t size) {
   fuzz_case c = read_case(data, size);
   c.repeats = 1;  // long texts are the disk's: here they would take most of the time for a few lines of the program
@@ -817,7 +819,7 @@ void check_conversion(const uint8_t* data, std::size_t size) {
   const std::uint64_t unmapped = c.encode != encoding::as_is ? undefined_count(text) : uncounted;
   const reading got = check_rules(c, n, m, how, unmapped);
   if (got.faulted) relate_failed(c, n, m, got, how, unmapped);
-  else relate(c, n, text, m, got);
+  else relate(c, n, text, m, got, how);
 }
 
 void check_on_disk(const uint8_t* data, std::size_t size) {

@@ -44,6 +44,10 @@
 // The run on files in memory and the properties between runs: fast.
 void check_conversion(const uint8_t* data, std::size_t size);
 
+// How many command lines that convert nothing the checks know: the head's
+// `refused` picks one, modulo this.
+std::size_t refused_command_lines();
+
 // The same run on files in a scratch folder on the disk, through the
 // system's own file calls, its text repeated when the head asks: the outcome
 // must be the one in memory, and no file the run made may be left behind but

@@ -9,6 +9,7 @@
 
 #include "cardcheck.h"
 #include "fuzz_case.h"
+#include "fuzz_check.h"
 
 using namespace fuzzing;
 
@@ -189,11 +190,12 @@ std::vector<std::pair<std::string, std::string>> conversion_seeds(const std::str
     }
   }
   // The command lines that convert nothing, each once.
-  for (int i = 0; i < 20; ++i) {
+  const std::string body = made_directories().front().second;
+  for (std::size_t i = 0; i < refused_command_lines(); ++i) {
     fuzz_case c;
     c.spelling = 3;
-    c.refused = i;
-    c.body = made_directories().front().second;
+    c.refused = static_cast<int>(i);
+    c.body = body;
     seeds.emplace_back("answer-" + std::to_string(i), write_case(c));
   }
 
