@@ -4,7 +4,7 @@
 // Each field is cut from a fixed column of a directory line, at most its width,
 // trailing blanks removed but its first character always kept, and held in
 // place. Text is in the printout's 8-bit character set; the run says which
-// (character_set.h).
+// (codepage.h).
 #pragma once
 
 #include <algorithm>

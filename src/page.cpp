@@ -324,7 +324,6 @@ void page::note(msg id, std::ptrdiff_t quoted_line) {
 bool page::load() {
   // A page is left only once it has been read to its end; should one not be,
   // the rest of it goes now, unread.
-  keep_from = line_cnt;
   while (!page_done && !rc) {
     keep_from = line_cnt;
     read_lines(line_cnt + static_cast<std::ptrdiff_t>(window));

@@ -172,7 +172,7 @@ private:
   bool eof = false;                 // a read has reached the end of the file
   bool heading_seen = false, lines_seen = false;
 
-  // The household being cut out (held[now]), held across a page break, and
+  // The household being cut out, held across a page break, and
   // the one handed out last; and where next() stands.
   family held[2];
   family* cutting = &held[0];  // the household being cut out, held across a page break
