@@ -235,12 +235,7 @@ int list_cards(std::string_view bytes, const std::string& name, std::ostream& ou
     out << ++number << ". " << shown(c.index) << "\n";
     if (c.art == card_art::picture) out << "    [picture]\n";
     if (c.art == card_art::object) out << "    [object]\n";
-    // Each CR LF ends a row; what follows the last one, if anything, is a row too.
-    for (std::string_view t = c.text; !t.empty();) {
-      const std::size_t crlf = t.find("\r\n");
-      out << "    " << shown(t.substr(0, crlf)) << "\n";
-      t = crlf == std::string_view::npos ? std::string_view() : t.substr(crlf + 2);
-    }
+    for_each_row(c.text, [&](std::string_view row) { out << "    " << shown(row) << "\n"; });
     out << "\n";
   }
   out << deck.cards.size() << " cards\n";

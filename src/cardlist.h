@@ -25,6 +25,17 @@ struct stored_card {
   card_art art = card_art::none;
 };
 
+// Calls row(text) for each row of a card's text: each CR LF ends one, and what
+// follows the last, when anything does, is one more.
+template <class Row>
+void for_each_row(std::string_view text, Row&& row) {
+  while (!text.empty()) {
+    const std::size_t crlf = text.find("\r\n");
+    row(text.substr(0, crlf));
+    text = crlf == std::string_view::npos ? std::string_view() : text.substr(crlf + 2);
+  }
+}
+
 // Why a card file was not read.
 enum class card_fault : unsigned char {
   none,

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "address.h"
+#include "cardlist.h"
 #include "export.h"
 #include "export_formats.h"
 #include "export_text.h"

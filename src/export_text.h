@@ -264,17 +264,6 @@ private:
   std::vector<unsigned char> found;  // per line: plain_bit, noted_bit; kept with its storage
 };
 
-// Calls row(text) for each row of a card's text: each CR LF ends one, and what
-// follows the last, when anything does, is one more.
-template <class Row>
-void for_each_row(std::string_view text, Row&& row) {
-  while (!text.empty()) {
-    const std::size_t crlf = text.find("\r\n");
-    row(text.substr(0, crlf));
-    text = crlf == std::string_view::npos ? std::string_view() : text.substr(crlf + 2);
-  }
-}
-
 // The character set of a card file's text.
 inline const character_set& card_text() { return character_set::of(charset::windows1252); }
 

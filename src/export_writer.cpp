@@ -11,17 +11,6 @@ namespace pewrol {
 
 namespace {
 constexpr std::size_t piece = std::size_t(1) << 18;  // text moved to the held data at a time
-
-// A reader's message as the export names it: its first line, with the words
-// its marks stand for, as the README's table of messages gives it.
-std::string message_name(msg id) {
-  const std::string_view t = text_of(id);
-  std::string s;
-  for (char c : t.substr(0, t.find('\n')))
-    if (c != '{' && c != '}') s += c;
-  const std::size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : s.substr(first);
-}
 }  // namespace
 
 export_writer::export_writer(platform& s, const std::string& n, std::ostream& c, export_kind k,
@@ -56,17 +45,15 @@ int export_writer::keep() {
 
 int export_writer::add(const family& h) {
   if (rc) return rc;
-  if (!format) text_in(character_set::of(charset::windows1252));
   format->household(text, h, ++households);
   return text.size() >= piece ? keep() : 0;
 }
 
 int export_writer::finish() {
   if (rc) return rc;
-  if (!format) text_in(character_set::of(charset::windows1252));
   std::vector<diagnostic> said;
   if (notes)
-    for (const reader_note& n : *notes) said.push_back({message_name(n.id), n.line, n.line_number});
+    for (const reader_note& n : *notes) said.push_back({name_of(n.id), n.line, n.line_number});
   std::string ended;
   format->end(ended, said);
   text.append(ended);

@@ -58,4 +58,13 @@ const std::vector<message>& message_table() {
   return table;
 }
 
+std::string name_of(msg m) {
+  const std::string_view t = text_of(m);
+  std::string s;
+  for (char c : t.substr(0, t.find('\n')))
+    if (c != '{' && c != '}') s += c;
+  const std::size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+
 }  // namespace pewrol

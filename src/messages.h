@@ -6,6 +6,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -75,6 +76,9 @@ struct message {
 const std::vector<message>& message_table();
 
 inline std::string_view text_of(msg m) { return message_table()[static_cast<std::size_t>(m)].text; }
+// The message as the README's table of messages names it: its first line,
+// with the words its marks stand for, without leading blanks.
+std::string name_of(msg m);
 
 namespace detail {
 // Writes `t` up to its next {MARK} and moves past the mark; the rest when none is left.

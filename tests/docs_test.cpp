@@ -147,12 +147,7 @@ TEST(docs, every_message_is_documented) {
     if (!row.empty()) readme_cells.push_back(row[0]);
   const auto man = man_sections()["DIAGNOSTICS"];
   for (const message& m : message_table()) {
-    std::string doc(m.text.substr(0, m.text.find('\n')));
-    for (std::size_t open; (open = doc.find('{')) != std::string::npos;) {
-      doc.erase(open, 1);
-      doc.erase(doc.find('}', open), 1);
-    }
-    doc = squeezed(doc);
+    const std::string doc = squeezed(name_of(m.id));
     SCOPED_TRACE(doc);
     ASSERT_FALSE(doc.empty());
     EXPECT_TRUE(std::any_of(readme_cells.begin(), readme_cells.end(),
