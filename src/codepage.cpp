@@ -67,6 +67,10 @@ character_set::character_set(charset c) : cs(c) {
     const int w = to_cp1252(uni[b]);
     no_form[b] = maps_to_windows1252() && w < 0;
     w1252[b] = maps_to_windows1252() ? static_cast<unsigned char>(w < 0 ? '?' : w) : byte;
+    std::string u;
+    put_utf8(u, uni[b]);
+    u.copy(utf8[b].data(), u.size());
+    utf8_size[b] = static_cast<unsigned char>(u.size());
   }
 }
 
@@ -92,7 +96,7 @@ void character_set::append_utf8(std::string& out, std::string_view text) const {
     if (b < 0x80)
       out += c;
     else
-      put_utf8(out, uni[b]);
+      out.append(utf8[b].data(), utf8_size[b]);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,12 @@ public:
   void to_windows1252(char* p, std::size_t n, unmapped_count& count) const;
   // Appends `text` as UTF-8.
   void append_utf8(std::string& out, std::string_view text) const;
+  // Writes byte b's character as UTF-8 at q, which has room for four bytes
+  // (all four may be stored); returns the character's end.
+  char* write_utf8(char* q, unsigned char b) const {
+    std::memcpy(q, utf8[b].data(), 4);
+    return q + utf8_size[b];
+  }
 
 private:
   explicit character_set(charset c);
@@ -49,6 +56,8 @@ private:
   std::array<char32_t, 256> uni{};
   std::array<unsigned char, 256> w1252{};  // '?' where there is no form
   std::array<bool, 256> no_form{};         // no Windows-1252 form
+  std::array<std::array<char, 4>, 256> utf8{};  // each byte's character as UTF-8
+  std::array<unsigned char, 256> utf8_size{};   // and its length
 };
 
 // The Windows-1252 byte of Unicode code point c, or -1 when it has none.

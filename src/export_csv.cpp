@@ -48,7 +48,7 @@ constexpr byte_set formula_start = bytes_of("=+-@\t\r");
 // end of what it wrote.
 class cells {
 public:
-  explicit cells(const character_set& cs) : utf8(utf8_table::of(cs)) {}
+  explicit cells(const character_set& cs) : set(cs) {}
 
   // Starts a cell, after a comma unless it is the row's first.
   char* start(char* q, bool first = false) {
@@ -103,7 +103,7 @@ private:
       if (u < 0x80)
         *q++ = ch;
       else
-        q = utf8.put(q, u);
+        q = set.write_utf8(q, u);
     }
     asked |= a;
     return q;
@@ -131,7 +131,7 @@ private:
     return at + lead + n + 1;
   }
 
-  const utf8_table& utf8;
+  const character_set& set;  // the households' text
   char* at = nullptr;       // where the cell's text begins
   unsigned char asked = 0;  // what its bytes ask
   std::string scratch;      // a cell being doubled, kept with its storage

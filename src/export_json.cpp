@@ -67,13 +67,13 @@ char* escape(char* q, unsigned char b) {
 // it wrote.
 class json_text {
 public:
-  explicit json_text(const character_set& cs) : utf8(utf8_table::of(cs)) {}
+  explicit json_text(const character_set& cs) : set(cs) {}
 
   // The inside of a string: bytes of the character set.
   char* chars(char* q, piece p) const {
     if (char* end = put::if_plain(q, p, flagged)) return end;
     return put::bytes(q, p.text(), string_plain,
-                      [this](char* to, unsigned char ch) { return ch >= 0x80 ? utf8.put(to, ch) : escape(to, ch); });
+                      [this](char* to, unsigned char ch) { return ch >= 0x80 ? set.write_utf8(to, ch) : escape(to, ch); });
   }
   char* string(char* q, piece p) const {
     *q++ = '"';
@@ -102,7 +102,7 @@ public:
   }
 
 private:
-  const utf8_table& utf8;
+  const character_set& set;  // the households' text
 };
 
 class json_export final : public export_format {

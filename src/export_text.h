@@ -48,36 +48,6 @@ constexpr byte_set plain_ascii(std::string_view except, bool controls) {
   return p;
 }
 
-// Each byte of an 8-bit character set as UTF-8: its octets, and how many.
-class utf8_table {
-public:
-  // The table of a character set, made the first time it is asked for.
-  static const utf8_table& of(const character_set& cs) {
-    static const utf8_table tables[] = {utf8_table(character_set::of(charset::windows1252)),
-                                        utf8_table(character_set::of(charset::cp437)),
-                                        utf8_table(character_set::of(charset::cp850))};
-    return tables[static_cast<int>(cs.id())];
-  }
-  // Writes byte b's character at q (four bytes may be stored); returns its end.
-  char* put(char* q, unsigned char b) const {
-    std::memcpy(q, octets[b].data(), 4);
-    return q + sizes[b];
-  }
-
-private:
-  explicit utf8_table(const character_set& cs) {
-    for (unsigned b = 0; b < 256; ++b) {
-      std::string s;
-      put_utf8(s, cs.unicode(static_cast<unsigned char>(b)));
-      s.copy(octets[b].data(), s.size());
-      sizes[b] = static_cast<unsigned char>(s.size());
-    }
-  }
-
-  std::array<std::array<char, 4>, 256> octets{};
-  std::array<unsigned char, 256> sizes{};
-};
-
 // A format's test of a vector of sixteen bytes (flagged) marks each byte it
 // cannot copy as it is with the top bit, word::flag, and may mark a byte it
 // only takes note of (a comma, which puts a CSV cell in quotes) with the bit

@@ -49,7 +49,7 @@ std::size_t unit_size(unsigned char b) {
 // takes where to write and returns the end of what it wrote.
 class vcard_lines {
 public:
-  explicit vcard_lines(const character_set& cs) : utf8(utf8_table::of(cs)) {}
+  explicit vcard_lines(const character_set& cs) : set(cs) {}
 
   // Starts a content line with its name and parameters, up to the colon.
   template <std::size_t N>
@@ -62,7 +62,7 @@ public:
   char* value(char* q, piece p) {
     if (char* end = put::if_plain(q, p, flagged)) return end;
     return put::bytes(q, p.text(), value_plain, [this](char* to, unsigned char ch) {
-      if (ch >= 0x80) return utf8.put(to, ch);
+      if (ch >= 0x80) return set.write_utf8(to, ch);
       if (ch == '\\' || ch == ',' || ch == ';') {
         *to++ = '\\';
         *to++ = static_cast<char>(ch);
@@ -100,7 +100,7 @@ private:
     return put::text(q, std::string_view(scratch).substr(start));
   }
 
-  const utf8_table& utf8;
+  const character_set& set;  // the households' text
   char* at = nullptr;        // where the line begins
   char* value_at = nullptr;  // where its value begins
   std::string scratch;       // a line being folded, kept with its storage
