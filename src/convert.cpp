@@ -78,13 +78,13 @@ int convert(const options& opt, platform& sys, std::ostream& con, const conversi
     return 0;
   };
   // The output the options ask for.
-  if (opt.format == output_format::crd) {
+  if (!opt.format) {
     cardfile_writer crd(sys, outname, con, unmapped, how.card_memory, how.card_file_limit);
     crd.max_per_file(opt.max_cards, from_stdin ? std::string() : dirname);
     if (int rc = convert_into(crd)) return rc;
     return households_into(reader, crd, dirname, outname, con);
   }
-  const export_kind kind = export_kind_of(opt.format);
+  const export_kind kind = *opt.format;
   std::vector<reader_note> notes;
   if (kind == export_kind::json) reader.keep_notes(&notes);
   export_writer exported(sys, outname, con, kind, kind == export_kind::json ? &notes : nullptr, how.card_memory);

@@ -32,7 +32,7 @@ constexpr std::string_view statuses =
 
 // True when the run writes an export to standard output.
 bool export_to_standard_output(const options& o) {
-  if (o.format == output_format::crd) return false;
+  if (!o.format) return false;  // a card file is never standard output
   return o.list || (o.operands.size() >= 2 && o.operands[1] == "-");
 }
 
@@ -65,12 +65,12 @@ int run(const std::vector<std::string>& args, platform& sys, std::ostream& err, 
       say(con, msg::try_help);
       return 1;
     }
-    if (opt.format == output_format::people_csv) {  // a card holds no people to put in rows
+    if (opt.format == export_kind::people_csv) {  // a card holds no people to put in rows
       say(con, msg::list_format);
       say(con, msg::try_help);
       return 1;
     }
-    if (opt.format != output_format::crd) return export_cards(sys, opt.operands[0], export_kind_of(opt.format), con);
+    if (opt.format) return export_cards(sys, opt.operands[0], *opt.format, con);
     return list_card_file(sys, opt.operands[0], con);
   }
   if (opt.operands.size() < 2) {  // operands beyond the second are ignored

@@ -52,12 +52,9 @@ std::string set_max_cards(options& o, const std::string& v) {
 std::string set_format(options& o, const std::string& v) {
   export_kind kind;
   if (v == "crd")
-    o.format = output_format::crd;
+    o.format.reset();
   else if (export_kind_named(v, kind))
-    o.format = kind == export_kind::csv          ? output_format::csv
-               : kind == export_kind::people_csv ? output_format::people_csv
-               : kind == export_kind::vcard      ? output_format::vcard
-                                                 : output_format::json;
+    o.format = kind;
   else
     return lines(msg::unknown_format, v) + lines(msg::formats);
   o.format_given = v;
@@ -135,17 +132,8 @@ std::variant<options, refusal> parse_options(const std::vector<std::string>& arg
     if (o.help || o.version) return o;
   }
   o.operands.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-  if (o.max_cards && o.format != output_format::crd) return refuse(lines(msg::max_cards_format, o.format_given));
+  if (o.max_cards && o.format) return refuse(lines(msg::max_cards_format, o.format_given));
   return o;
-}
-
-export_kind export_kind_of(output_format f) {
-  switch (f) {
-    case output_format::people_csv: return export_kind::people_csv;
-    case output_format::vcard: return export_kind::vcard;
-    case output_format::json: return export_kind::json;
-    default: return export_kind::csv;
-  }
 }
 
 std::string usage_lines() { return lines(msg::usage) + lines(msg::try_help); }

@@ -10,6 +10,7 @@
 // given it as "--name VALUE", "--name=VALUE", "-x VALUE" or "-xVALUE".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,18 +29,6 @@ enum class directory_text {
   utf8,   // UTF-8, even without a byte-order mark
 };
 
-// What a conversion writes (--format), or --list shows.
-enum class output_format {
-  crd,         // the card file
-  csv,         // a spreadsheet, one row a household
-  people_csv,  // a spreadsheet, one row a person, for church management programs
-  vcard,       // contacts, one card a household
-  json,        // the households and the reader's messages, for other programs
-};
-
-// The export an output format other than crd is.
-export_kind export_kind_of(output_format f);
-
 // What the command line asks for.
 struct options {
   bool help = false;     // --help, -h: print the help and end with status 0
@@ -47,7 +36,7 @@ struct options {
   directory_text text = directory_text::bytes;  // --codepage
   std::size_t max_cards = 0;    // --max-cards: the most cards a card file takes; 0 for no limit
   bool list = false;            // --list: show the card file named instead of converting
-  output_format format = output_format::crd;  // --format
+  std::optional<export_kind> format;          // --format: an export; none for the card file (crd)
   std::string format_given;                   // its value as given; empty without the option
   std::size_t given = 0;        // how many options the command line gave
   std::vector<std::string> operands;  // the directory file, the card file, then any ignored

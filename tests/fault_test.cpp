@@ -38,7 +38,7 @@ struct outcome {
 
 // One conversion of `text` in `s` over an old out.crd, through `sys`, into a
 // card file or an export. `cap` 0 sends every card through a spool file.
-outcome run(const scratch& s, platform& sys, std::size_t cap, output_format format = output_format::crd,
+outcome run(const scratch& s, platform& sys, std::size_t cap, std::optional<export_kind> format = std::nullopt,
             const std::string& text = directory) {
   std::ofstream(s / "dir.txt", std::ios::binary) << text;
   std::ofstream(s / "out.crd", std::ios::binary) << old_cards;
@@ -111,7 +111,7 @@ TEST(faults, every_call_of_an_export) {
   {
     scratch s;
     failing_platform sys(native());
-    ASSERT_EQ(0, run(s, sys, 0, output_format::csv, many).status);
+    ASSERT_EQ(0, run(s, sys, 0, export_kind::csv, many).status);
     good = read_file(s / "out.crd");
     counts = sys.count;
   }
@@ -123,7 +123,7 @@ TEST(faults, every_call_of_an_export) {
       scratch s;
       failing_platform sys(native());
       sys.fail(c, k);
-      const outcome r = run(s, sys, 0, output_format::csv, many);
+      const outcome r = run(s, sys, 0, export_kind::csv, many);
       ASSERT_FALSE(sys.failed.empty()) << "the call was not made";
       EXPECT_EQ(3, r.status);
       EXPECT_EQ(message_for(s, sys.failed), r.out);
