@@ -66,28 +66,6 @@ extern "C" void on_interrupt(int sig) {
 
 status failure() { return status::from_errno(errno); }
 
-// The system's own calls, for native().
-class real_calls : public system_calls {
-public:
-  int open(const char* path, int flags, mode_t mode) override { return ::open(path, flags, mode); }
-  int close(int fd) override { return ::close(fd); }
-  ssize_t read(int fd, void* p, std::size_t n) override { return ::read(fd, p, n); }
-  ssize_t write(int fd, const void* p, std::size_t n) override { return ::write(fd, p, n); }
-  off_t lseek(int fd, off_t offset, int whence) override { return ::lseek(fd, offset, whence); }
-  int fsync(int fd) override { return ::fsync(fd); }
-  int fchmod(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
-  int fchown(int fd, uid_t owner, gid_t group) override { return ::fchown(fd, owner, group); }
-  int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) override {
-    return ::linkat(from_dir, from, to_dir, to, flags);
-  }
-  int rename(const char* from, const char* to) override { return ::rename(from, to); }
-  int unlink(const char* path) override { return ::unlink(path); }
-  int stat(const char* path, struct stat* st) override { return ::stat(path, st); }
-  int lstat(const char* path, struct stat* st) override { return ::lstat(path, st); }
-  ssize_t readlink(const char* path, char* buf, std::size_t n) override { return ::readlink(path, buf, n); }
-  int access(const char* path, int mode) override { return ::access(path, mode); }
-};
-
 status write_all(system_calls& sys, int fd, const void* p, std::size_t n) {
   const char* c = static_cast<const char*>(p);
   while (n > 0) {

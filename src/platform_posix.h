@@ -7,8 +7,10 @@
 // contract of the POSIX call of its name: -1 and errno on failure.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <memory>
@@ -35,6 +37,29 @@ public:
   virtual int lstat(const char* path, struct stat* st) = 0;
   virtual ssize_t readlink(const char* path, char* buf, std::size_t n) = 0;
   virtual int access(const char* path, int mode) = 0;
+};
+
+// The system's own calls, for native(); a test's stand-in may derive from
+// it to change a few.
+class real_calls : public system_calls {
+public:
+  int open(const char* path, int flags, mode_t mode) override { return ::open(path, flags, mode); }
+  int close(int fd) override { return ::close(fd); }
+  ssize_t read(int fd, void* p, std::size_t n) override { return ::read(fd, p, n); }
+  ssize_t write(int fd, const void* p, std::size_t n) override { return ::write(fd, p, n); }
+  off_t lseek(int fd, off_t offset, int whence) override { return ::lseek(fd, offset, whence); }
+  int fsync(int fd) override { return ::fsync(fd); }
+  int fchmod(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
+  int fchown(int fd, uid_t owner, gid_t group) override { return ::fchown(fd, owner, group); }
+  int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) override {
+    return ::linkat(from_dir, from, to_dir, to, flags);
+  }
+  int rename(const char* from, const char* to) override { return ::rename(from, to); }
+  int unlink(const char* path) override { return ::unlink(path); }
+  int stat(const char* path, struct stat* st) override { return ::stat(path, st); }
+  int lstat(const char* path, struct stat* st) override { return ::lstat(path, st); }
+  ssize_t readlink(const char* path, char* buf, std::size_t n) override { return ::readlink(path, buf, n); }
+  int access(const char* path, int mode) override { return ::access(path, mode); }
 };
 
 // The system's own calls.

@@ -61,6 +61,32 @@ std::string message_for(const scratch& s, const std::string& failed) {
   return "Write failed on " + s / "out.crd" + "\n" + reason;
 }
 
+// Fails each call of every kind in turn, one run each (`go` makes the run in a
+// fresh folder over an old out.crd): every kind is called, and each failure
+// ends the run with status 3 and its one message, and leaves the old file whole
+// and nothing new beside it; but a failed settle, which comes once the new file
+// (`good`) is in place.
+template <class Run>
+void fail_each_call(const std::map<call, int>& counts, const std::string& good, Run&& go) {
+  for (call c : {call::create, call::write, call::sync, call::commit, call::read, call::settle}) {
+    const int calls = counts.count(c) ? counts.at(c) : 0;
+    ASSERT_GT(calls, 0) << call_name(c) << " is never called";
+    for (int k = 1; k <= calls; ++k) {
+      SCOPED_TRACE(std::string(call_name(c)) + " #" + std::to_string(k));
+      scratch s;
+      failing_platform sys(native());
+      sys.fail(c, k);
+      const outcome r = go(s, sys);
+      ASSERT_FALSE(sys.failed.empty()) << "the call was not made";
+      SCOPED_TRACE(sys.failed);
+      EXPECT_EQ(3, r.status);
+      EXPECT_EQ(message_for(s, sys.failed), r.out) << "the one message, and no \"Done!\"";
+      EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s.dir)) << "nothing new is left";
+      EXPECT_EQ(c == call::settle ? good : old_cards, read_file(s / "out.crd"));
+    }
+  }
+}
+
 TEST(faults, every_call_of_every_kind) {
   std::string first;  // the card file of the first run without failures
   for (std::size_t cap : {carddata::default_cap, std::size_t(0)}) {
@@ -78,25 +104,7 @@ TEST(faults, every_call_of_every_kind) {
     if (first.empty()) first = good;
     EXPECT_EQ(first, good) << "the same card file whether the data were held in memory or not";
     EXPECT_EQ(cap == 0 ? 2 : 1, counts[call::create]) << "a spool file exactly when the data go past the cap";
-
-    for (call c : {call::create, call::write, call::sync, call::commit, call::read, call::settle}) {
-      ASSERT_GT(counts[c], 0) << call_name(c) << " is never called";
-      for (int k = 1; k <= counts[c]; ++k) {
-        SCOPED_TRACE(std::string(call_name(c)) + " #" + std::to_string(k));
-        scratch s;
-        failing_platform sys(native());
-        sys.fail(c, k);
-        const outcome r = run(s, sys, cap);
-        ASSERT_FALSE(sys.failed.empty()) << "the call was not made";
-        SCOPED_TRACE(sys.failed);
-        EXPECT_EQ(3, r.status);
-        EXPECT_EQ(message_for(s, sys.failed), r.out) << "the one message, and no \"Done!\"";
-        EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s.dir)) << "nothing new is left";
-        // Making the change of name durable comes after it: the new cards are
-        // in place then, the failure is still reported.
-        EXPECT_EQ(c == call::settle ? good : old_cards, read_file(s / "out.crd"));
-      }
-    }
+    fail_each_call(counts, good, [&](const scratch& s, platform& sys) { return run(s, sys, cap); });
   }
 }
 
@@ -117,20 +125,7 @@ TEST(faults, every_call_of_an_export) {
   }
   EXPECT_EQ(1, counts[call::create]) << "no spool file";
   EXPECT_GT(counts[call::write], 1) << "written in pieces";
-  for (call c : {call::create, call::write, call::sync, call::commit, call::read, call::settle}) {
-    for (int k = 1; k <= counts[c]; ++k) {
-      SCOPED_TRACE(std::string(call_name(c)) + " #" + std::to_string(k));
-      scratch s;
-      failing_platform sys(native());
-      sys.fail(c, k);
-      const outcome r = run(s, sys, 0, export_kind::csv, many);
-      ASSERT_FALSE(sys.failed.empty()) << "the call was not made";
-      EXPECT_EQ(3, r.status);
-      EXPECT_EQ(message_for(s, sys.failed), r.out);
-      EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s.dir)) << "nothing new is left";
-      EXPECT_EQ(c == call::settle ? good : old_cards, read_file(s / "out.crd"));
-    }
-  }
+  fail_each_call(counts, good, [&](const scratch& s, platform& sys) { return run(s, sys, 0, export_kind::csv, many); });
 }
 
 TEST(faults, a_failed_removal_changes_no_outcome) {

@@ -342,9 +342,9 @@ TEST(replace, refuses_sockets_and_block_devices) {
     SCOPED_TRACE(n);
     result r = pewrol({"dir.txt", n}, at(s));
     EXPECT_EQ(3, r.status);
-    const std::string says = n == "sock.crd" ? "socket" : "block device";
-    EXPECT_EQ(0u, tail(r.out).rfind("Couldn't create " + n + "\n  It is a ", 0)) << tail(r.out);
-    EXPECT_NE(std::string::npos, tail(r.out).find(says)) << "the reason says what the file is";
+    const std::string reason = n == "sock.crd" ? "It is a socket or another kind of file that cannot hold a card file"
+                                               : "It is a block device, which pewrol never writes onto";
+    EXPECT_EQ("Couldn't create " + n + "\n  " + reason + "\n", tail(r.out)) << "the reason says what the file is";
   }
   close(sock);
   std::set<std::string> want{"dir.txt"};
@@ -371,34 +371,15 @@ std::string new_file_open(pid_t pid, const fs::path& d) {
 
 // The system's calls, but a file system that makes no unnamed files: the
 // new card file is made with its name, as on file systems without O_TMPFILE.
-class no_unnamed_files : public system_calls {
+class no_unnamed_files : public real_calls {
 public:
   int open(const char* path, int flags, mode_t mode) override {
     if ((flags & O_TMPFILE) == O_TMPFILE) {
       errno = EOPNOTSUPP;
       return -1;
     }
-    return sys.open(path, flags, mode);
+    return real_calls::open(path, flags, mode);
   }
-  int close(int fd) override { return sys.close(fd); }
-  ssize_t read(int fd, void* p, std::size_t n) override { return sys.read(fd, p, n); }
-  ssize_t write(int fd, const void* p, std::size_t n) override { return sys.write(fd, p, n); }
-  off_t lseek(int fd, off_t offset, int whence) override { return sys.lseek(fd, offset, whence); }
-  int fsync(int fd) override { return sys.fsync(fd); }
-  int fchmod(int fd, mode_t mode) override { return sys.fchmod(fd, mode); }
-  int fchown(int fd, uid_t owner, gid_t group) override { return sys.fchown(fd, owner, group); }
-  int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) override {
-    return sys.linkat(from_dir, from, to_dir, to, flags);
-  }
-  int rename(const char* from, const char* to) override { return sys.rename(from, to); }
-  int unlink(const char* path) override { return sys.unlink(path); }
-  int stat(const char* path, struct stat* st) override { return sys.stat(path, st); }
-  int lstat(const char* path, struct stat* st) override { return sys.lstat(path, st); }
-  ssize_t readlink(const char* path, char* buf, std::size_t n) override { return sys.readlink(path, buf, n); }
-  int access(const char* path, int mode) override { return sys.access(path, mode); }
-
-private:
-  system_calls& sys = real_system_calls();
 };
 
 // A run as the program makes it, in a process of its own, but over a file
