@@ -63,8 +63,15 @@ public:
     if (!s.file) return s;
     return {std::make_unique<failing_spool>(*this, std::move(s.file)), {}};
   }
+  opened<output> standard_output() override {
+    opened<output> o = inner.standard_output();
+    if (!o.file) return o;
+    return {std::make_unique<failing_output>(*this, std::move(o.file)), {}};
+  }
   std::string identity(const std::string& name) override { return inner.identity(name); }
   bool exists(const std::string& name) override { return inner.exists(name); }
+  void* bulk(std::size_t n) override { return inner.bulk(n); }
+  void unbulk(void* p, std::size_t n) noexcept override { inner.unbulk(p, n); }
 
   // What a failed call reports: the system's failure of an input or output.
   static status injected() { return status::from_errno(EIO); }
