@@ -129,9 +129,6 @@ platform& native();
 // opens standard input, output and error on the null device when they are
 // closed, so that no file the program opens takes their place;
 void guard_standard_streams();
-// True when standard output (1) or standard error (2) is a terminal: a
-// POSIX terminal, or a Windows console.
-bool is_terminal(int fd);
 // removes the new files of outputs not yet committed when the process is
 // interrupted (SIGINT, SIGTERM, SIGHUP, SIGPIPE; Ctrl-C, Ctrl-Break and a
 // closed console window on Windows), then ends the process as the signal

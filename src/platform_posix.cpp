@@ -543,11 +543,9 @@ void guard_standard_streams() {
     }
 }
 
-bool is_terminal(int fd) { return ::isatty(fd) == 1; }
-
 std::ostream& standard_stream(int fd) {
   std::ostream& s = fd == 2 ? std::cerr : std::cout;
-  set_console_kind(s, {is_terminal(fd), false});
+  set_console_kind(s, {::isatty(fd) == 1, false});  // a terminal: control characters shown in caret notation
   return s;
 }
 

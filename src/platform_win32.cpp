@@ -501,9 +501,4 @@ void guard_standard_streams() {}
 // inherited from its parent) is never given the event: it stays ignored.
 void remove_on_interrupt() { SetConsoleCtrlHandler(on_console_event, TRUE); }
 
-bool is_terminal(int fd) {
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(fd == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE), &mode) != 0;
-}
-
 }  // namespace pewrol
