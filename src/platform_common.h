@@ -38,7 +38,9 @@ std::basic_string<Ch> folder_prefix(std::basic_string_view<Ch> path) {
 }
 
 // `length` letters and digits, fresh for every call: what a new file's name
-// is made unique with. Different in each process and each call, not secret.
+// is made unique with. Seeded by the clock and the system's random source, so
+// other in each process and each call as far as chance goes, not secret: a
+// name that is taken already is tried again with fresh letters.
 std::string fresh_letters(std::size_t length = 6);
 // The same written over the n characters at p, allocating nothing: for a
 // name that must change where nothing may be allocated.
