@@ -131,20 +131,10 @@ template <class Flagged>
 }
 // Copies n bytes: up to 32 in two moves of a fixed size that may overlap.
 inline void copy(char* q, const char* p, std::size_t n) {
-  if (n > 32) {
+  if (n > 32)
     std::memcpy(q, p, n);
-  } else if (n >= 16) {
-    std::memcpy(q, p, 16);
-    std::memcpy(q + n - 16, p + n - 16, 16);
-  } else if (n >= 8) {
-    std::memcpy(q, p, 8);
-    std::memcpy(q + n - 8, p + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(q, p, 4);
-    std::memcpy(q + n - 4, p + n - 4, 4);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) q[i] = p[i];
-  }
+  else
+    copy_short(q, p, n);
 }
 
 // Writes p as it is when it is known to be plain, or flagged() marks none of

@@ -35,6 +35,24 @@ inline constexpr std::size_t surname_width = 30, head_width = 19, spouse_width =
 static_assert(surname_width <= field::room && head_width <= field::room && address_width <= field::room &&
               child_width <= field::room);
 
+// Copies n bytes, n at most 32, in two moves of a fixed size that may
+// overlap (a byte at a time below four): what the compiler does in a few
+// instructions, where a memcpy of n would call the library.
+[[gnu::always_inline]] inline void copy_short(char* d, const char* p, std::size_t n) {
+  if (n >= 16) {
+    std::memcpy(d, p, 16);
+    std::memcpy(d + n - 16, p + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(d, p, 8);
+    std::memcpy(d + n - 8, p + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(d, p, 4);
+    std::memcpy(d + n - 4, p + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) d[i] = p[i];
+  }
+}
+
 class family {
 public:
   // The setters, as the reader calls them. Each is given a directory line from
@@ -90,20 +108,10 @@ private:
     // size, which the compiler does in a few moves.
     char* d = rr.text.data();
     const char* p = b.data();
-    if (b.size() >= field::room) {
+    if (b.size() >= field::room)
       std::memcpy(d, p, field::room);
-    } else if (n >= 16) {  // two moves of a fixed size that may overlap
-      std::memcpy(d, p, 16);
-      std::memcpy(d + n - 16, p + n - 16, 16);
-    } else if (n >= 8) {
-      std::memcpy(d, p, 8);
-      std::memcpy(d + n - 8, p + n - 8, 8);
-    } else if (n >= 4) {
-      std::memcpy(d, p, 4);
-      std::memcpy(d + n - 4, p + n - 4, 4);
-    } else {
-      for (std::size_t i = 0; i < n; ++i) d[i] = p[i];
-    }
+    else
+      copy_short(d, p, n);
     rr.len = n;
   }
 
