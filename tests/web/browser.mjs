@@ -1,6 +1,7 @@
 // browser.mjs - the web page in headless Chromium or Firefox, driven as a user
 // would: pick a file, set the options, press Convert, save the card files.
 // Shared by the browser tests, the screenshot of the README and the benchmark.
+import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -250,6 +251,30 @@ export function programExports(file, codepage = '') {
   } finally {
     fs.rmSync(dir, { recursive: true });
   }
+}
+
+// What the page offers after a run against what the program gives for the
+// same file: the status, the messages, the card files by name and their saved
+// bytes, the exports of a run that succeeded, also saved, and no console
+// error and no request beyond the page. `want` holds status, messages and
+// files ({name, bytes}); `file` and `codepage` are the run's, for the exports.
+export async function expectSavesAsProgram(tab, got, want, file, codepage = '') {
+  assert.equal(got.status, want.status, 'status');
+  assert.equal(got.messages, want.messages, 'messages');
+  assert.deepEqual(got.names, want.files.map((f) => f.name), 'card files offered');
+  for (const f of want.files) {
+    const s = await save(tab, f.name);
+    assert.equal(s.name, f.name, 'saved under its name');
+    assert.ok(s.bytes.equals(f.bytes), `${f.name}: the same bytes as the program's`);
+  }
+  const exports = want.status === 0 ? programExports(file, codepage) : [];
+  assert.deepEqual(got.exports.map((x) => x.name), exports.map((x) => x.name), 'exports offered');
+  for (const x of exports) {
+    const s = await save(tab, x.name);
+    assert.ok(s.bytes.equals(x.bytes), `${x.name}: the same bytes as the program's --format ${x.format}`);
+  }
+  assert.deepEqual(tab.log.errors, [], 'no console error');
+  assert.deepEqual(tab.log.outside, [], 'no request leaves the page');
 }
 
 export function scratchDir(tag) {

@@ -17,7 +17,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  convert, filesIn, goldenCommand, launchFirefox, openFirefox, programExports, root, save, scratchDir,
+  convert, expectSavesAsProgram, filesIn, goldenCommand, launchFirefox, openFirefox, root, scratchDir,
 } from './browser.mjs';
 import { pageTests } from './outcomes.mjs';
 
@@ -61,19 +61,9 @@ for (const name of cases) {
     const tab = await openFirefox(browser, saveDir);
     try {
       const got = await convert(tab, want.input, { ...want.options, collect: false });
-      assert.equal(got.status, want.status, 'status');
-      assert.equal(got.messages, want.messages, 'messages');
-      assert.deepEqual(got.names, want.files.map((f) => f.name), 'card files offered');
-      for (const f of want.files) assert.ok((await save(tab, f.name)).bytes.equals(f.bytes), `${f.name}: the golden bytes`);
-      const exports = want.status === 0 ? programExports(want.input, want.options.codepage) : [];
-      assert.deepEqual(got.exports.map((x) => x.name), exports.map((x) => x.name), 'exports offered');
-      for (const x of exports) {
-        assert.ok((await save(tab, x.name)).bytes.equals(x.bytes), `${x.name}: the program's --format ${x.format}`);
-      }
       const cards = want.files.reduce((n, f) => n + f.bytes.readUInt16LE(3), 0);
       assert.equal(got.count, cards, 'every card in the preview');
-      assert.deepEqual(tab.log.errors, [], 'no console error');
-      assert.deepEqual(tab.log.outside, [], 'no request leaves the page');
+      await expectSavesAsProgram(tab, got, want, want.input, want.options.codepage);
     } finally {
       await tab.page.close();
     }

@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  convert, cp1252, filesIn, goldenCommand, launch, open, pagePath, programExports, root, save, scratchDir,
+  convert, cp1252, expectSavesAsProgram, filesIn, goldenCommand, launch, open, pagePath, root, scratchDir,
 } from './browser.mjs';
 import { pageTests } from './outcomes.mjs';
 
@@ -124,24 +124,9 @@ async function expectSameAsProgram(file, options = {}) {
   const tab = await open(browser, { saveDir });
   try {
     const got = await convert(tab, file, options);
-    assert.equal(got.status, want.status, 'status');
     assert.equal(got.kind === 'not-printout', refused, `not a printout: ${got.outcome}`);
-    assert.equal(got.messages, want.messages, 'messages');
-    assert.deepEqual(got.names, want.files.map((f) => f.name), 'card files offered');
-    for (const f of want.files) {
-      const s = await save(tab, f.name);
-      assert.equal(s.name, f.name, 'saved under its name');
-      assert.ok(s.bytes.equals(f.bytes), `${f.name}: the same bytes as the program's`);
-    }
     assert.deepEqual(got.cards, want.files.flatMap((f) => cardsOf(f.bytes)), 'the preview shows the cards');
-    const exports = want.status === 0 ? programExports(file, options.codepage) : [];
-    assert.deepEqual(got.exports.map((x) => x.name), exports.map((x) => x.name), 'exports offered');
-    for (const x of exports) {
-      const s = await save(tab, x.name);
-      assert.ok(s.bytes.equals(x.bytes), `${x.name}: the same bytes as the program's --format ${x.format}`);
-    }
-    assert.deepEqual(tab.log.errors, [], 'no console error');
-    assert.deepEqual(tab.log.outside, [], 'no request leaves the page');
+    await expectSavesAsProgram(tab, got, want, file, options.codepage);
     return got;
   } finally {
     await tab.page.close();
