@@ -137,12 +137,18 @@ def check_json(fault, text, expect):
         fault.same("diagnostics", expect["diagnostics"], doc.get("diagnostics"))
 
 
+def paired(fault, want, got, what="households"):
+    """The records expected beside those found, numbered from 1; a fault of
+    the document when there are not as many of each."""
+    if len(want) != len(got):
+        fault("document", f"{len(want)} {what} expected, {len(got)} found")
+    return enumerate(zip(want, got), 1)
+
+
 def compare_households(fault, want, got, view):
     """Compares the households found (`got`, each made comparable by view(h,
     keys)) with those expected, on the keys each expected household gives."""
-    if len(want) != len(got):
-        fault("document", f"{len(want)} households expected, {len(got)} found")
-    for i, (w, g) in enumerate(zip(want, got), 1):
+    for i, (w, g) in paired(fault, want, got):
         found = view(g, list(w))
         for k in w:
             if k in found:
@@ -234,10 +240,7 @@ def check_people_csv(fault, text, expect):
             fault.same(f"{where} address", rows[0][4:], row[4:])
     if expect is None:
         return
-    want = expect["households"]
-    if len(want) != len(households):
-        fault("document", f"{len(want)} households expected, {len(households)} found")
-    for n, (h, rows) in enumerate(zip(want, households), 1):
+    for n, (h, rows) in paired(fault, expect["households"], households):
         people = [["Head", h["head"]]] + ([["Spouse", h["spouse"]]] if h["spouse"] else []) + \
                  [["Child", c] for c in h["children"]]
         fault.same(f"household {n} people", people, [row[1:3] for row in rows])
@@ -300,10 +303,7 @@ def check_vcard(fault, raw, expect):
     cards = vcards(fault, raw)
     if expect is None:
         return
-    want = expect["households"]
-    if len(want) != len(cards):
-        fault("document", f"{len(want)} households expected, {len(cards)} cards found")
-    for i, (h, card) in enumerate(zip(want, cards), 1):
+    for i, (h, card) in paired(fault, expect["households"], cards):
         where = f"card {i}"
         h = {k: (shown(v) if isinstance(v, str) else [shown(x) for x in v] if isinstance(v, list) else v)
              for k, v in h.items()}
@@ -351,10 +351,7 @@ def check_cards_vcard(fault, raw, expect):
     cards = vcards(fault, raw)
     if expect is None:
         return
-    want = expect["cards"]
-    if len(want) != len(cards):
-        fault("document", f"{len(want)} cards expected, {len(cards)} found")
-    for i, (c, card) in enumerate(zip(want, cards), 1):
+    for i, (c, card) in paired(fault, expect["cards"], cards, "cards"):
         index = shown(c["index_line"]).strip(" ")
         fault.same(f"card {i} FN", index or f"Card {i}", card.fn.value)
         family, _, given = index.partition(",")
