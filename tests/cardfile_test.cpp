@@ -150,7 +150,7 @@ TEST(finish, no_card_file_past_the_size_limit) {
     strings opts;
     conversion_settings how;
     int status;
-    std::string out;  // with NAME for the scratch folder
+    std::string out;  // NAME/ for the scratch folder
     std::size_t files;  // in the folder after the run
   } cases[] = {
       {"one file, without --max-cards", {}, short_of_whole, 2, "Directory too large for one card file.\n", 1},
@@ -171,7 +171,9 @@ TEST(finish, no_card_file_past_the_size_limit) {
     converted r = convert_text(s, text, t.opts, t.how);
     EXPECT_EQ(t.status, r.status);
     std::string want = t.out;
-    for (std::size_t at; (at = want.find("NAME")) != std::string::npos;) want.replace(at, 4, s.dir.string());
+    for (const char* f : {"out.crd", "out-1.crd", "out-2.crd"})
+      for (std::size_t at; (at = want.find(std::string("NAME/") + f)) != std::string::npos;)
+        want.replace(at, 5 + std::strlen(f), s / f);
     EXPECT_EQ(want, r.out);
     EXPECT_EQ(t.files, files_in(s)) << "no card file made but the parts of a run that succeeded";
   }
