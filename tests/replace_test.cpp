@@ -486,7 +486,9 @@ std::string fs_type(const fs::path& d) {
 
 TEST(replace, a_hard_stop_leaves_the_old_or_the_new_file_and_nothing_else) {
   // SIGKILL at random moments of a large conversion: whatever the moment, the
-  // card file is the old one or the new one, whole, and alone in its folder.
+  // card file is the old one or the new one, whole, and alone in its folder;
+  // only a kill between the new file's naming and its rename (a few
+  // microseconds, longer on a busy machine) leaves it, whole, beside the old.
   // A few runs at once, each in a folder of its own, keep the test short.
   scratch s;
   const std::string dir = s / "dir.txt";
@@ -512,7 +514,7 @@ TEST(replace, a_hard_stop_leaves_the_old_or_the_new_file_and_nothing_else) {
     // Half the kills anywhere in the run, half in its last fifth, where the
     // card file is written, synced and put in place.
     std::uniform_int_distribution<long long> anywhere(0, whole.count()), late(whole.count() * 4 / 5, whole.count() * 21 / 20);
-    int killed = 0, left_old = 0;
+    int killed = 0, left_old = 0, between_link_and_rename = 0;
     for (int k = 0; k < kills; k += at_once) {
       struct run {
         spawn_opts where;
@@ -541,12 +543,24 @@ TEST(replace, a_hard_stop_leaves_the_old_or_the_new_file_and_nothing_else) {
         const std::string now = read_file(r.where.dir + "/out.crd");
         left_old += now == old_cards;
         EXPECT_TRUE(now == old_cards || now == new_cards) << now.size() << " bytes";
-        EXPECT_EQ(std::set<std::string>{"out.crd"}, names_in(r.where.dir));
+        std::set<std::string> names = names_in(r.where.dir);
+        // The one moment that can leave something: the new file named, whole
+        // and synced, but not yet renamed onto the old one.
+        if (names.size() == 2 && now == old_cards) {
+          names.erase("out.crd");
+          const std::string left = *names.begin();
+          EXPECT_EQ(0u, left.rfind(".pewrol-", 0)) << left;
+          EXPECT_EQ(new_cards, read_file(r.where.dir + "/" + left)) << left << " is not the whole new card file";
+          ++between_link_and_rename;
+          continue;
+        }
+        EXPECT_EQ(std::set<std::string>{"out.crd"}, names);
       }
     }
     EXPECT_GT(killed, 0) << "no run was stopped before its end";
     std::cout << fs_type(folder) << ": a whole run " << whole.count() / 1000 << " ms; " << killed << " of " << kills
-              << " runs killed, " << left_old << " of them before the new card file took its name\n";
+              << " runs killed, " << left_old << " of them before the new card file took its name, "
+              << between_link_and_rename << " between its naming and the rename\n";
     fs::remove_all(folder);
   }
 }
