@@ -166,15 +166,18 @@ bool city_line(const char* p, std::size_t from, std::size_t to, std::string_view
   if (size == 0) return false;
   const std::string_view postal = s.substr(s.size() - size);
   s.remove_suffix(size);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  auto drop_blanks = [&s] {
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  };
+  drop_blanks();
   // Two capital letters, after a blank or the comma.
   if (s.size() < 3 || !upper(s[s.size() - 1]) || !upper(s[s.size() - 2])) return false;
   const std::string_view reg = s.substr(s.size() - 2);
   s.remove_suffix(2);
   if (!space(s.back()) && s.back() != ',') return false;
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  drop_blanks();
   if (!s.empty() && s.back() == ',') s.remove_suffix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  drop_blanks();
   // The locality, beginning with a letter.
   if (s.empty() || !is(s.front(), letter_)) return false;
   for (const char c : s)
