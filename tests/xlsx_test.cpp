@@ -207,6 +207,23 @@ TEST(xlsx, blank_cells_left_out_and_columns_lettered_to_the_last) {
   EXPECT_EQ("", out);
 }
 
+TEST(xlsx, rows_whole_and_in_order_however_many) {
+  // Some 3 MB of rows: the sheet is kept in more than one block.
+  std::vector<row> rows;
+  for (int i = 0; i < 6000; ++i) rows.push_back({std::to_string(i), std::string(500, static_cast<char>('a' + i % 26))});
+  const std::string sheet = sheet_of({"n", "text"}, rows);
+  std::size_t at = sheet.find("<row r=\"2\""), count = 0;
+  for (; at != std::string::npos; at = sheet.find("<row ", at + 1), ++count) {
+    ASSERT_LT(count, rows.size());
+    const std::string ref = std::to_string(count + 2);
+    const std::string element = sheet.substr(at, sheet.find("</row>", at) - at);
+    ASSERT_EQ(0u, element.find("<row r=\"" + ref + "\" ht=\"135\">")) << element.substr(0, 40);  // 500 columns: 9 lines
+    EXPECT_EQ(rows[count][0], text_of(cell(element, "A" + ref)));
+    EXPECT_EQ(rows[count][1], text_of(cell(element, "B" + ref)));
+  }
+  EXPECT_EQ(rows.size(), count);
+}
+
 TEST(xlsx, rows_up_to_the_sheets_last) {
   xlsx_writer book(row{"h"});
   const std::vector<std::string> none;

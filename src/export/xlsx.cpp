@@ -77,6 +77,7 @@ constexpr std::string_view styles =
 constexpr unsigned line_height = 15;     // points: a line of Calibri 11, the sheet's default row
 constexpr std::uint64_t most_height = 409;  // points: the tallest row a spreadsheet takes
 constexpr std::size_t sheet_room = std::size_t{4} << 20;  // the sheet's parts around its rows, at the most
+constexpr std::size_t block_size = std::size_t{1} << 20;  // the rows' XML is kept in blocks of this size
 constexpr std::uint64_t most_archive = 0xFFFFFFFF;
 
 // The bytes a cell's text writes as they are: printable ASCII but what XML
@@ -289,13 +290,23 @@ bool xlsx_writer::row(std::span<const Text> cells, bool header) {
     lines = std::max(lines, w.shown);
     cut += w.cut;
   }
-  if (rows_xml.size() + cells_xml.size() + 64 > most_archive - sheet_room) {
+  std::string& start = row_start;
+  start.assign("<row r=\"").append(number);
+  if (lines > 1) start.append("\" ht=\"").append(std::to_string(std::min(lines * line_height, most_height)));
+  start.append("\">");
+  constexpr std::string_view end = "</row>\n";
+  const std::size_t size = start.size() + cells_xml.size() + end.size();
+  if (rows_size + size > most_archive - sheet_room) {
     --row_count;
     return fail(failure::too_large);
   }
-  rows_xml.append("<row r=\"").append(number);
-  if (lines > 1) rows_xml.append("\" ht=\"").append(std::to_string(std::min(lines * line_height, most_height)));
-  rows_xml.append("\">").append(cells_xml).append("</row>\n");
+  // A row goes whole into a block of its own size at least: the rows are
+  // never moved once written.
+  if (rows_xml.empty() || rows_xml.back().capacity() - rows_xml.back().size() < size) {
+    rows_xml.emplace_back().reserve(std::max(size, block_size));
+  }
+  rows_xml.back().append(start).append(cells_xml).append(end);
+  rows_size += size;
   cut_count += cut;
   return true;
 }
@@ -349,13 +360,14 @@ bool xlsx_writer::finish(byte_sink& out) {
   const std::string_view package[] = {declaration, package_relationships};
   const std::string_view book[] = {declaration, workbook_relationships};
   const std::string_view style_sheet[] = {declaration, styles};
-  const std::string_view sheet[] = {head, rows_xml, tail};
+  std::vector<std::string_view> sheet = {head};
+  sheet.insert(sheet.end(), rows_xml.begin(), rows_xml.end());
+  sheet.push_back(tail);
   const bool whole = zip.add("[Content_Types].xml", types) && zip.add("_rels/.rels", package) &&
                      zip.add("xl/workbook.xml", workbook) && zip.add("xl/_rels/workbook.xml.rels", book) &&
                      zip.add("xl/styles.xml", style_sheet) && zip.add("xl/worksheets/sheet1.xml", sheet) &&
                      zip.finish();
   rows_xml.clear();
-  rows_xml.shrink_to_fit();
   return whole ? true : fail(failure::too_large);
 }
 

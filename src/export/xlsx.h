@@ -23,7 +23,8 @@
 //
 // The rows are kept as the sheet's XML, row by row as they come (no tree of
 // the document is built), since the widths of the columns come before the
-// rows in the sheet; finish() then writes the workbook to its sink. The same
+// rows in the sheet; finish() then hands the workbook to its sink, the rows
+// in the blocks they were written in. The same
 // rows give the same bytes on every host: no date, no name of the run, a
 // fixed order of everything.
 #pragma once
@@ -83,10 +84,12 @@ private:
   }
 
   std::string sheet_name;             // as XML writes it
-  std::string rows_xml;               // the <row> elements, in order
+  std::vector<std::string> rows_xml;  // the <row> elements, in order, in blocks
+  std::uint64_t rows_size = 0;        // their bytes
   std::vector<unsigned> widths;       // the widest line of each column, in characters
   std::vector<std::string> letters;   // each column's letters, A to XFD
   std::string scratch;                // a row's cells, before the row is put around them
+  std::string row_start;              // and its start tag
   std::uint64_t row_count = 0, cut_count = 0;
   failure failed = failure::none;
   bool done = false;

@@ -15,15 +15,16 @@ namespace {
 constexpr std::uint32_t polynomial = 0xEDB88320;
 
 // tables[0] is the CRC of each byte value; tables[k] the CRC of that byte
-// followed by k zero bytes, so that eight bytes are taken in one step.
+// followed by k zero bytes, so that sixteen bytes are taken in one step.
+constexpr std::size_t step = 16;
 constexpr auto tables = [] {
-  std::array<std::array<std::uint32_t, 256>, 8> t{};
+  std::array<std::array<std::uint32_t, 256>, step> t{};
   for (std::uint32_t n = 0; n < 256; ++n) {
     std::uint32_t c = n;
     for (int k = 0; k < 8; ++k) c = (c & 1) ? polynomial ^ (c >> 1) : c >> 1;
     t[0][n] = c;
   }
-  for (std::size_t k = 1; k < 8; ++k)
+  for (std::size_t k = 1; k < step; ++k)
     for (std::size_t n = 0; n < 256; ++n) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
   return t;
 }();
@@ -70,11 +71,16 @@ std::uint32_t crc32_fast(std::uint32_t crc, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t n = bytes.size();
   crc = ~crc;
-  for (; n >= 8; p += 8, n -= 8) {
-    const std::uint32_t one = crc ^ le32(p), two = le32(p + 4);
-    crc = tables[7][one & 0xFF] ^ tables[6][(one >> 8) & 0xFF] ^ tables[5][(one >> 16) & 0xFF] ^
-          tables[4][one >> 24] ^ tables[3][two & 0xFF] ^ tables[2][(two >> 8) & 0xFF] ^
-          tables[1][(two >> 16) & 0xFF] ^ tables[0][two >> 24];
+  for (; n >= step; p += step, n -= step) {
+    // Each byte through the table of the bytes that follow it in the step.
+    std::uint32_t next = 0;
+    for (std::size_t w = 0; w < step / 4; ++w) {
+      const std::uint32_t word = le32(p + 4 * w) ^ (w == 0 ? crc : 0);
+      const std::size_t after = step - 4 * w - 1;
+      next ^= tables[after][word & 0xFF] ^ tables[after - 1][(word >> 8) & 0xFF] ^
+              tables[after - 2][(word >> 16) & 0xFF] ^ tables[after - 3][word >> 24];
+    }
+    crc = next;
   }
   for (; n > 0; ++p, --n) crc = tables[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
   return ~crc;

@@ -39,7 +39,7 @@ private:
 // The CRC-32 of ZIP (polynomial 0xEDB88320, bits reflected) of `bytes`,
 // continuing `crc`, the CRC of the bytes before them (0 for none).
 // crc32_plain takes one byte at a time through one table and is the
-// definition; crc32_fast takes eight at a time through eight tables, and the
+// definition; crc32_fast takes sixteen at a time through sixteen tables, and the
 // tests hold the two equal at every length and alignment.
 std::uint32_t crc32_plain(std::uint32_t crc, std::string_view bytes);
 std::uint32_t crc32_fast(std::uint32_t crc, std::string_view bytes);

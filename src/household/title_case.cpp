@@ -53,7 +53,7 @@ constexpr std::array<shifted, 13> shifts = {{
     {0x3A3, 0x3A3, 0x3C2 - 0x3A3},  // and Σ ς, the sigma that ends a word, for its upper case alone
 }};
 
-constexpr char32_t capital_sigma = 0x3A3, sigma = 0x3C3, final_sigma = 0x3C2;
+constexpr char32_t sigma = 0x3C3, final_sigma = 0x3C2;
 // A byte that is no UTF-8 is carried as this plus its value, past every
 // character, so that it comes out as it came in.
 constexpr char32_t stray_byte = 0x110000;
