@@ -27,160 +27,128 @@ constexpr length block_gap = points(7);         // between entries
 constexpr length title_gap = points(12);        // between the title and the columns
 constexpr length footer_baseline = points(30);  // above the paper's bottom edge
 
-struct set_line {  // a line of a block as it is set
-  font f;
-  length size;
-  length offset;  // from the column's left edge
-  std::string text;
-};
-
-// The lines of `text` broken for a column of `width`, the first at `first` from its left edge, the others at
-// `rest`.
-void add_wrapped(std::vector<set_line>& out, font f, length size, std::string_view text, length width, length first,
-                 length rest) {
-  bool first_line = true;
-  for (std::string& piece : wrap(f, text, size, width - first, width - rest)) {
-    out.push_back({f, size, first_line ? first : rest, std::move(piece)});
-    first_line = false;
-  }
-}
-
-length height_of(const std::vector<set_line>& lines) {
-  length h = 0;
-  for (const set_line& l : lines) h += line_pitch(l.size);
-  return h;
-}
-
-// The pages as they fill: a column at a time, a line at a time.
-class page_filler {
-public:
-  page_filler(const paper& sheet, std::string_view title) : sheet(sheet) {
-    column_width = (sheet.width - 2 * directory_margin - directory_gutter) / 2;
-    new_page();
-    // The title, centred, broken into lines where it is wider than the page.
-    const length width = sheet.width - 2 * directory_margin;
-    for (const std::string& line : wrap(font::bold, title, directory_title_size, width, width)) {
-      const length x = (sheet.width - text_length(font::bold, line, directory_title_size)) / 2;
-      pages.back().text(font::bold, directory_title_size, x, y - baseline_below_line_top(directory_title_size), line);
-      y -= line_pitch(directory_title_size);
-    }
-    if (!title.empty()) y -= title_gap;
-    column_top = y;
-  }
-
-  length room() const { return y - directory_margin; }
-  bool at_column_top() const { return y == column_top; }
-  // The height of a column on a page after the first, which the title does not shorten.
-  length full_column() const { return sheet.height - 2 * directory_margin; }
-
-  void next_column() {
-    if (column == 0) {
-      column = 1;
-    } else {
-      new_page();
-      column = 0;
-    }
-    y = column_top;
-  }
-
-  void put(const set_line& l) {
-    const length x = directory_margin + column * (column_width + directory_gutter) + l.offset;
-    pages.back().text(l.f, l.size, x, y - baseline_below_line_top(l.size), l.text);
-    y -= line_pitch(l.size);
-  }
-  void skip(length h) { y -= h; }
-
-  length width() const { return column_width; }
-  std::vector<page_content>& all() { return pages; }
-
-private:
-  void new_page() {
-    pages.emplace_back();
-    column_top = y = sheet.height - directory_margin;
-  }
-
-  const paper& sheet;
-  std::vector<page_content> pages;
-  length column_width;
-  int column = 0;
-  length column_top = 0;  // where a column of this page begins
-  length y = 0;           // the top of the next line
-};
+// The height of a column on a page after the first, which the title does not shorten.
+length full_column(const paper& p) { return p.height - 2 * directory_margin; }
 
 }  // namespace
 
-directory_writer::directory_writer(byte_sink& out, const paper& p) : out(out), sheet(p) {}
+directory_writer::directory_writer(byte_sink& out, const paper& p, std::string_view title)
+    : sheet(p), pdf(out), column_width((p.width - 2 * directory_margin - directory_gutter) / 2) {
+  new_page();
+  // The title, centred, broken into lines where it is wider than the page.
+  const std::string shown = to_winansi(title, result.unmapped);
+  const length width = sheet.width - 2 * directory_margin;
+  wrap(font::bold, shown, directory_title_size, width, width, pieces);
+  for (std::string_view line : pieces) {
+    const length x = (sheet.width - text_length(font::bold, line, directory_title_size)) / 2;
+    page.text(font::bold, directory_title_size, x, y - baseline_below_line_top(directory_title_size), line);
+    y -= line_pitch(directory_title_size);
+  }
+  if (!pieces.empty()) y -= title_gap;
+  column_top = y;
+}
+
+void directory_writer::new_page() {
+  if (page_number > 0) end_page();
+  ++page_number;
+  column_top = y = sheet.height - directory_margin;
+}
+
+void directory_writer::end_page() {
+  std::string number = "Page ";
+  append_integer(number, static_cast<std::int64_t>(page_number));
+  const length x = (sheet.width - text_length(font::regular, number, directory_footer_size)) / 2;
+  page.text(font::regular, directory_footer_size, x, footer_baseline, number);
+  pdf.add_page(sheet.width, sheet.height, page.bytes());
+  page.clear();
+}
+
+length directory_writer::room() const { return y - directory_margin; }
+
+void directory_writer::next_column() {
+  if (column == 0) {
+    column = 1;
+  } else {
+    new_page();
+    column = 0;
+  }
+  y = column_top;
+}
+
+void directory_writer::put(const set_line& l) {
+  const length x = directory_margin + column * (column_width + directory_gutter) + l.offset;
+  page.text(l.f, l.size, x, y - baseline_below_line_top(l.size), l.text);
+  y -= line_pitch(l.size);
+}
+
+// The lines of `s` broken for the column, the first at `first` from its left edge, the others at `rest`.
+void directory_writer::add_wrapped(std::vector<set_line>& to, font f, length size, std::string_view s, length first,
+                                   length rest) {
+  wrap(f, s, size, column_width - first, column_width - rest, pieces);
+  for (std::size_t i = 0; i < pieces.size(); ++i) to.push_back({f, size, i == 0 ? first : rest, pieces[i]});
+}
 
 void directory_writer::add(const directory_entry& e) {
-  entry stored;
-  std::uint64_t& unmapped = result.unmapped;
-  std::string heading = e.surname;
-  if (!e.surname.empty() && !e.names.empty()) heading += ", ";
-  heading += e.names;
-  stored.heading = to_winansi(heading, unmapped);
-  for (const auto* lines : {&e.postal_lines, &e.phones, &e.emails})
-    for (const std::string& line : *lines)
-      if (!line.empty()) stored.details.push_back(to_winansi(line, unmapped));
-  if (!e.children.empty()) {
-    std::string children = "Children: ";
-    for (std::size_t i = 0; i < e.children.size(); ++i) {
-      if (i > 0) children += ", ";
-      append_winansi(children, e.children[i], unmapped);
+  const std::size_t index = result.entries++;
+  // The entry's text, part after part: the heading, the lines under it, the children on one line.
+  text.clear();
+  ends.clear();
+  append_winansi(text, e.surname, result.unmapped);
+  if (!e.surname.empty() && !e.names.empty()) text += ", ";
+  append_winansi(text, e.names, result.unmapped);
+  ends.push_back(text.size());
+  for (const auto* part : {&e.postal_lines, &e.phones, &e.emails})
+    for (const std::string& line : *part) {
+      append_winansi(text, line, result.unmapped);
+      ends.push_back(text.size());
     }
-    stored.details.push_back(std::move(children));
+  if (!e.children.empty()) {
+    text += "Children: ";
+    for (std::size_t i = 0; i < e.children.size(); ++i) {
+      if (i > 0) text += ", ";
+      append_winansi(text, e.children[i], result.unmapped);
+    }
+    ends.push_back(text.size());
   }
-  entries.push_back(std::move(stored));
-  ++result.entries;
+  lines.clear();
+  const std::string_view all = text;
+  for (std::size_t k = 0, begin = 0; k < ends.size(); begin = ends[k++]) {
+    const std::string_view part = all.substr(begin, ends[k] - begin);
+    if (k == 0)
+      add_wrapped(lines, font::bold, directory_heading_size, part, 0, indent);
+    else
+      add_wrapped(lines, font::regular, directory_text_size, part, indent, wrapped_indent);
+  }
+  if (lines.empty()) return;
+
+  length height = 0;
+  for (const set_line& l : lines) height += line_pitch(l.size);
+  if (height <= full_column(sheet)) {
+    // A block that fits a column is never split: it goes to the next column with room for it (on the first page
+    // that may be two columns on, where the title shortens the columns).
+    while (height > room()) next_column();
+    for (const set_line& l : lines) put(l);
+  } else {
+    // Taller than a column: from the top of one, and on in the next ones under its heading again.
+    result.split.push_back(index);
+    if (y != column_top) next_column();
+    again.assign(all.substr(0, ends[0]));
+    again += again.empty() ? "(continued)" : " (continued)";
+    again_lines.clear();
+    add_wrapped(again_lines, font::bold, directory_heading_size, again, 0, indent);
+    for (const set_line& l : lines) {
+      if (line_pitch(l.size) > room()) {
+        next_column();
+        for (const set_line& h : again_lines) put(h);
+      }
+      put(l);
+    }
+  }
+  y -= block_gap;
 }
 
 directory_result directory_writer::finish(const document_info& info) {
-  std::uint64_t title_unmapped = 0;  // counted with the entries' characters
-  page_filler pages(sheet, to_winansi(info.title, title_unmapped));
-  result.unmapped += title_unmapped;
-  const length width = pages.width();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const entry& e = entries[i];
-    std::vector<set_line> lines;
-    add_wrapped(lines, font::bold, directory_heading_size, e.heading, width, 0, indent);
-    for (const std::string& d : e.details)
-      add_wrapped(lines, font::regular, directory_text_size, d, width, indent, wrapped_indent);
-    if (lines.empty()) continue;
-    const length height = height_of(lines);
-    if (height <= pages.full_column()) {
-      // A block that fits a column is never split: it goes to the next column with room for it (on the first
-      // page that may be two columns on, where the title shortens the columns).
-      while (height > pages.room()) pages.next_column();
-      for (const set_line& l : lines) pages.put(l);
-    } else {
-      // Taller than a column: from the top of one, and on in the next ones under its heading again.
-      result.split.push_back(i);
-      if (!pages.at_column_top()) pages.next_column();
-      std::vector<set_line> again;
-      add_wrapped(again, font::bold, directory_heading_size, e.heading + " (continued)", width, 0, indent);
-      for (const set_line& l : lines) {
-        if (line_pitch(l.size) > pages.room()) {
-          pages.next_column();
-          for (const set_line& h : again) pages.put(h);
-        }
-        pages.put(l);
-      }
-    }
-    pages.skip(block_gap);
-  }
-
-  // The page numbers, and the file.
-  pdf_writer pdf(out);
-  std::vector<page_content>& all = pages.all();
-  for (std::size_t n = 0; n < all.size(); ++n) {
-    std::string number = "Page ";
-    append_integer(number, static_cast<std::int64_t>(n + 1));
-    number += " of ";
-    append_integer(number, static_cast<std::int64_t>(all.size()));
-    const length x = (sheet.width - text_length(font::regular, number, directory_footer_size)) / 2;
-    all[n].text(font::regular, directory_footer_size, x, footer_baseline, number);
-    pdf.add_page(sheet.width, sheet.height, all[n].bytes());
-    all[n] = page_content();  // what is written need not be kept
-  }
+  end_page();
   result.too_large = !pdf.finish(info);
   result.pages = pdf.pages();
   return std::move(result);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "print/length.h"
+#include "print/metrics.h"
+#include "print/page_content.h"
 #include "print/pdf_writer.h"
 #include "print/sink.h"
 
@@ -46,29 +48,48 @@ struct directory_result {
   bool too_large = false;          // the file outgrew what a PDF file can address: it is no PDF file
 };
 
-// Sets the entries in the order they are added, down the left column and then the right one, page after page;
-// the title (document_info's) heads the first page and every page has its number at its foot. An entry is one
-// block: it starts a new column where it does not fit the rest of one, and is split only when it is taller than
-// a whole column (its heading repeated, "(continued)", at the top of each column it goes on in). Lines too wide
-// for the column are broken at blanks; nothing is cut.
+// Sets the entries as they are added, down the left column and then the right one, page after page, each page
+// written to `out` as soon as it is full, with its number at its foot; `title` heads the first page. An entry is
+// one block: it starts a new column where it does not fit the rest of one, and is split only when it is taller
+// than a whole column (its heading repeated, "(continued)", at the top of each column it goes on in). Lines too
+// wide for the column are broken at blanks; nothing is cut.
 class directory_writer {
 public:
-  directory_writer(byte_sink& out, const paper& p);
+  directory_writer(byte_sink& out, const paper& p, std::string_view title);
 
   void add(const directory_entry& e);
-  // Lays out the pages and writes the file, with `info` (its title printed on the first page).
+  // Writes the last page and completes the file with `info`.
   directory_result finish(const document_info& info);
 
 private:
-  struct entry {  // an entry's text in WinAnsiEncoding, its lines unbroken
-    std::string heading;
-    std::vector<std::string> details;
+  struct set_line {  // a line of a block as it is set: a part of `text` or `again`
+    font f;
+    length size;
+    length offset;  // from the column's left edge
+    std::string_view text;
   };
+  void add_wrapped(std::vector<set_line>& to, font f, length size, std::string_view s, length first, length rest);
+  length room() const;
+  void next_column();
+  void new_page();
+  void end_page();
+  void put(const set_line& l);
 
-  byte_sink& out;
   const paper& sheet;
-  std::vector<entry> entries;
+  pdf_writer pdf;
+  page_content page;
+  std::size_t page_number = 0;
+  length column_width;
+  int column = 0;
+  length column_top = 0;  // where a column of this page begins
+  length y = 0;           // the top of the next line
   directory_result result;
+  // The entry being set: its text in WinAnsiEncoding (heading, lines, children), its lines, and the heading its
+  // block repeats where it is split.
+  std::string text, again;
+  std::vector<std::size_t> ends;  // of the entry's parts in `text`
+  std::vector<set_line> lines, again_lines;
+  std::vector<std::string_view> pieces;
 };
 
 // The layout's measures, for the tests that hold the pages against them.

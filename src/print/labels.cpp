@@ -70,15 +70,22 @@ void label_writer::add(const label& l) {
   const std::size_t index = result.labels++;
   ++position;
 
-  std::vector<std::pair<font, std::string>> lines;
-  if (!l.name.empty()) lines.emplace_back(font::bold, to_winansi(l.name, result.unmapped));
-  for (const std::string& line : l.lines)
-    if (!line.empty()) lines.emplace_back(font::regular, to_winansi(line, result.unmapped));
+  // The lines in WinAnsiEncoding, one after another in `text`.
+  text.clear();
+  lines.clear();
+  auto take = [&](font f, const std::string& s) {
+    if (s.empty()) return;
+    const std::size_t begin = text.size();
+    append_winansi(text, s, result.unmapped);
+    lines.push_back({f, begin, text.size() - begin});
+  };
+  take(font::bold, l.name);
+  for (const std::string& line : l.lines) take(font::regular, line);
   if (lines.empty()) return;
 
   // The size at which all lines fit the height, in tenths of a point; the lines that do not fit at the smallest
   // are left off.
-  cut_label cut{index, l.household, false, false};
+  bool too_wide = false, too_many_lines = false;
   length size = label_size;
   const auto n = static_cast<length>(lines.size());
   if (n * line_pitch(size) > height) {
@@ -89,27 +96,28 @@ void label_writer::add(const label& l) {
       // country): the lines before it are left off.
       size = label_smallest_size;
       const auto keep = static_cast<std::size_t>(height / line_pitch(size));
-      if (keep >= 2) lines[keep - 1] = std::move(lines.back());
+      if (keep >= 2) lines[keep - 1] = lines.back();
       lines.resize(keep);
-      cut.too_many_lines = true;
+      too_many_lines = true;
     }
   }
   const length block = static_cast<length>(lines.size()) * line_pitch(size);
   const length first_line_top = top - (height - block) / 2;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    auto& [f, text] = lines[i];
+    const font f = lines[i].f;
+    std::string_view shown(text.data() + lines[i].begin, lines[i].size);
     // A line too wide is set smaller, down to the smallest size, and cut at its end where even that is too wide.
-    length line_size = fitting_size(f, text, size, width);
+    length line_size = fitting_size(f, shown, size, width);
     if (line_size < label_smallest_size) {
       line_size = label_smallest_size;
-      text.resize(fitting_prefix(f, text, line_size, width));
-      while (!text.empty() && text.back() == ' ') text.pop_back();
-      cut.too_wide = true;
+      shown = shown.substr(0, fitting_prefix(f, shown, line_size, width));
+      while (!shown.empty() && shown.back() == ' ') shown.remove_suffix(1);
+      too_wide = true;
     }
     const length baseline = first_line_top - static_cast<length>(i) * line_pitch(size) - baseline_below_line_top(size);
-    page.text(f, line_size, left, baseline, text);
+    page.text(f, line_size, left, baseline, shown);
   }
-  if (cut.too_wide || cut.too_many_lines) result.cut.push_back(std::move(cut));
+  if (too_wide || too_many_lines) result.cut.push_back({index, l.household, too_wide, too_many_lines});
 }
 
 labels_result label_writer::finish(const document_info& info) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "print/length.h"
+#include "print/metrics.h"
 #include "print/page_content.h"
 #include "print/pdf_writer.h"
 #include "print/sink.h"
@@ -85,6 +86,12 @@ private:
   pdf_writer pdf;
   page_content page;
   labels_result result;
+  struct line {  // a line of the label being set: a part of `text`
+    font f;
+    std::size_t begin, size;
+  };
+  std::string text;
+  std::vector<line> lines;
 };
 
 bool skip_fits(const label_sheet& sheet, std::int64_t skip);

@@ -11,24 +11,28 @@ void append_integer(std::string& out, std::int64_t n) {
   out.append(buf, r.ptr);
 }
 
-void append_points(std::string& out, length v) {
+char* put_points(char* at, length v) {
   // Thousandths of a point: v * 1000 / 12700 = v * 10 / 127, rounded half away from zero. The lengths of a page
   // are far below the 2^63 / 10 where the product would overflow.
   const bool negative = v < 0;
   const std::uint64_t a = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
   const std::uint64_t milli = (a * 10 + 63) / 127;
-  const std::uint64_t whole = milli / 1000;
-  std::uint64_t frac = milli % 1000;
-  if (negative && milli != 0) out += '-';
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, whole);
-  out.append(buf, r.ptr);
-  if (frac == 0) return;
-  char digits[4] = {'.', static_cast<char>('0' + frac / 100), static_cast<char>('0' + frac / 10 % 10),
-                    static_cast<char>('0' + frac % 10)};
-  int n = 4;
-  while (digits[n - 1] == '0') --n;
-  out.append(digits, static_cast<std::size_t>(n));
+  const std::uint64_t frac = milli % 1000;
+  if (negative && milli != 0) *at++ = '-';
+  at = std::to_chars(at, at + 20, milli / 1000).ptr;
+  if (frac == 0) return at;
+  *at++ = '.';
+  *at++ = static_cast<char>('0' + frac / 100);
+  if (frac % 100 == 0) return at;
+  *at++ = static_cast<char>('0' + frac / 10 % 10);
+  if (frac % 10 == 0) return at;
+  *at++ = static_cast<char>('0' + frac % 10);
+  return at;
+}
+
+void append_points(std::string& out, length v) {
+  char buf[max_points_chars];
+  out.append(buf, put_points(buf, v));
 }
 
 }  // namespace pewrol::print

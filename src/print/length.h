@@ -26,6 +26,10 @@ constexpr length hundredths_of_mm(std::int64_t n) { return n * mm / 100; }
 // digits are the same on every system and in every locale.
 void append_points(std::string& out, length v);
 
+// Writes `v` as append_points does at `at`, which has room for max_points_chars; returns the end.
+inline constexpr int max_points_chars = 26;  // a sign, 20 digits, a point and three decimals
+char* put_points(char* at, length v);
+
 // Appends the integer `n` in decimal.
 void append_integer(std::string& out, std::int64_t n);
 

@@ -52,6 +52,16 @@ int char_width(font f, unsigned char code) {
   return (f == font::bold ? bold : regular)[code - 0x20u];
 }
 
+int widest_char(font f) {
+  static constexpr auto widest = [](const std::array<std::uint16_t, 224>& w) {
+    int most = 0;
+    for (std::uint16_t v : w) most = v > most ? v : most;
+    return most;
+  };
+  static constexpr int regular_widest = widest(regular), bold_widest = widest(bold);
+  return f == font::bold ? bold_widest : regular_widest;
+}
+
 std::int64_t text_width(font f, std::string_view text) {
   const auto& w = f == font::bold ? bold : regular;
   std::int64_t sum = 0;

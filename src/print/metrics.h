@@ -23,6 +23,10 @@ int char_width(font f, unsigned char code);
 // The width of the WinAnsi text `text` in thousandths of an em (no kerning: the files show text without it).
 std::int64_t text_width(font f, std::string_view text);
 
+// The width of the widest character of the font, in thousandths of an em (1015, the '@' of Helvetica; 1000,
+// the em dash among others in Helvetica-Bold): no text of n characters is wider than n times it.
+int widest_char(font f);
+
 // The width of `text` set at `size`, rounded to the nearest unit.
 length text_length(font f, std::string_view text, length size);
 

@@ -1,22 +1,33 @@
 // print/ - the printed outputs: mailing labels and a printed directory, as PDF files of the program's own making.
 #include "print/page_content.h"
 
+#include <array>
+#include <cstring>
+
 namespace pewrol::print {
 
 void page_content::text(font f, length size, length x, length y, std::string_view text) {
-  ops += "BT";
+  // The operators before the string are made in a buffer of their own and appended at once.
+  char buf[16 + 3 * max_points_chars];
+  char* at = buf;
+  auto put = [&at](std::string_view s) {
+    std::memcpy(at, s.data(), s.size());
+    at += s.size();
+  };
+  put("BT");
   if (f != current_font || size != current_size) {
-    ops += f == font::bold ? " /F2 " : " /F1 ";
-    append_points(ops, size);
-    ops += " Tf";
+    put(f == font::bold ? " /F2 " : " /F1 ");
+    at = put_points(at, size);
+    put(" Tf");
     current_font = f;
     current_size = size;
   }
-  ops += ' ';
-  append_points(ops, x);
-  ops += ' ';
-  append_points(ops, y);
-  ops += " Td ";
+  *at++ = ' ';
+  at = put_points(at, x);
+  *at++ = ' ';
+  at = put_points(at, y);
+  put(" Td ");
+  ops.append(buf, at);
   append_pdf_string(ops, text);
   ops += " Tj ET\n";
 }
@@ -26,19 +37,34 @@ void page_content::clear() {
   current_size = 0;
 }
 
+namespace {
+
+// The bytes a literal string holds as they stand: printable ASCII but the parentheses and the backslash.
+constexpr std::array<bool, 256> stands = [] {
+  std::array<bool, 256> s{};
+  for (int b = 0x20; b < 0x7F; ++b) s[static_cast<std::size_t>(b)] = b != '(' && b != ')' && b != '\\';
+  return s;
+}();
+
+}  // namespace
+
 void append_pdf_string(std::string& out, std::string_view text) {
   out += '(';
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '(' || c == ')' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (b < 0x20 || b >= 0x7F) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t run = i;
+    while (run < text.size() && stands[static_cast<unsigned char>(text[run])]) ++run;
+    out.append(text.data() + i, run - i);
+    if (run == text.size()) break;
+    i = run + 1;
+    const auto b = static_cast<unsigned char>(text[run]);
+    if (b == '(' || b == ')' || b == '\\') {
+      const char escaped[2] = {'\\', static_cast<char>(b)};
+      out.append(escaped, 2);
+    } else {
       const char octal[4] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + (b >> 3 & 7)),
                              static_cast<char>('0' + (b & 7))};
       out.append(octal, 4);
-    } else {
-      out += c;
     }
   }
   out += ')';

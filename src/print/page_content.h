@@ -20,6 +20,7 @@ public:
   void text(font f, length size, length x, length y, std::string_view text);
 
   bool empty() const { return ops.empty(); }
+  void reserve(std::size_t bytes) { ops.reserve(bytes); }
   const std::string& bytes() const { return ops; }
   void clear();
 

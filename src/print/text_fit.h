@@ -23,10 +23,11 @@ length fitting_size(font f, std::string_view text, length size, length width);
 // How many bytes of `text`, from its start, are no wider than `width` at `size`.
 std::size_t fitting_prefix(font f, std::string_view text, length size, length width);
 
-// `text` broken into lines for a column: the first line no wider than `first`, the others no wider than `rest`.
-// Lines break at blanks, which end no line and begin none; a word wider than a line is broken where it must be.
-// Empty text gives no line.
-std::vector<std::string> wrap(font f, std::string_view text, length size, length first, length rest);
+// `text` broken into lines for a column, each a part of `text`, into `lines` (emptied first): the first line no
+// wider than `first`, the others no wider than `rest`. Lines break at blanks, which end no line and begin none
+// (those between two words of a line stay as they are); a word wider than a line is broken where it must be.
+// Text of blanks alone gives no line.
+void wrap(font f, std::string_view text, length size, length first, length rest, std::vector<std::string_view>& lines);
 
 // Lines of text are set 1.2 times their size apart, and the glyphs' height (ascender and descender) is centred
 // in each line's share of that: the distance from one line's top to the next, and from a line's top to its

@@ -29,7 +29,14 @@ int code_of(char32_t c) {
 }  // namespace
 
 void append_winansi(std::string& out, std::string_view utf8, std::uint64_t& unmapped) {
-  for (std::size_t i = 0; i < utf8.size();) {
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    // Printable ASCII, most of any text, is its own WinAnsi: a run of it at a time.
+    std::size_t run = i;
+    while (run < utf8.size() && utf8[run] >= 0x20 && utf8[run] < 0x7F) ++run;
+    out.append(utf8.data() + i, run - i);
+    if (run == utf8.size()) break;
+    i = run;
     const char32_t c = next_char(utf8, i);
     if (c == '\t' || c == '\n' || c == '\r') {
       out += ' ';

@@ -23,7 +23,7 @@ struct written {
 written directory_of(const paper& p, const std::string& title, const std::vector<directory_entry>& entries) {
   std::string bytes;
   string_sink sink(bytes);
-  directory_writer w(sink, p);
+  directory_writer w(sink, p, title);
   for (const directory_entry& e : entries) w.add(e);
   written out;
   out.result = w.finish({"pewrol test", title, std::nullopt});
@@ -97,7 +97,7 @@ TEST(directory_writer, title_on_the_first_page_and_every_page_numbered_at_its_fo
       EXPECT_NEAR(pt(p->width), w.pages[n].width, 0.0005);
       EXPECT_NEAR(pt(p->height), w.pages[n].height, 0.0005);
       const auto& foot = w.pages[n].texts.back();
-      EXPECT_EQ("Page " + std::to_string(n + 1) + " of " + std::to_string(w.pages.size()), foot.text);
+      EXPECT_EQ("Page " + std::to_string(n + 1), foot.text);
       EXPECT_LT(foot.y, pt(directory_margin));
       EXPECT_NEAR(pt(p->width) / 2, foot.x + pt(text_length(font::regular, foot.text, directory_footer_size)) / 2,
                   0.001);
@@ -108,7 +108,7 @@ TEST(directory_writer, title_on_the_first_page_and_every_page_numbered_at_its_fo
   const written empty = directory_of(letter, "", {});
   ASSERT_EQ(1u, empty.pages.size());
   ASSERT_EQ(1u, empty.pages[0].texts.size());
-  EXPECT_EQ("Page 1 of 1", empty.pages[0].texts[0].text);
+  EXPECT_EQ("Page 1", empty.pages[0].texts[0].text);
 }
 
 // An entry of a heading and `phones` lines: 12 pt and 10.8 pt a line.

@@ -10,7 +10,7 @@ place on the sheet (the labels skipped and those after the last empty), whole un
 label, and then cut only at its ends; the count of characters printed as '?'.
 Directory: every word inside the margins and one of the two columns; the words of the entries, read down each
 column, then across, page after page, exactly the entries' text in their order; an entry in one column unless
-the file says it split it; the title first; "Page N of M" at the foot of every page.
+the file says it split it; the title first; "Page N" at the foot of every page.
 Exit status 0 when the file is right; 1, with what is wrong, when it is not.
 """
 import json
@@ -164,7 +164,7 @@ def check_directory(item, pages):
         if abs(pw - width) > TOLERANCE or abs(ph - height) > TOLERANCE:
             fail(f"page {number + 1} is {pw} x {ph}, not {width} x {height}")
         foot = [w for w in words if w[2] >= height - margin]
-        want = f"Page {number + 1} of {len(pages)}"
+        want = f"Page {number + 1}"
         if lines_of(foot) != [want]:
             fail(f"page {number + 1}: at its foot {lines_of(foot)}, not {want!r}")
         by_column = [[], []]

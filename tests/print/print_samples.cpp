@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
   for (const auto& f : directory_files) {
     std::string bytes;
     string_sink sink(bytes);
-    directory_writer w(sink, f.p);
+    directory_writer w(sink, f.p, title);
     for (const directory_entry& e : entries) w.add(e);
     const directory_result r = w.finish({"pewrol test", title, 1'700'000'000});
     ok = write_file(dir + "/" + f.file, bytes) && ok;

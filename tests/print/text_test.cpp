@@ -89,6 +89,8 @@ TEST(metrics, widths_are_adobes_published_ones) {
   EXPECT_EQ(944 + 556 + 222 + 278 + 556 + 333, text_width(font::regular, "Walter"));
   EXPECT_EQ(text_length(font::regular, "Walter", point * 10), point * 28'890 / 1000);
   EXPECT_EQ("Helvetica-Bold", font_name(font::bold));
+  EXPECT_EQ(1015, widest_char(font::regular));
+  EXPECT_EQ(1000, widest_char(font::bold));
 }
 
 TEST(text_fit, the_size_that_fits_a_width) {
@@ -112,7 +114,7 @@ TEST(text_fit, the_part_that_fits) {
 
 TEST(text_fit, lines_break_at_blanks_and_a_long_word_where_it_must) {
   // At 10 pt in Helvetica "Ann Lee" is 37.25 pt, "Ann" 17.79 pt, "Lee" 16.68 pt, a blank 2.78 pt.
-  using lines = std::vector<std::string>;
+  using lines = std::vector<std::string_view>;
   const struct {
     std::string text;
     length first, rest;
@@ -122,7 +124,8 @@ TEST(text_fit, lines_break_at_blanks_and_a_long_word_where_it_must) {
       {"Ann Lee", points(40), points(40), {"Ann Lee"}, "one line"},
       {"Ann Lee", point * 3725 / 100, points(40), {"Ann Lee"}, "exactly the width"},
       {"Ann Lee", points(37), points(40), {"Ann", "Lee"}, "a quarter point too wide"},
-      {"  Ann   Lee  ", points(40), points(40), {"Ann Lee"}, "blanks at the ends and between words"},
+      {"  Ann Lee  ", points(40), points(40), {"Ann Lee"}, "blanks at the ends"},
+      {"Ann  Lee", point * 3725 / 100, points(40), {"Ann", "Lee"}, "the blanks between words as they stand"},
       {"Ann Lee Ann Lee", points(40), points(20), {"Ann Lee", "Ann", "Lee"}, "the later lines narrower"},
       {"AnnLeeAnn", points(20), points(20), {"Ann", "Lee", "Ann"}, "a word wider than a line"},
       {"x AnnLee", points(20), points(20), {"x", "Ann", "Lee"}, "a long word after a short one"},
@@ -132,7 +135,11 @@ TEST(text_fit, lines_break_at_blanks_and_a_long_word_where_it_must) {
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
-    EXPECT_EQ(t.want, wrap(font::regular, t.text, points(10), t.first, t.rest));
+    lines got = {"left from before"};
+    wrap(font::regular, t.text, points(10), t.first, t.rest, got);
+    EXPECT_EQ(t.want, got);
+    for (std::string_view line : got)  // parts of the text, not copies
+      EXPECT_TRUE(line.data() >= t.text.data() && line.data() + line.size() <= t.text.data() + t.text.size());
   }
 }
 
