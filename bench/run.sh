@@ -20,6 +20,10 @@
 #     its median, least and greatest are shown;
 #   - each export (--format csv, people-csv, vcard, json) against the card
 #     file run of the same directory, in the same alternating pairs;
+#   - the printed outputs' writers (bench/print: labels on the 5160 sheet, the
+#     directory on US Letter) for 65,535 households made in memory, against the
+#     card file run of the directory file of as many; "none" only makes the
+#     households, the part of the time that is not the writers';
 #   - instructions per input byte, counted by valgrind's callgrind (when
 #     valgrind is installed): the figure that does not depend on the machine;
 #   - the peak memory on input without line ends: a file of one 512 MiB
@@ -48,7 +52,7 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 cleanup() {
   if [ -n "$shm" ]; then rm -rf -- "$shm"; fi
-  rm -f -- "$dir"/*.crd "$dir"/*.crd.new "$dir"/export.*
+  rm -f -- "$dir"/*.crd "$dir"/*.crd.new "$dir"/export.* "$dir"/labels.pdf "$dir"/directory.pdf
 }
 trap cleanup EXIT
 
@@ -69,6 +73,7 @@ cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build/default/CMakeCache.txt)
 cxx=${cxx:-${CXX:-c++}}
 quiet "$cxx" -std=c++20 -O2 bench/gendir.cpp -o "$dir/gendir"
 quiet "$cxx" -std=c++20 -O2 bench/measure.cpp -o "$dir/measure"
+quiet "$cxx" -std=c++20 -O2 -Isrc bench/print.cpp src/print/*.cpp -o "$dir/print"
 
 echo "Writing the directory files..."
 for n in "${sizes[@]}"; do quiet "$dir/gendir" "$n" "$dir/dir-$n.txt"; done
@@ -114,6 +119,18 @@ pair_export() {
   done | ratios
 }
 
+# Paired, alternating runs of A, the print writers' benchmark making WHAT
+# (none, labels or directory) for as many households as the big directory
+# has, and of B, pewrol writing the card file CRD from that directory.
+pair_print() {
+  local what=$1 crd=$2 i
+  quiet "$dir/print" "$big_n" "${shm:-$dir}" "$what"
+  quiet build/default/pewrol "$big" "$crd"
+  for ((i = 0; i < reps; i++)); do
+    echo "$(once "$dir/print" "$big_n" "${shm:-$dir}" "$what") $(once build/default/pewrol "$big" "$crd")"
+  done | ratios
+}
+
 # The I/O floor: a copy of the directory file put in place by a rename, with
 # or without an fsync of the copy first.
 copy_mv='cat "$0" > "$1.new" && mv "$1.new" "$1"'
@@ -132,6 +149,11 @@ done
 exports=()
 for format in csv people-csv vcard json; do
   exports+=("$format|$(pair_export "$format" "${shm:-$dir}/export.$format" "${shm:-$dir}/pair.crd")")
+done
+
+prints=()
+for what in none labels directory; do
+  prints+=("$what|$(pair_print "$what" "${shm:-$dir}/pair.crd")")
 done
 
 ipb=
@@ -192,6 +214,15 @@ echo
 echo "  exports against the card file run, both on $shm_label, pair by pair:"
 printf '  %-42s %8s %15s %10s %10s\n' "--format" "ratio" "(least-most)" "export" "card file"
 for r in "${exports[@]}"; do
+  IFS='|' read -r label vals <<<"$r"
+  read -r m lo hi a b <<<"$vals"
+  printf '  %-42s %7.2fx %6.2f-%-7.2f %7.1f ms %7.1f ms\n' "$label" "$m" "$lo" "$hi" \
+    "$(awk -v t="$a" 'BEGIN { print t * 1000 }')" "$(awk -v t="$b" 'BEGIN { print t * 1000 }')"
+done
+echo
+echo "  the print writers on $big_n households made in memory, against the card file run, both on $shm_label:"
+printf '  %-42s %8s %15s %10s %10s\n' "bench/print" "ratio" "(least-most)" "print" "card file"
+for r in "${prints[@]}"; do
   IFS='|' read -r label vals <<<"$r"
   read -r m lo hi a b <<<"$vals"
   printf '  %-42s %7.2fx %6.2f-%-7.2f %7.1f ms %7.1f ms\n' "$label" "$m" "$lo" "$hi" \

@@ -14,8 +14,12 @@ const paper letter = {"letter", inch * 17 / 2, inch * 11};
 const paper a4 = {"a4", mm * 210, mm * 297};
 
 const paper* find_paper(std::string_view name) {
-  if (name == "letter" || name == "Letter") return &letter;
-  if (name == "a4" || name == "A4") return &a4;
+  for (const paper* p : {&letter, &a4}) {
+    bool same = name.size() == p->name.size();
+    for (std::size_t i = 0; same && i < name.size(); ++i)
+      same = (name[i] >= 'A' && name[i] <= 'Z' ? name[i] - 'A' + 'a' : name[i]) == p->name[i];
+    if (same) return p;
+  }
   return nullptr;
 }
 

@@ -26,7 +26,7 @@ struct paper {
 extern const paper letter;  // US Letter, 8-1/2 x 11 inches
 extern const paper a4;      // A4, 210 x 297 mm
 
-// The paper called `name`, "letter" or "a4" in either case; null for any other.
+// The paper called `name`, "letter" or "a4", in capitals or small letters; null for any other.
 const paper* find_paper(std::string_view name);
 
 // One entry of the directory, in UTF-8: the surname and the first names head the entry in bold, and the lines

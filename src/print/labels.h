@@ -34,8 +34,8 @@ extern const label_sheet sheet_5160;
 // A4, 3 x 7 labels of 63.5 x 38.1 mm: the L7160 sheet.
 extern const label_sheet sheet_l7160;
 
-// The sheet called `name`: "5160" or a name of the same sheet ("8160", "5260", "18160"), or "L7160" (either
-// case); null for any other.
+// The sheet called `name`: "5160" or a name of the same sheet ("8160", "5260", "18160"), or "L7160" (also
+// "l7160"); null for any other.
 const label_sheet* find_label_sheet(std::string_view name);
 
 // One label: the name line, then the postal lines, in UTF-8; `household` names it in the notes.

@@ -2,14 +2,32 @@
 #include "print/page_content.h"
 
 #include <array>
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace pewrol::print {
 
+namespace {
+
+// The bytes a literal string holds as they stand: printable ASCII but the parentheses and the backslash.
+constexpr std::array<bool, 256> stands = [] {
+  std::array<bool, 256> s{};
+  for (int b = 0x20; b < 0x7F; ++b) s[static_cast<std::size_t>(b)] = b != '(' && b != ')' && b != '\\';
+  return s;
+}();
+
+// The most the operators around a string take: "BT /F2 " size " Tf " x " " y " Td " and " Tj ET\n".
+constexpr std::size_t most_around = 32 + 3 * max_points_chars;
+
+}  // namespace
+
 void page_content::text(font f, length size, length x, length y, std::string_view text) {
-  // The operators before the string are made in a buffer of their own and appended at once.
-  char buf[16 + 3 * max_points_chars];
-  char* at = buf;
+  // Room for the most this call writes, then the writing through a pointer, bounded by that room.
+  const std::size_t most = most_around + 2 + 4 * text.size();
+  if (ops.size() - used < most) ops.resize(std::max(2 * ops.size(), used + most));
+  char* const begin = ops.data() + used;
+  char* at = begin;
   auto put = [&at](std::string_view s) {
     std::memcpy(at, s.data(), s.size());
     at += s.size();
@@ -27,47 +45,40 @@ void page_content::text(font f, length size, length x, length y, std::string_vie
   *at++ = ' ';
   at = put_points(at, y);
   put(" Td ");
-  ops.append(buf, at);
-  append_pdf_string(ops, text);
-  ops += " Tj ET\n";
+  at = put_pdf_string(at, text);
+  put(" Tj ET\n");
+  used += static_cast<std::size_t>(at - begin);
 }
 
 void page_content::clear() {
-  ops.clear();
+  used = 0;
   current_size = 0;
 }
 
-namespace {
-
-// The bytes a literal string holds as they stand: printable ASCII but the parentheses and the backslash.
-constexpr std::array<bool, 256> stands = [] {
-  std::array<bool, 256> s{};
-  for (int b = 0x20; b < 0x7F; ++b) s[static_cast<std::size_t>(b)] = b != '(' && b != ')' && b != '\\';
-  return s;
-}();
-
-}  // namespace
-
-void append_pdf_string(std::string& out, std::string_view text) {
-  out += '(';
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t run = i;
-    while (run < text.size() && stands[static_cast<unsigned char>(text[run])]) ++run;
-    out.append(text.data() + i, run - i);
-    if (run == text.size()) break;
-    i = run + 1;
-    const auto b = static_cast<unsigned char>(text[run]);
-    if (b == '(' || b == ')' || b == '\\') {
-      const char escaped[2] = {'\\', static_cast<char>(b)};
-      out.append(escaped, 2);
+char* put_pdf_string(char* at, std::string_view text) {
+  *at++ = '(';
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (stands[b]) {
+      *at++ = c;
+    } else if (b == '(' || b == ')' || b == '\\') {
+      *at++ = '\\';
+      *at++ = c;
     } else {
-      const char octal[4] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + (b >> 3 & 7)),
-                             static_cast<char>('0' + (b & 7))};
-      out.append(octal, 4);
+      *at++ = '\\';
+      *at++ = static_cast<char>('0' + (b >> 6));
+      *at++ = static_cast<char>('0' + (b >> 3 & 7));
+      *at++ = static_cast<char>('0' + (b & 7));
     }
   }
-  out += ')';
+  *at++ = ')';
+  return at;
+}
+
+void append_pdf_string(std::string& out, std::string_view text) {
+  const std::size_t before = out.size();
+  out.resize(before + 2 + 4 * text.size());
+  out.resize(static_cast<std::size_t>(put_pdf_string(out.data() + before, text) - out.data()));
 }
 
 }  // namespace pewrol::print

@@ -19,13 +19,15 @@ public:
   // Shows the WinAnsi text `text` in `f` at `size`, its baseline starting at (x, y).
   void text(font f, length size, length x, length y, std::string_view text);
 
-  bool empty() const { return ops.empty(); }
-  void reserve(std::size_t bytes) { ops.reserve(bytes); }
-  const std::string& bytes() const { return ops; }
+  bool empty() const { return used == 0; }
+  std::string_view bytes() const { return {ops.data(), used}; }
   void clear();
 
 private:
+  // The operators are written through a pointer into `ops`, which is first made long enough for the most a call
+  // can write; `used` is how much of it holds the stream.
   std::string ops;
+  std::size_t used = 0;
   // The font and size last set: a text state lasts from one text object to the next, so it is set again only
   // when it changes.
   font current_font = font::regular;
@@ -35,5 +37,8 @@ private:
 // Appends `text` as a PDF literal string, parentheses included: '(', ')' and '\' escaped, and every byte outside
 // printable ASCII as a three-digit octal escape, so the content stream is plain ASCII whatever the text.
 void append_pdf_string(std::string& out, std::string_view text);
+
+// Writes `text` as append_pdf_string does at `at`, which has room for 2 + 4 * text.size() bytes; returns the end.
+char* put_pdf_string(char* at, std::string_view text);
 
 }  // namespace pewrol::print

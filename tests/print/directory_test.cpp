@@ -48,8 +48,11 @@ TEST(paper, by_name) {
   EXPECT_EQ(&letter, find_paper("Letter"));
   EXPECT_EQ(&a4, find_paper("a4"));
   EXPECT_EQ(&a4, find_paper("A4"));
+  EXPECT_EQ(&letter, find_paper("LETTER"));
   EXPECT_EQ(nullptr, find_paper("legal"));
   EXPECT_EQ(nullptr, find_paper(""));
+  EXPECT_EQ(nullptr, find_paper("a4 "));
+  EXPECT_EQ(nullptr, find_paper("a5"));
 }
 
 TEST(directory_writer, an_entry_is_its_heading_in_bold_then_its_lines_in_order) {
