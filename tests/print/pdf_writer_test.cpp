@@ -65,6 +65,29 @@ TEST(pdf_string, escapes_what_a_literal_string_cannot_hold_as_it_stands) {
   }
 }
 
+TEST(page_content, lines_of_any_length_written_whole_and_the_font_set_only_when_it_changes) {
+  // Lines that grow the buffer, each byte escaped at four bytes (the most a byte takes).
+  const struct {
+    font f;
+    std::size_t bytes;
+    const char* sets;  // the font operator written before the line, if any
+  } lines[] = {{font::regular, 0, " /F1 10 Tf"}, {font::bold, 1, " /F2 10 Tf"},   {font::bold, 30, ""},
+               {font::regular, 5000, " /F1 10 Tf"}, {font::regular, 3, ""}, {font::bold, 20000, " /F2 10 Tf"}};
+  page_content page;
+  std::string want;
+  for (const auto& l : lines) {
+    page.text(l.f, points(10), points(72), points(700), std::string(l.bytes, '\xE9'));
+    std::string escaped;
+    for (std::size_t i = 0; i < l.bytes; ++i) escaped += "\\351";
+    want += std::string("BT") + l.sets + " 72 700 Td (" + escaped + ") Tj ET\n";
+  }
+  EXPECT_EQ(want, page.bytes());
+  page.clear();
+  EXPECT_TRUE(page.empty());
+  page.text(font::regular, points(9), 0, 0, "a");
+  EXPECT_EQ("BT /F1 9 Tf 0 0 Td (a) Tj ET\n", page.bytes()) << "a new page sets its font again";
+}
+
 TEST(pdf_string, document_information_text_in_utf16_where_it_is_not_ascii) {
   const struct {
     std::string text, want;
