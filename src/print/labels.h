@@ -62,12 +62,15 @@ struct labels_result {
   bool too_large = false;      // the file outgrew what a PDF file can address: it is no PDF file
 };
 
+// Whether `skip` labels can be left empty on the first sheet: 0 up to one less than the sheet holds.
+bool skip_fits(const label_sheet& sheet, std::int64_t skip);
+
 // Lays the labels on the sheet in the order they are added, across each row and then down the sheet, sheet after
 // sheet, each sheet a page, written to `out` as it fills. The text of a label stays inside the label and a
 // margin: the name line in bold, then the postal lines, the block centred from top to bottom. A line too wide at
 // the label's size is set smaller, down to 7 points, and so is the whole label when its lines are too many for
 // its height; what fits at no size from 7 points on is cut (a line's end, or the lines before the last one), and
-// the label named in the result.
+// the label named in the result. A label without text leaves its place empty.
 class label_writer {
 public:
   // `skip` labels of the first sheet are left empty (a sheet already partly used): 0 up to one less than the
@@ -93,8 +96,6 @@ private:
   std::string text;
   std::vector<line> lines;
 };
-
-bool skip_fits(const label_sheet& sheet, std::int64_t skip);
 
 // The layout's measures, for the tests that hold the pages against them.
 inline constexpr length label_margin_across = points(9);    // 1/8 inch inside the label's left and right edges
