@@ -63,7 +63,7 @@ void directory_writer::end_page() {
   append_integer(number, static_cast<std::int64_t>(page_number));
   const length x = (sheet.width - text_length(font::regular, number, directory_footer_size)) / 2;
   page.text(font::regular, directory_footer_size, x, footer_baseline, number);
-  pdf.add_page(sheet.width, sheet.height, page.bytes());
+  pdf.add_page(sheet.width, sheet.height, page.stream());
   page.clear();
 }
 

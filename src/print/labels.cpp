@@ -56,7 +56,7 @@ label_writer::label_writer(byte_sink& out, const label_sheet& sheet, int skip)
     : sheet(sheet), position(checked_skip(sheet, skip)), pdf(out) {}
 
 void label_writer::end_sheet() {
-  pdf.add_page(sheet.page_width, sheet.page_height, page.bytes());
+  pdf.add_page(sheet.page_width, sheet.page_height, page.stream());
   page.clear();
   position = 0;
 }

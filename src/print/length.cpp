@@ -11,15 +11,19 @@ void append_integer(std::string& out, std::int64_t n) {
   out.append(buf, r.ptr);
 }
 
-char* put_points(char* at, length v) {
-  // Thousandths of a point: v * 1000 / 12700 = v * 10 / 127, rounded half away from zero. The lengths of a page
-  // are far below the 2^63 / 10 where the product would overflow.
-  const bool negative = v < 0;
-  const std::uint64_t a = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  const std::uint64_t milli = (a * 10 + 63) / 127;
-  const std::uint64_t frac = milli % 1000;
-  if (negative && milli != 0) *at++ = '-';
-  at = std::to_chars(at, at + 20, milli / 1000).ptr;
+std::int64_t thousandths(length v) {
+  // v * 1000 / 12700 = v * 10 / 127, rounded half away from zero. The lengths of a page are far below the
+  // 2^63 / 10 where the product would overflow.
+  const std::int64_t a = v < 0 ? -v : v;
+  const std::int64_t milli = (a * 10 + 63) / 127;
+  return v < 0 ? -milli : milli;
+}
+
+char* put_thousandths(char* at, std::int64_t milli) {
+  if (milli < 0) *at++ = '-', milli = -milli;
+  const auto m = static_cast<std::uint64_t>(milli);
+  const std::uint64_t frac = m % 1000;
+  at = std::to_chars(at, at + 20, m / 1000).ptr;
   if (frac == 0) return at;
   *at++ = '.';
   *at++ = static_cast<char>('0' + frac / 100);
@@ -29,6 +33,8 @@ char* put_points(char* at, length v) {
   *at++ = static_cast<char>('0' + frac % 10);
   return at;
 }
+
+char* put_points(char* at, length v) { return put_thousandths(at, thousandths(v)); }
 
 void append_points(std::string& out, length v) {
   char buf[max_points_chars];

@@ -30,6 +30,11 @@ void append_points(std::string& out, length v);
 inline constexpr int max_points_chars = 26;  // a sign, 20 digits, a point and three decimals
 char* put_points(char* at, length v);
 
+// `v` in whole thousandths of a point, rounded as append_points rounds; and a number of thousandths written as
+// append_points writes the length they stand for.
+std::int64_t thousandths(length v);
+char* put_thousandths(char* at, std::int64_t milli);
+
 // Appends the integer `n` in decimal.
 void append_integer(std::string& out, std::int64_t n);
 

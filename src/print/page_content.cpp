@@ -1,7 +1,6 @@
 // print/ - the printed outputs: mailing labels and a printed directory, as PDF files of the program's own making.
 #include "print/page_content.h"
 
-#include <array>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -17,7 +16,8 @@ constexpr std::array<bool, 256> stands = [] {
   return s;
 }();
 
-// The most the operators around a string take: "BT /F2 " size " Tf " x " " y " Td " and " Tj ET\n".
+// The most the operators around a string take: "BT", a line end, "/F2 ", the size, " Tf ", the step across,
+// a blank, the step down, " Td " and " Tj" with a line end: 20 bytes and three numbers.
 constexpr std::size_t most_around = 32 + 3 * max_points_chars;
 
 }  // namespace
@@ -32,27 +32,45 @@ void page_content::text(font f, length size, length x, length y, std::string_vie
     std::memcpy(at, s.data(), s.size());
     at += s.size();
   };
-  put("BT");
+  if (!in_text) {
+    put("BT\n");
+    in_text = true;
+    line_x = line_y = 0;
+  }
   if (f != current_font || size != current_size) {
-    put(f == font::bold ? " /F2 " : " /F1 ");
+    put(f == font::bold ? "/F2 " : "/F1 ");
     at = put_points(at, size);
-    put(" Tf");
+    put(" Tf ");
     current_font = f;
     current_size = size;
   }
+  // The line's start from the last one's, in the thousandths of a point the file holds: the sum of the steps
+  // is the place exactly, whatever the number of lines before it.
+  const std::int64_t mx = thousandths(x), my = thousandths(y);
+  at = put_thousandths(at, mx - line_x);
   *at++ = ' ';
-  at = put_points(at, x);
-  *at++ = ' ';
-  at = put_points(at, y);
+  at = put_thousandths(at, my - line_y);
+  line_x = mx, line_y = my;
   put(" Td ");
   at = put_pdf_string(at, text);
-  put(" Tj ET\n");
+  put(" Tj\n");
   used += static_cast<std::size_t>(at - begin);
+}
+
+std::string_view page_content::stream() {
+  if (in_text) {
+    if (ops.size() - used < 3) ops.resize(used + 3);
+    std::memcpy(ops.data() + used, "ET\n", 3);
+    used += 3;
+    in_text = false;
+  }
+  return {ops.data(), used};
 }
 
 void page_content::clear() {
   used = 0;
   current_size = 0;
+  in_text = false;
 }
 
 char* put_pdf_string(char* at, std::string_view text) {

@@ -13,14 +13,17 @@ namespace pewrol::print {
 
 // The content stream of a page. Coordinates are measured from the page's lower left corner, y upwards, as in
 // the PDF file. Text is shown as text (a reader can search and copy it), in the fonts the page's resources
-// name /F1 (Helvetica) and /F2 (Helvetica-Bold).
+// name /F1 (Helvetica) and /F2 (Helvetica-Bold), all of a page's lines in one text object, each placed by its
+// step from the start of the line before (Td). The steps are taken between places already rounded to the
+// thousandths of a point the file holds, so their sum is each place exactly, however many lines come before.
 class page_content {
 public:
   // Shows the WinAnsi text `text` in `f` at `size`, its baseline starting at (x, y).
   void text(font f, length size, length x, length y, std::string_view text);
 
   bool empty() const { return used == 0; }
-  std::string_view bytes() const { return {ops.data(), used}; }
+  // The stream, its text object closed.
+  std::string_view stream();
   void clear();
 
 private:
@@ -28,10 +31,11 @@ private:
   // can write; `used` is how much of it holds the stream.
   std::string ops;
   std::size_t used = 0;
-  // The font and size last set: a text state lasts from one text object to the next, so it is set again only
-  // when it changes.
+  // The font and size last set, set again only when they change.
   font current_font = font::regular;
   length current_size = 0;
+  bool in_text = false;                 // a text object is open
+  std::int64_t line_x = 0, line_y = 0;  // where its last line began, in thousandths of a point
 };
 
 // Appends `text` as a PDF literal string, parentheses included: '(', ')' and '\' escaped, and every byte outside

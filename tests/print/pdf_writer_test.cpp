@@ -65,27 +65,39 @@ TEST(pdf_string, escapes_what_a_literal_string_cannot_hold_as_it_stands) {
   }
 }
 
-TEST(page_content, lines_of_any_length_written_whole_and_the_font_set_only_when_it_changes) {
-  // Lines that grow the buffer, each byte escaped at four bytes (the most a byte takes).
+TEST(page_content, each_line_placed_by_its_step_from_the_last_and_the_font_set_only_when_it_changes) {
+  // Lines that grow the buffer, the longest with each byte escaped at four bytes (the most a byte takes), and
+  // steps that no sum of rounded steps would hit: each is the rounded place less the rounded place before.
   const struct {
     font f;
     std::size_t bytes;
-    const char* sets;  // the font operator written before the line, if any
-  } lines[] = {{font::regular, 0, " /F1 10 Tf"}, {font::bold, 1, " /F2 10 Tf"},   {font::bold, 30, ""},
-               {font::regular, 5000, " /F1 10 Tf"}, {font::regular, 3, ""}, {font::bold, 20000, " /F2 10 Tf"}};
+    length x, y;
+    const char* ops;  // what goes before the string
+  } lines[] = {
+      {font::regular, 0, points(72), points(700), "/F1 10 Tf 72 700 Td "},
+      {font::bold, 1, points(72), points(700) - tenths_of_point(108), "/F2 10 Tf 0 -10.8 Td "},
+      {font::bold, 30, hundredths_of_mm(725), hundredths_of_mm(1515), "-51.449 -646.255 Td "},  // 20.551, 42.945
+      {font::regular, 5000, hundredths_of_mm(725) + hundredths_of_mm(6604), hundredths_of_mm(1515) * 2,
+       "/F1 10 Tf 187.2 42.945 Td "},  // 207.751, 85.89
+      {font::regular, 3, 0, 0, "-207.751 -85.89 Td "},
+      {font::bold, 20000, 1, 1, "/F2 10 Tf 0 0 Td "},  // 1/12,700 point rounds to 0
+  };
   page_content page;
-  std::string want;
+  std::string want = "BT\n";
   for (const auto& l : lines) {
-    page.text(l.f, points(10), points(72), points(700), std::string(l.bytes, '\xE9'));
+    page.text(l.f, points(10), l.x, l.y, std::string(l.bytes, '\xE9'));
     std::string escaped;
     for (std::size_t i = 0; i < l.bytes; ++i) escaped += "\\351";
-    want += std::string("BT") + l.sets + " 72 700 Td (" + escaped + ") Tj ET\n";
+    want += std::string(l.ops) + "(" + escaped + ") Tj\n";
   }
-  EXPECT_EQ(want, page.bytes());
+  EXPECT_FALSE(page.empty());
+  EXPECT_EQ(want + "ET\n", page.stream());
+  EXPECT_EQ(want + "ET\n", page.stream()) << "closed once";
   page.clear();
   EXPECT_TRUE(page.empty());
-  page.text(font::regular, points(9), 0, 0, "a");
-  EXPECT_EQ("BT /F1 9 Tf 0 0 Td (a) Tj ET\n", page.bytes()) << "a new page sets its font again";
+  EXPECT_EQ("", page.stream());
+  page.text(font::regular, points(9), points(1), points(2), "a");
+  EXPECT_EQ("BT\n/F1 9 Tf 1 2 Td (a) Tj\nET\n", page.stream()) << "a new page sets its font and place again";
 }
 
 TEST(pdf_string, document_information_text_in_utf16_where_it_is_not_ascii) {
@@ -126,10 +138,10 @@ std::string two_page_file(const document_info& info) {
   pdf_writer pdf(sink);
   page_content page;
   page.text(font::bold, points(10), points(72), points(700), "First (page)");
-  pdf.add_page(inch * 17 / 2, inch * 11, page.bytes());
+  pdf.add_page(inch * 17 / 2, inch * 11, page.stream());
   page.clear();
   page.text(font::regular, points(9), points(72), points(700), "Second");
-  pdf.add_page(mm * 210, mm * 297, page.bytes());
+  pdf.add_page(mm * 210, mm * 297, page.stream());
   EXPECT_TRUE(pdf.finish(info));
   EXPECT_EQ(2u, pdf.pages());
   EXPECT_EQ(bytes.size(), pdf.size());
@@ -168,7 +180,7 @@ TEST(pdf_writer, stream_lengths_page_tree_and_fonts) {
   ASSERT_TRUE(std::regex_search(pdf, m, std::regex("<< /Length (\\d+) >>\nstream\n")));
   const std::size_t begin = static_cast<std::size_t>(m.position() + m.length());
   EXPECT_EQ("\nendstream\n", pdf.substr(begin + std::stoul(m[1]), 11));
-  EXPECT_NE(std::string::npos, pdf.find("BT /F2 10 Tf 72 700 Td (First \\(page\\)) Tj ET\n"));
+  EXPECT_NE(std::string::npos, pdf.find("stream\nBT\n/F2 10 Tf 72 700 Td (First \\(page\\)) Tj\nET\n\nendstream"));
   EXPECT_NE(std::string::npos, pdf.find("/MediaBox [0 0 612 792]"));
   EXPECT_NE(std::string::npos, pdf.find("/MediaBox [0 0 595.276 841.89]"));
   EXPECT_NE(std::string::npos, pdf.find("2 0 obj\n<< /Type /Pages /Count 2 /Kids [7 0 R 9 0 R] >>"));
