@@ -108,27 +108,34 @@ pair() {
   done | ratios
 }
 
-# Paired, alternating runs of A, pewrol exporting as FORMAT into OUT, and of B,
-# pewrol writing the card file CRD from the same directory.
-pair_export() {
-  local format=$1 out=$2 crd=$3 i
-  quiet build/default/pewrol --format "$format" "$big" "$out"
+# Paired, alternating runs of A, the command that follows CRD, and of B,
+# pewrol writing the card file CRD from the same directory: an export into a
+# file of its own, or the print writers' benchmark making WHAT (none, labels
+# or directory) for as many households as the big directory has.
+pair_card() {
+  local crd=$1 i
+  shift
+  quiet "$@"
   quiet build/default/pewrol "$big" "$crd"
   for ((i = 0; i < reps; i++)); do
-    echo "$(once build/default/pewrol --format "$format" "$big" "$out") $(once build/default/pewrol "$big" "$crd")"
+    echo "$(once "$@") $(once build/default/pewrol "$big" "$crd")"
   done | ratios
 }
 
-# Paired, alternating runs of A, the print writers' benchmark making WHAT
-# (none, labels or directory) for as many households as the big directory
-# has, and of B, pewrol writing the card file CRD from that directory.
-pair_print() {
-  local what=$1 crd=$2 i
-  quiet "$dir/print" "$big_n" "${shm:-$dir}" "$what"
-  quiet build/default/pewrol "$big" "$crd"
-  for ((i = 0; i < reps; i++)); do
-    echo "$(once "$dir/print" "$big_n" "${shm:-$dir}" "$what") $(once build/default/pewrol "$big" "$crd")"
-  done | ratios
+# Rows "LABEL|ratios" of runs against the card file run, under HEADING, with
+# A's column called NAME.
+against_card_file() {
+  local heading=$1 first=$2 name=$3 r label vals m lo hi a b
+  shift 3
+  echo "  $heading"
+  printf '  %-42s %8s %15s %10s %10s\n' "$first" "ratio" "(least-most)" "$name" "card file"
+  for r in "$@"; do
+    IFS='|' read -r label vals <<<"$r"
+    read -r m lo hi a b <<<"$vals"
+    printf '  %-42s %7.2fx %6.2f-%-7.2f %7.1f ms %7.1f ms\n' "$label" "$m" "$lo" "$hi" \
+      "$(awk -v t="$a" 'BEGIN { print t * 1000 }')" "$(awk -v t="$b" 'BEGIN { print t * 1000 }')"
+  done
+  echo
 }
 
 # The I/O floor: a copy of the directory file put in place by a rename, with
@@ -148,12 +155,13 @@ done
 
 exports=()
 for format in csv people-csv vcard json; do
-  exports+=("$format|$(pair_export "$format" "${shm:-$dir}/export.$format" "${shm:-$dir}/pair.crd")")
+  exports+=("$format|$(pair_card "${shm:-$dir}/pair.crd" \
+    build/default/pewrol --format "$format" "$big" "${shm:-$dir}/export.$format")")
 done
 
 prints=()
 for what in none labels directory; do
-  prints+=("$what|$(pair_print "$what" "${shm:-$dir}/pair.crd")")
+  prints+=("$what|$(pair_card "${shm:-$dir}/pair.crd" "$dir/print" "$big_n" "${shm:-$dir}" "$what")")
 done
 
 ipb=
@@ -211,24 +219,9 @@ for r in "${results[@]}"; do
     "$(awk -v t="$a" 'BEGIN { print t * 1000 }')" "$(awk -v t="$b" 'BEGIN { print t * 1000 }')"
 done
 echo
-echo "  exports against the card file run, both on $shm_label, pair by pair:"
-printf '  %-42s %8s %15s %10s %10s\n' "--format" "ratio" "(least-most)" "export" "card file"
-for r in "${exports[@]}"; do
-  IFS='|' read -r label vals <<<"$r"
-  read -r m lo hi a b <<<"$vals"
-  printf '  %-42s %7.2fx %6.2f-%-7.2f %7.1f ms %7.1f ms\n' "$label" "$m" "$lo" "$hi" \
-    "$(awk -v t="$a" 'BEGIN { print t * 1000 }')" "$(awk -v t="$b" 'BEGIN { print t * 1000 }')"
-done
-echo
-echo "  the print writers on $big_n households made in memory, against the card file run, both on $shm_label:"
-printf '  %-42s %8s %15s %10s %10s\n' "bench/print" "ratio" "(least-most)" "print" "card file"
-for r in "${prints[@]}"; do
-  IFS='|' read -r label vals <<<"$r"
-  read -r m lo hi a b <<<"$vals"
-  printf '  %-42s %7.2fx %6.2f-%-7.2f %7.1f ms %7.1f ms\n' "$label" "$m" "$lo" "$hi" \
-    "$(awk -v t="$a" 'BEGIN { print t * 1000 }')" "$(awk -v t="$b" 'BEGIN { print t * 1000 }')"
-done
-echo
+against_card_file "exports against the card file run, both on $shm_label, pair by pair:" --format export "${exports[@]}"
+heading="the print writers on $big_n households made in memory, against the card file run, both on $shm_label:"
+against_card_file "$heading" bench/print print "${prints[@]}"
 echo "  instructions per input byte (callgrind): ${ipb:-valgrind not installed}"
 echo
 echo "  growth (card file on $shm_label):"
