@@ -31,7 +31,7 @@ class pdf_writer {
 public:
   explicit pdf_writer(byte_sink& out);
 
-  // Adds a page of `width` by `height` showing the content stream `content` (page_content's bytes).
+  // Adds a page of `width` by `height` showing the content stream `content` (a page_content's stream()).
   void add_page(length width, length height, std::string_view content);
 
   // Completes the file; a file with no page gets one empty US Letter page, as a reader wants one at least.
