@@ -20,6 +20,10 @@
 #     its median, least and greatest are shown;
 #   - each export (--format csv, people-csv, vcard, json) against the card
 #     file run of the same directory, in the same alternating pairs;
+#   - the printed outputs' writers (bench/print: labels on the 5160 sheet, the
+#     directory on US Letter) for 65,535 households made in memory, against the
+#     card file run of the directory file of as many; "none" only makes the
+#     households, the part of the time that is not the writers';
 #   - instructions per input byte, counted by valgrind's callgrind (when
 #     valgrind is installed): the figure that does not depend on the machine;
 #   - the peak memory on input without line ends: a file of one 512 MiB
@@ -48,7 +52,7 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 cleanup() {
   if [ -n "$shm" ]; then rm -rf -- "$shm"; fi
-  rm -f -- "$dir"/*.crd "$dir"/*.crd.new "$dir"/export.*
+  rm -f -- "$dir"/*.crd "$dir"/*.crd.new "$dir"/export.* "$dir"/labels.pdf "$dir"/directory.pdf
 }
 trap cleanup EXIT
 
@@ -69,6 +73,7 @@ cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build/default/CMakeCache.txt)
 cxx=${cxx:-${CXX:-c++}}
 quiet "$cxx" -std=c++20 -O2 bench/gendir.cpp -o "$dir/gendir"
 quiet "$cxx" -std=c++20 -O2 bench/measure.cpp -o "$dir/measure"
+quiet "$cxx" -std=c++20 -O2 -Isrc bench/print.cpp src/print/*.cpp -o "$dir/print"
 
 echo "Writing the directory files..."
 for n in "${sizes[@]}"; do quiet "$dir/gendir" "$n" "$dir/dir-$n.txt"; done
@@ -103,15 +108,34 @@ pair() {
   done | ratios
 }
 
-# Paired, alternating runs of A, pewrol exporting as FORMAT into OUT, and of B,
-# pewrol writing the card file CRD from the same directory.
-pair_export() {
-  local format=$1 out=$2 crd=$3 i
-  quiet build/default/pewrol --format "$format" "$big" "$out"
+# Paired, alternating runs of A, the command that follows CRD, and of B,
+# pewrol writing the card file CRD from the same directory: an export into a
+# file of its own, or the print writers' benchmark making WHAT (none, labels
+# or directory) for as many households as the big directory has.
+pair_card() {
+  local crd=$1 i
+  shift
+  quiet "$@"
   quiet build/default/pewrol "$big" "$crd"
   for ((i = 0; i < reps; i++)); do
-    echo "$(once build/default/pewrol --format "$format" "$big" "$out") $(once build/default/pewrol "$big" "$crd")"
+    echo "$(once "$@") $(once build/default/pewrol "$big" "$crd")"
   done | ratios
+}
+
+# Rows "LABEL|ratios" of runs against the card file run, under HEADING, with
+# A's column called NAME.
+against_card_file() {
+  local heading=$1 first=$2 name=$3 r label vals m lo hi a b
+  shift 3
+  echo "  $heading"
+  printf '  %-42s %8s %15s %10s %10s\n' "$first" "ratio" "(least-most)" "$name" "card file"
+  for r in "$@"; do
+    IFS='|' read -r label vals <<<"$r"
+    read -r m lo hi a b <<<"$vals"
+    printf '  %-42s %7.2fx %6.2f-%-7.2f %7.1f ms %7.1f ms\n' "$label" "$m" "$lo" "$hi" \
+      "$(awk -v t="$a" 'BEGIN { print t * 1000 }')" "$(awk -v t="$b" 'BEGIN { print t * 1000 }')"
+  done
+  echo
 }
 
 # The I/O floor: a copy of the directory file put in place by a rename, with
@@ -131,7 +155,13 @@ done
 
 exports=()
 for format in csv people-csv vcard json; do
-  exports+=("$format|$(pair_export "$format" "${shm:-$dir}/export.$format" "${shm:-$dir}/pair.crd")")
+  exports+=("$format|$(pair_card "${shm:-$dir}/pair.crd" \
+    build/default/pewrol --format "$format" "$big" "${shm:-$dir}/export.$format")")
+done
+
+prints=()
+for what in none labels directory; do
+  prints+=("$what|$(pair_card "${shm:-$dir}/pair.crd" "$dir/print" "$big_n" "${shm:-$dir}" "$what")")
 done
 
 ipb=
@@ -189,15 +219,9 @@ for r in "${results[@]}"; do
     "$(awk -v t="$a" 'BEGIN { print t * 1000 }')" "$(awk -v t="$b" 'BEGIN { print t * 1000 }')"
 done
 echo
-echo "  exports against the card file run, both on $shm_label, pair by pair:"
-printf '  %-42s %8s %15s %10s %10s\n' "--format" "ratio" "(least-most)" "export" "card file"
-for r in "${exports[@]}"; do
-  IFS='|' read -r label vals <<<"$r"
-  read -r m lo hi a b <<<"$vals"
-  printf '  %-42s %7.2fx %6.2f-%-7.2f %7.1f ms %7.1f ms\n' "$label" "$m" "$lo" "$hi" \
-    "$(awk -v t="$a" 'BEGIN { print t * 1000 }')" "$(awk -v t="$b" 'BEGIN { print t * 1000 }')"
-done
-echo
+against_card_file "exports against the card file run, both on $shm_label, pair by pair:" --format export "${exports[@]}"
+heading="the print writers on $big_n households made in memory, against the card file run, both on $shm_label:"
+against_card_file "$heading" bench/print print "${prints[@]}"
 echo "  instructions per input byte (callgrind): ${ipb:-valgrind not installed}"
 echo
 echo "  growth (card file on $shm_label):"

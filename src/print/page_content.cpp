@@ -1,0 +1,102 @@
+// print/ - the printed outputs: mailing labels and a printed directory, as PDF files of the program's own making.
+#include "print/page_content.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace pewrol::print {
+
+namespace {
+
+// The bytes a literal string holds as they stand: printable ASCII but the parentheses and the backslash.
+constexpr std::array<bool, 256> stands = [] {
+  std::array<bool, 256> s{};
+  for (int b = 0x20; b < 0x7F; ++b) s[static_cast<std::size_t>(b)] = b != '(' && b != ')' && b != '\\';
+  return s;
+}();
+
+// The most the operators around a string take: "BT", a line end, "/F2 ", the size, " Tf ", the step across,
+// a blank, the step down, " Td " and " Tj" with a line end: 20 bytes and three numbers.
+constexpr std::size_t most_around = 32 + 3 * max_points_chars;
+
+}  // namespace
+
+void page_content::text(font f, length size, length x, length y, std::string_view text) {
+  // Room for the most this call writes, then the writing through a pointer, bounded by that room.
+  const std::size_t most = most_around + 2 + 4 * text.size();
+  if (ops.size() - used < most) ops.resize(std::max(2 * ops.size(), used + most));
+  char* const begin = ops.data() + used;
+  char* at = begin;
+  auto put = [&at](std::string_view s) {
+    std::memcpy(at, s.data(), s.size());
+    at += s.size();
+  };
+  if (!in_text) {
+    put("BT\n");
+    in_text = true;
+    line_x = line_y = 0;
+  }
+  if (f != current_font || size != current_size) {
+    put(f == font::bold ? "/F2 " : "/F1 ");
+    at = put_points(at, size);
+    put(" Tf ");
+    current_font = f;
+    current_size = size;
+  }
+  // The line's start from the last one's, in the thousandths of a point the file holds: the sum of the steps
+  // is the place exactly, whatever the number of lines before it.
+  const std::int64_t mx = thousandths(x), my = thousandths(y);
+  at = put_thousandths(at, mx - line_x);
+  *at++ = ' ';
+  at = put_thousandths(at, my - line_y);
+  line_x = mx, line_y = my;
+  put(" Td ");
+  at = put_pdf_string(at, text);
+  put(" Tj\n");
+  used += static_cast<std::size_t>(at - begin);
+}
+
+std::string_view page_content::stream() {
+  if (in_text) {
+    if (ops.size() - used < 3) ops.resize(used + 3);
+    std::memcpy(ops.data() + used, "ET\n", 3);
+    used += 3;
+    in_text = false;
+  }
+  return {ops.data(), used};
+}
+
+void page_content::clear() {
+  used = 0;
+  current_size = 0;
+  in_text = false;
+}
+
+char* put_pdf_string(char* at, std::string_view text) {
+  *at++ = '(';
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (stands[b]) {
+      *at++ = c;
+    } else if (b == '(' || b == ')' || b == '\\') {
+      *at++ = '\\';
+      *at++ = c;
+    } else {
+      *at++ = '\\';
+      *at++ = static_cast<char>('0' + (b >> 6));
+      *at++ = static_cast<char>('0' + (b >> 3 & 7));
+      *at++ = static_cast<char>('0' + (b & 7));
+    }
+  }
+  *at++ = ')';
+  return at;
+}
+
+void append_pdf_string(std::string& out, std::string_view text) {
+  const std::size_t before = out.size();
+  out.resize(before + 2 + 4 * text.size());
+  out.resize(static_cast<std::size_t>(put_pdf_string(out.data() + before, text) - out.data()));
+}
+
+}  // namespace pewrol::print
