@@ -97,12 +97,13 @@ bool marked(std::string_view t) {
 // holding `input`.
 run_setup setup_of(const fuzz_case& c, const file_names& n, const std::string& input) {
   run_setup s;
+  std::vector<std::string> opts;
   auto option = [&](const std::string& name, const std::string& value) {
     if (c.spelling == 1) {
-      s.args.push_back(name + "=" + value);
+      opts.push_back(name + "=" + value);
     } else {
-      s.args.push_back(name);
-      s.args.push_back(value);
+      opts.push_back(name);
+      opts.push_back(value);
     }
   };
   const directory_text text = c.encode == encoding::utf8 ? directory_text::utf8 : c.text;
@@ -110,10 +111,16 @@ run_setup setup_of(const fuzz_case& c, const file_names& n, const std::string& i
   if (text == directory_text::cp850) option("--codepage", "850");
   if (text == directory_text::utf8) option("--codepage", c.spelling == 1 ? "UTF-8" : "utf-8");
   if (c.max_cards) option("--max-cards", std::to_string(c.max_cards));
-  if (c.spelling == 2) s.args.push_back("--");
-  s.args.push_back(c.from_stdin ? "-" : n.dir);
+  const std::string dir = c.from_stdin ? "-" : n.dir;
+  if (c.spelling == 2) {  // the options between the file names, and "--" before the card file
+    s.args.push_back(dir);
+    s.args.insert(s.args.end(), opts.begin(), opts.end());
+    s.args.push_back("--");
+  } else {
+    s.args = opts;
+    s.args.push_back(dir);
+  }
   s.args.push_back(n.out);
-  if (c.spelling == 2) s.args.push_back("--max-cards");  // after the card file: ignored
   if (c.from_stdin) {
     s.stdin_given = true;
     s.stdin_bytes = input;
@@ -771,7 +778,13 @@ const std::vector<answer>& answers() {
       {{"--codepage"}, 1, "Missing value for option: --codepage\n" + usage},
       {{"D"}, 1, usage},
       {{}, 1, usage},
-      {{"--list", "D", "O"}, 1, list},
+      {{"--list"}, 1, list},
+      {{"D", "O", "more.crd"}, 1, "Extra operand: more.crd\n" + usage},
+      {{"D", "--", "O", "--codepage=437"}, 1, "Extra operand: --codepage=437\n" + usage},
+      {{"--list", "O", "more.crd"}, 1, "Extra operand: more.crd\n" + list},
+      {{"D", "-", "--max-cards", "5"}, 1,
+       "--max-cards shares the cards out over files of their own names; it does not go with - (standard output) as "
+       "the card file.\n" + usage},
       {{"--max-cards", "5", "--list", "O"}, 1, list},
       {{"D", "D"}, 1, "The card file would overwrite the directory file.\n"},
       {{"--help", "D", "O"}, 0, help},

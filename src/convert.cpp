@@ -12,6 +12,7 @@
 #include "household_writer.h"
 #include "messages.h"
 #include "platform.h"
+#include "standard_name.h"
 
 namespace pewrol {
 
@@ -35,7 +36,7 @@ int households_into(page& reader, writer& out, const std::string& dirname, const
     return 2;
   }
   if (households == 0) {
-    say(con, msg::no_household, dirname, outname);
+    say(con, msg::no_household, dirname, output_in_messages(outname));
     return 2;
   }
   if (int rc = out.finish()) return rc;
@@ -47,8 +48,8 @@ int households_into(page& reader, writer& out, const std::string& dirname, const
 int convert(const options& opt, platform& sys, std::ostream& con, const conversion_settings& how) {
   const std::string& dirname = opt.operands[0];
   const std::string& outname = opt.operands[1];
-  const bool from_stdin = dirname == "-";
-  if (!from_stdin && sys.exists(dirname) && sys.same_file(dirname, outname)) {
+  const bool from_stdin = names_standard_stream(dirname);
+  if (!from_stdin && !names_standard_stream(outname) && sys.exists(dirname) && sys.same_file(dirname, outname)) {
     say(con, msg::overwrite);
     return 1;
   }
