@@ -2,6 +2,7 @@
 #include "decoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace pewrol {
@@ -12,7 +13,55 @@ constexpr std::size_t bufsize = 1 << 16;        // at most, once reads have fill
 constexpr std::size_t longest = 4;        // bytes of the longest character (UTF-8, UTF-16 pair)
 constexpr char32_t invalid = 0xFFFD;
 constexpr int ctrl_z = 26;
+
+// Plain ASCII, the bulk of a directory, is passed over 32 bytes at a time
+// while no character is open: the run of bytes below 0x80 at the start of
+// [p, p + n).
+std::size_t ascii_run(const unsigned char* p, std::size_t n) {
+  constexpr std::uint64_t high = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, p + i, sizeof w);
+    if ((w[0] | w[1] | w[2] | w[3]) & high) break;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
 }  // namespace
+
+void utf8_judge::feed(const char* data, std::size_t n) {
+  if (stopped) return;
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  if (const void* z = std::memchr(p, ctrl_z, n)) {  // the end of the text: what follows is no part of it
+    n = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - p);
+    stopped = true;
+  }
+  for (std::size_t i = 0; i < n;) {
+    if (need == 0) {
+      i += ascii_run(p + i, n - i);
+      if (i == n) break;
+      utf8_lead l;
+      if (!utf8_lead_of(p[i++], l)) {
+        bad = stopped = true;
+        return;
+      }
+      need = l.len - 1;
+      lo = l.lo;
+      hi = l.hi;
+      continue;
+    }
+    if (p[i] < lo || p[i] > hi) {
+      bad = stopped = true;
+      return;
+    }
+    ++i;
+    lo = 0x80;
+    hi = 0xBF;
+    seen |= --need == 0;
+  }
+  if (stopped && need > 0) bad = true;  // a character the Ctrl-Z cut off
+}
 
 decoding_input::decoding_input(std::unique_ptr<input> i, bool u, unmapped_count& c)
     : in(std::move(i)), count(c), utf8(u) {}
@@ -98,10 +147,15 @@ status decoding_input::read(char* p, std::size_t n, std::size_t& got) {
       got = std::min(n, end - pos);
       std::memcpy(p, buf.data() + pos, got);
       pos += got;
+      judge.feed(p, got);
       return {};
     }
     if (error) return failure;
-    return eof ? status() : in->read(p, n, got);
+    if (eof) return {};
+    const status s = in->read(p, n, got);
+    judged_to_end |= s.ok() && got == 0;
+    judge.feed(p, got);
+    return s;
   }
 
   std::size_t out = 0;

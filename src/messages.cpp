@@ -53,6 +53,7 @@ const std::vector<message>& message_table() {
       {msg::warn_599, "Warning: {N} cards; Cardfile may not open or save more than 599.\n"},
       {msg::unmapped_one, "Warning: 1 character has no Windows-1252 form; written as '?'.\n"},
       {msg::unmapped_many, "Warning: {N} characters have no Windows-1252 form; written as '?'.\n"},
+      {msg::looks_like_utf8, "{NAME} looks like UTF-8: run again with --codepage utf-8 if its letters are wrong.\n"},
       {msg::done, "Done!\n"},
 
       {msg::not_a_card_file, "{NAME} is not a card file: {WHAT}.\n"},

@@ -64,6 +64,7 @@ enum class msg {
   warn_599,
   unmapped_one,
   unmapped_many,
+  looks_like_utf8,
   done,
   // The card lister.
   not_a_card_file,
