@@ -2,6 +2,7 @@
 #include "decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -14,17 +15,28 @@ constexpr std::size_t longest = 4;        // bytes of the longest character (UTF
 constexpr char32_t invalid = 0xFFFD;
 constexpr int ctrl_z = 26;
 
-// Plain ASCII, the bulk of a directory, is passed over 32 bytes at a time
-// while no character is open: the run of bytes below 0x80 at the start of
-// [p, p + n).
+// Plain ASCII, the bulk of a directory, is passed over 64 bytes at a time,
+// then 8, while no character is open: the run of bytes below 0x80 at the
+// start of [p, p + n).
 std::size_t ascii_run(const unsigned char* p, std::size_t n) {
   constexpr std::uint64_t high = 0x8080808080808080u;
   std::size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    std::uint64_t w[4];
-    std::memcpy(w, p + i, sizeof w);
-    if ((w[0] | w[1] | w[2] | w[3]) & high) break;
-  }
+  auto word = [p](std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, p + at, sizeof w);
+    return w;
+  };
+  for (; i + 64 <= n; i += 64)
+    if ((word(i) | word(i + 8) | word(i + 16) | word(i + 24) | word(i + 32) | word(i + 40) | word(i + 48) |
+         word(i + 56)) & high)
+      break;
+  for (; i + 8 <= n; i += 8)
+    if (const std::uint64_t h = word(i) & high) {
+      // The first byte from 0x80 up in memory order: the lowest one on a
+      // little-endian host, the highest on a big-endian one.
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(h) : std::countl_zero(h);
+      return i + static_cast<std::size_t>(bit / 8);
+    }
   while (i < n && p[i] < 0x80) ++i;
   return i;
 }
@@ -37,8 +49,11 @@ void utf8_judge::feed(const char* data, std::size_t n) {
     n = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - p);
     stopped = true;
   }
+  // The state in locals while the bytes go by, back in the members at the end.
+  unsigned due = need, from = lo, to = hi;
+  bool whole = seen;
   for (std::size_t i = 0; i < n;) {
-    if (need == 0) {
+    if (due == 0) {
       i += ascii_run(p + i, n - i);
       if (i == n) break;
       utf8_lead l;
@@ -46,20 +61,24 @@ void utf8_judge::feed(const char* data, std::size_t n) {
         bad = stopped = true;
         return;
       }
-      need = l.len - 1;
-      lo = l.lo;
-      hi = l.hi;
+      due = l.len - 1;
+      from = l.lo;
+      to = l.hi;
       continue;
     }
-    if (p[i] < lo || p[i] > hi) {
+    if (p[i] < from || p[i] > to) {
       bad = stopped = true;
       return;
     }
     ++i;
-    lo = 0x80;
-    hi = 0xBF;
-    seen |= --need == 0;
+    from = 0x80;
+    to = 0xBF;
+    whole |= --due == 0;
   }
+  need = due;
+  lo = from;
+  hi = to;
+  seen = whole;
   if (stopped && need > 0) bad = true;  // a character the Ctrl-Z cut off
 }
 

@@ -232,6 +232,14 @@ TEST(decoder, tells_a_file_read_as_bytes_that_is_utf8_all_the_same) {
       }
     }
   }
+  // Long runs of ASCII are passed over a word at a time: a byte from 0x80 up
+  // is found at every place in them.
+  for (std::size_t at = 0; at < 140; ++at) {
+    SCOPED_TRACE("after " + std::to_string(at) + " ASCII bytes");
+    const std::string ascii(at, 'a');
+    EXPECT_TRUE(decode(ascii + "\xC3\xA9" + ascii, false, 4096).looks_utf8);
+    EXPECT_FALSE(decode("\xC3\xA9" + ascii + "\xE9" + ascii, false, 4096).looks_utf8);
+  }
 }
 
 // A run that ends early has read only the start of the file: the verdict is on
