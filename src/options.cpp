@@ -176,7 +176,7 @@ std::string option_help(const std::vector<option_def>& table) {
   names.push_back("--");
   texts.push_back("end the options: the names that follow are file names");
   names.push_back("-");
-  texts.push_back("as the directory file: read it from standard input");
+  texts.push_back("standard input, or as the card file standard output");
   std::string out;
   for (std::size_t k = 0; k < names.size(); ++k) {
     out.append("  ").append(names[k]).append(width + 2 - names[k].size(), ' ');

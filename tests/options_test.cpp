@@ -156,7 +156,7 @@ TEST(option_help, one_line_an_option_from_the_table) {
   EXPECT_EQ("  -h, --help         print this help and end\n"
             "  -m, --max-cards N  at most N cards\n"
             "  --                 end the options: the names that follow are file names\n"
-            "  -                  as the directory file: read it from standard input\n",
+            "  -                  standard input, or as the card file standard output\n",
             option_help(with_value));
 }
 }  // namespace
