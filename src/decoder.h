@@ -54,7 +54,9 @@ public:
   text_form form();  // what the file's start showed
   // True when the file is handed on byte for byte (no mark, and not read as
   // UTF-8) and what it has handed on so far looks like UTF-8 (utf8_judge).
-  bool looks_utf8() const { return started && how == text_form::bytes && judge.looks_utf8((eof && pos == end) || judged_to_end); }
+  bool looks_utf8() const {
+    return started && how == text_form::bytes && judge.looks_utf8((eof && pos == end) || judged_to_end);
+  }
 
 private:
   void start();  // reads the first bytes and looks for a mark, once

@@ -16,10 +16,10 @@ class platform;
 // input for "-") into the card file (standard output for "-"). What the run
 // prints goes to `con`, standard output, but when the card file or an export
 // is written there: then the banner and every message go to `err`. A card
-// file is not written to `con` when its console kind is a terminal. Returns the exit status: 0 done, 1 the arguments were
-// refused, 2 the directory's content ended the run, 3 a file or system
-// failure. `how` is the conversion's use of memory (tests and fuzzing change
-// it).
+// file is refused for standard output when `con`'s console kind is a
+// terminal. Returns the exit status: 0 done, 1 the arguments were refused, 2
+// the directory's content ended the run, 3 a file or system failure. `how` is
+// the conversion's use of memory (tests and fuzzing change it).
 int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream& con, std::ostream& err,
                const conversion_settings& how = {});
 // The same with one console for all.
