@@ -136,7 +136,9 @@ TEST(pewrol_run, asks_the_platform_only_for_what_the_command_line_needs) {
     }
     EXPECT_EQ(t.status == 0 && t.out == "Done!\n" && t.on_stdout.empty(), std::filesystem::exists(crd));
     EXPECT_EQ(0u, sys.memory.standard_out.rfind(t.on_stdout, 0)) << sys.memory.standard_out.substr(0, 40);
-    if (t.on_stdout.empty()) EXPECT_EQ("", sys.memory.standard_out);
+    if (t.on_stdout.empty()) {
+      EXPECT_EQ("", sys.memory.standard_out);
+    }
   }
 }
 

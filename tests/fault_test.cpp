@@ -204,7 +204,9 @@ TEST(faults, a_failure_on_standard_output_is_said_of_standard_output) {
       std::ostringstream con;
       ASSERT_EQ(0, convert(opt, sys, con)) << con.str();
       counts = sys.count;
-      if (!format) EXPECT_EQ("", check_cardfile(mem.standard_out));
+      if (!format) {
+        EXPECT_EQ("", check_cardfile(mem.standard_out));
+      }
     }
     for (call c : {call::write, call::sync, call::commit, call::settle}) {
       ASSERT_GT(counts[c], 0) << call_name(c) << " is never called";

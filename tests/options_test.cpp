@@ -33,7 +33,9 @@ void expect_parse(const strings& args, const want& w, const std::vector<option_d
   const options& o = std::get<options>(got);
   EXPECT_EQ(w.help, o.help);
   EXPECT_EQ(w.version, o.version);
-  if (!w.help && !w.version) EXPECT_EQ(w.operands, o.operands);  // what they end with matters not
+  if (!w.help && !w.version) {  // for those, what the command line ends with matters not
+    EXPECT_EQ(w.operands, o.operands);
+  }
 }
 
 TEST(parse_options, options_and_file_names) {
