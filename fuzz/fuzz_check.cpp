@@ -97,12 +97,13 @@ bool marked(std::string_view t) {
 // holding `input`.
 run_setup setup_of(const fuzz_case& c, const file_names& n, const std::string& input) {
   run_setup s;
+  std::vector<std::string> opts;
   auto option = [&](const std::string& name, const std::string& value) {
     if (c.spelling == 1) {
-      s.args.push_back(name + "=" + value);
+      opts.push_back(name + "=" + value);
     } else {
-      s.args.push_back(name);
-      s.args.push_back(value);
+      opts.push_back(name);
+      opts.push_back(value);
     }
   };
   const directory_text text = c.encode == encoding::utf8 ? directory_text::utf8 : c.text;
@@ -110,10 +111,16 @@ run_setup setup_of(const fuzz_case& c, const file_names& n, const std::string& i
   if (text == directory_text::cp850) option("--codepage", "850");
   if (text == directory_text::utf8) option("--codepage", c.spelling == 1 ? "UTF-8" : "utf-8");
   if (c.max_cards) option("--max-cards", std::to_string(c.max_cards));
-  if (c.spelling == 2) s.args.push_back("--");
-  s.args.push_back(c.from_stdin ? "-" : n.dir);
+  const std::string dir = c.from_stdin ? "-" : n.dir;
+  if (c.spelling == 2) {  // the options between the file names, and "--" before the card file
+    s.args.push_back(dir);
+    s.args.insert(s.args.end(), opts.begin(), opts.end());
+    s.args.push_back("--");
+  } else {
+    s.args = opts;
+    s.args.push_back(dir);
+  }
   s.args.push_back(n.out);
-  if (c.spelling == 2) s.args.push_back("--max-cards");  // after the card file: ignored
   if (c.from_stdin) {
     s.stdin_given = true;
     s.stdin_bytes = input;
@@ -264,6 +271,69 @@ std::string unmapped_warning(std::uint64_t n) {
 
 constexpr std::uint64_t uncounted = ~std::uint64_t(0);  // the check has no count of its own
 
+// The check's own reading of UTF-8 in `bytes` read as they are, up to the
+// first Ctrl-Z: whether the longest start of it that is whole characters
+// holds one from 0x80 up (`some`), and whether that start is all of it with
+// one such character at least (`all`). A character is a code point that
+// UTF-8 writes in exactly that many bytes, no surrogate, none past U+10FFFF.
+struct utf8_reading {
+  bool some = false, all = false;
+};
+utf8_reading read_utf8(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1a'));
+  utf8_reading u;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+    if (len == 0 || i + len > bytes.size()) break;
+    char32_t cp = b & (0xFFu >> (len + 1));
+    bool ok = true;
+    for (std::size_t k = 1; k < len; ++k) {
+      const auto x = static_cast<unsigned char>(bytes[i + k]);
+      ok = ok && (x & 0xC0) == 0x80;
+      cp = cp << 6 | (x & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (!ok || cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) break;
+    u.some = true;
+    i += len;
+  }
+  u.all = u.some && i == bytes.size();
+  return u;
+}
+
+// The run's line that the directory file looks like UTF-8, held to the
+// check's reading, and taken out of `rest` (what the run printed after the
+// banner), so that the rest of the check sees the run without it. It is the
+// last line, before "Done!" on success. A run that read its whole text (one
+// that succeeded, or one refused at its end) says it exactly when the text
+// read as bytes is UTF-8; one that ended early may have read too little to
+// tell, but says it only when a start of the text is.
+std::string without_utf8_line(const fuzz_case& c, const file_names& n, const run& r, reads_as how,
+                              std::string rest) {
+  const outcome& o = r.out;
+  const run_setup& s = r.setup;
+  const std::string line =
+      (c.from_stdin ? std::string("-") : n.dir) + " looks like UTF-8: run again with --codepage utf-8 if its letters are wrong.\n";
+  const std::string done = o.status == 0 ? "Done!\n" : "";
+  const bool said = ends_with(rest, line + done);
+  utf8_reading u;
+  if (how != reads_as::decoded) u = read_utf8(s.stdin_given ? s.stdin_bytes : s.files.at(n.dir));
+  const bool whole = o.status == 0 || o.status == 1;
+  if (said && !u.some) violated("the run says the directory looks like UTF-8, and no start of it read as bytes is", r);
+  if (whole && said != u.all)
+    violated(u.all ? "the directory read as bytes is UTF-8, and the run does not say so last"
+                   : "the run says the directory looks like UTF-8, and read as bytes it is not",
+             r);
+  if (said) rest.erase(rest.size() - line.size() - done.size(), line.size());
+  return rest;
+}
+
 // The properties every run keeps; what the check read out of it. `unmapped`:
 // the characters the run must say it wrote as '?', when the check knows.
 reading check_rules(const fuzz_case& c, const file_names& n, const run& r, reads_as how,
@@ -279,7 +349,7 @@ reading check_rules(const fuzz_case& c, const file_names& n, const run& r, reads
   if (!starts_with(o.console, "PEWROL ") || eol == std::string::npos ||
       !ends_with(std::string_view(o.console).substr(0, eol + 1), banner_tail))
     fail("the run did not begin with the banner line");
-  got.rest = o.console.substr(eol + 1);
+  got.rest = without_utf8_line(c, n, r, how, o.console.substr(eol + 1));
 
   // Files: none goes, none but card files comes, the directory file stays.
   for (const auto& [name, bytes] : s.files) {
@@ -771,7 +841,13 @@ const std::vector<answer>& answers() {
       {{"--codepage"}, 1, "Missing value for option: --codepage\n" + usage},
       {{"D"}, 1, usage},
       {{}, 1, usage},
-      {{"--list", "D", "O"}, 1, list},
+      {{"--list"}, 1, list},
+      {{"D", "O", "more.crd"}, 1, "Extra operand: more.crd\n" + usage},
+      {{"D", "--", "O", "--codepage=437"}, 1, "Extra operand: --codepage=437\n" + usage},
+      {{"--list", "O", "more.crd"}, 1, "Extra operand: more.crd\n" + list},
+      {{"D", "-", "--max-cards", "5"}, 1,
+       "--max-cards shares the cards out over files of their own names; it does not go with - (standard output) as "
+       "the card file.\n" + usage},
       {{"--max-cards", "5", "--list", "O"}, 1, list},
       {{"D", "D"}, 1, "The card file would overwrite the directory file.\n"},
       {{"--help", "D", "O"}, 0, help},

@@ -40,7 +40,7 @@ cardfile_writer::~cardfile_writer() {
 }
 
 int cardfile_writer::open() {
-  fp = prepare_output(sys, crdname, false, con);  // a card file is never standard output
+  fp = prepare_output(sys, crdname, con);
   if (!fp) rc = 3;
   return rc;
 }
@@ -220,7 +220,7 @@ int cardfile_writer::finish_parts() {
   std::vector<std::unique_ptr<output>> outs;
   std::size_t first = 0;
   for (std::size_t j = 0; j < parts.size(); ++j) {
-    outs.push_back(prepare_output(sys, names[j], false, con));
+    outs.push_back(prepare_output(sys, names[j], con));
     if (!outs[j]) return rc = 3;
     if (!write_cards(*outs[j], names[j], first, parts[j], bytes[j])) return rc;
     if (status s = outs[j]->sync(); !s.ok()) return write_failed(names[j], s);

@@ -5,7 +5,7 @@
 // after the last card, so the cards wait in a carddata and the file is
 // written once, at finish(), through the platform layer's output: a new file
 // that takes the old one's place in one step, only when the whole run has
-// succeeded.
+// succeeded (or standard output, for "-", which gets it whole then).
 //
 // What one card file can hold: 65,535 cards, 65,535 bytes of text a card, 2 GB
 // in all. The card program itself may not open or save more than 599 cards:

@@ -20,6 +20,7 @@
 #include "codepage.h"
 #include "messages.h"
 #include "platform.h"
+#include "standard_name.h"
 
 namespace pewrol {
 
@@ -243,7 +244,7 @@ int list_cards(std::string_view bytes, const std::string& name, std::ostream& ou
 }
 
 int load_card_file(platform& sys, const std::string& name, std::string& bytes, std::ostream& out) {
-  opened<input> in = name == "-" ? sys.standard_input() : sys.open(name);
+  opened<input> in = names_standard_stream(name) ? sys.standard_input() : sys.open(name);
   if (!in.file) {
     say_failed(out, in.why, msg::file_open_failed, name);
     return 3;

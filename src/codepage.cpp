@@ -132,25 +132,18 @@ void put_utf8(std::string& out, char32_t c) {
 std::size_t decode_utf8(const unsigned char* s, std::size_t avail, bool at_end, char32_t& c) {
   c = 0xFFFD;
   const unsigned b = s[0];
-  std::size_t len = 0;
-  unsigned lo = 0x80, hi = 0xBF;  // the range of the second byte
   if (b < 0x80) {
     c = b;
     return 1;
   }
-  if (b >= 0xC2 && b <= 0xDF) len = 2;
-  else if (b == 0xE0) len = 3, lo = 0xA0;            // no overlong forms
-  else if (b == 0xED) len = 3, hi = 0x9F;            // no surrogates
-  else if (b >= 0xE1 && b <= 0xEF) len = 3;
-  else if (b == 0xF0) len = 4, lo = 0x90;
-  else if (b >= 0xF1 && b <= 0xF3) len = 4;
-  else if (b == 0xF4) len = 4, hi = 0x8F;            // nothing past U+10FFFF
-  else return 1;                                     // a continuation byte or no lead byte at all
+  utf8_lead l;
+  if (!utf8_lead_of(s[0], l)) return 1;  // a continuation byte or no lead byte at all
+  const std::size_t len = l.len;
   char32_t v = b & (0x7Fu >> len);
   for (std::size_t i = 1; i < len; ++i) {
     if (i == avail) return at_end ? i : 0;
     const unsigned n = s[i];
-    if (n < (i == 1 ? lo : 0x80) || n > (i == 1 ? hi : 0xBF)) return i;
+    if (n < (i == 1 ? l.lo : 0x80) || n > (i == 1 ? l.hi : 0xBF)) return i;
     v = v << 6 | (n & 0x3F);
   }
   c = v;

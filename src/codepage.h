@@ -70,6 +70,27 @@ char32_t from_cp1252(unsigned char b);
 // Appends c as UTF-8 (c must be a Unicode scalar value).
 void put_utf8(std::string& out, char32_t c);
 
+// What the byte b begins in UTF-8: a character of `len` bytes whose second
+// byte lies in [lo, hi] (so that no character has two forms, and none is a
+// surrogate or lies past U+10FFFF); false for a byte that begins none (a
+// continuation byte, C0, C1, F5 to FF). Bytes below 0x80 are one byte each.
+struct utf8_lead {
+  unsigned len = 1, lo = 0x80, hi = 0xBF;
+};
+constexpr bool utf8_lead_of(unsigned char b, utf8_lead& l) {
+  l = {};
+  if (b < 0x80) return true;
+  if (b >= 0xC2 && b <= 0xDF) l.len = 2;
+  else if (b == 0xE0) l.len = 3, l.lo = 0xA0;  // no overlong forms
+  else if (b == 0xED) l.len = 3, l.hi = 0x9F;  // no surrogates
+  else if (b >= 0xE1 && b <= 0xEF) l.len = 3;
+  else if (b == 0xF0) l.len = 4, l.lo = 0x90;
+  else if (b >= 0xF1 && b <= 0xF3) l.len = 4;
+  else if (b == 0xF4) l.len = 4, l.hi = 0x8F;  // nothing past U+10FFFF
+  else return false;
+  return true;
+}
+
 // Decodes the UTF-8 character at s, of which `avail` bytes (one at least) are
 // at hand: how many bytes it takes, with the character in c. An invalid
 // sequence gives U+FFFD for its longest start that could have begun a

@@ -12,12 +12,13 @@
 #include "household_writer.h"
 #include "messages.h"
 #include "platform.h"
+#include "standard_name.h"
 
 namespace pewrol {
 
 namespace {
-// Every household of the directory to the writer, then its finish and
-// "Done!". The writer's own type, so that its calls are direct.
+// Every household of the directory to the writer, then its finish. The
+// writer's own type, so that its calls are direct.
 template <class writer>
 int households_into(page& reader, writer& out, const std::string& dirname, const std::string& outname,
                     std::ostream& con) {
@@ -35,20 +36,18 @@ int households_into(page& reader, writer& out, const std::string& dirname, const
     return 2;
   }
   if (households == 0) {
-    say(con, msg::no_household, dirname, outname);
+    say(con, msg::no_household, dirname, output_in_messages(outname));
     return 2;
   }
-  if (int rc = out.finish()) return rc;
-  say(con, msg::done);
-  return 0;
+  return out.finish();
 }
 }  // namespace
 
 int convert(const options& opt, platform& sys, std::ostream& con, const conversion_settings& how) {
   const std::string& dirname = opt.operands[0];
   const std::string& outname = opt.operands[1];
-  const bool from_stdin = dirname == "-";
-  if (!from_stdin && sys.exists(dirname) && sys.same_file(dirname, outname)) {
+  const bool from_stdin = names_standard_stream(dirname);
+  if (!from_stdin && !names_standard_stream(outname) && sys.exists(dirname) && sys.same_file(dirname, outname)) {
     say(con, msg::overwrite);
     return 1;
   }
@@ -78,18 +77,28 @@ int convert(const options& opt, platform& sys, std::ostream& con, const conversi
     return 0;
   };
   // The output the options ask for.
-  if (!opt.format) {
-    cardfile_writer crd(sys, outname, con, unmapped, how.card_memory, how.card_file_limit);
-    crd.max_per_file(opt.max_cards, from_stdin ? std::string() : dirname);
-    if (int rc = convert_into(crd)) return rc;
-    return households_into(reader, crd, dirname, outname, con);
-  }
-  const export_kind kind = *opt.format;
-  std::vector<reader_note> notes;
-  if (kind == export_kind::json) reader.keep_notes(&notes);
-  export_writer exported(sys, outname, con, kind, kind == export_kind::json ? &notes : nullptr, how.card_memory);
-  if (int rc = convert_into(exported)) return rc;
-  return households_into(reader, exported, dirname, outname, con);
+  auto converted = [&]() {
+    if (!opt.format) {
+      cardfile_writer crd(sys, outname, con, unmapped, how.card_memory, how.card_file_limit);
+      crd.max_per_file(opt.max_cards, from_stdin ? std::string() : dirname);
+      if (int rc = convert_into(crd)) return rc;
+      return households_into(reader, crd, dirname, outname, con);
+    }
+    const export_kind kind = *opt.format;
+    std::vector<reader_note> notes;
+    if (kind == export_kind::json) reader.keep_notes(&notes);
+    export_writer exported(sys, outname, con, kind, kind == export_kind::json ? &notes : nullptr, how.card_memory);
+    if (int rc = convert_into(exported)) return rc;
+    return households_into(reader, exported, dirname, outname, con);
+  };
+  const int rc = converted();
+  // A file an editor saved again as UTF-8 without a mark reads as 8-bit
+  // bytes: its letters come out wrong and, where they stand before a column,
+  // the columns shift. The last word of the run, however it ended, since the
+  // other messages may be what the wrong reading led to.
+  if (decoded.looks_utf8()) say(con, msg::looks_like_utf8, dirname);
+  if (rc == 0) say(con, msg::done);
+  return rc;
 }
 
 }  // namespace pewrol

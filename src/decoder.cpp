@@ -2,6 +2,8 @@
 #include "decoder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace pewrol {
@@ -12,7 +14,73 @@ constexpr std::size_t bufsize = 1 << 16;        // at most, once reads have fill
 constexpr std::size_t longest = 4;        // bytes of the longest character (UTF-8, UTF-16 pair)
 constexpr char32_t invalid = 0xFFFD;
 constexpr int ctrl_z = 26;
+
+// Plain ASCII, the bulk of a directory, is passed over 64 bytes at a time,
+// then 8, while no character is open: the run of bytes below 0x80 at the
+// start of [p, p + n).
+std::size_t ascii_run(const unsigned char* p, std::size_t n) {
+  constexpr std::uint64_t high = 0x8080808080808080u;
+  std::size_t i = 0;
+  auto word = [p](std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, p + at, sizeof w);
+    return w;
+  };
+  for (; i + 64 <= n; i += 64)
+    if ((word(i) | word(i + 8) | word(i + 16) | word(i + 24) | word(i + 32) | word(i + 40) | word(i + 48) |
+         word(i + 56)) & high)
+      break;
+  for (; i + 8 <= n; i += 8)
+    if (const std::uint64_t h = word(i) & high) {
+      // The first byte from 0x80 up in memory order: the lowest one on a
+      // little-endian host, the highest on a big-endian one.
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(h) : std::countl_zero(h);
+      return i + static_cast<std::size_t>(bit / 8);
+    }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
 }  // namespace
+
+void utf8_judge::feed(const char* data, std::size_t n) {
+  if (stopped) return;
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  if (const void* z = std::memchr(p, ctrl_z, n)) {  // the end of the text: what follows is no part of it
+    n = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - p);
+    stopped = true;
+  }
+  // The state in locals while the bytes go by, back in the members at the end.
+  unsigned due = need, from = lo, to = hi;
+  bool whole = seen;
+  for (std::size_t i = 0; i < n;) {
+    if (due == 0) {
+      i += ascii_run(p + i, n - i);
+      if (i == n) break;
+      utf8_lead l;
+      if (!utf8_lead_of(p[i++], l)) {
+        bad = stopped = true;
+        return;
+      }
+      due = l.len - 1;
+      from = l.lo;
+      to = l.hi;
+      continue;
+    }
+    if (p[i] < from || p[i] > to) {
+      bad = stopped = true;
+      return;
+    }
+    ++i;
+    from = 0x80;
+    to = 0xBF;
+    whole |= --due == 0;
+  }
+  need = due;
+  lo = from;
+  hi = to;
+  seen = whole;
+  if (stopped && need > 0) bad = true;  // a character the Ctrl-Z cut off
+}
 
 decoding_input::decoding_input(std::unique_ptr<input> i, bool u, unmapped_count& c)
     : in(std::move(i)), count(c), utf8(u) {}
@@ -98,10 +166,15 @@ status decoding_input::read(char* p, std::size_t n, std::size_t& got) {
       got = std::min(n, end - pos);
       std::memcpy(p, buf.data() + pos, got);
       pos += got;
+      judge.feed(p, got);
       return {};
     }
     if (error) return failure;
-    return eof ? status() : in->read(p, n, got);
+    if (eof) return {};
+    const status s = in->read(p, n, got);
+    judged_to_end |= s.ok() && got == 0;
+    judge.feed(p, got);
+    return s;
   }
 
   std::size_t out = 0;

@@ -14,6 +14,28 @@ namespace pewrol {
 // What the start of the file showed.
 enum class text_form { bytes, utf8, utf16le, utf16be };
 
+// Whether a file read as 8-bit bytes is UTF-8 all the same, as an editor
+// saves a file again: its bytes from 0x80 up, before the Ctrl-Z that ends a
+// directory, all form whole UTF-8 characters, and there is one at least.
+// Plain ASCII reads the same either way, and is not said to be UTF-8. The
+// bytes are given as the file is read, in pieces of any size: where the
+// pieces end changes nothing.
+class utf8_judge {
+public:
+  void feed(const char* p, std::size_t n);  // the file's next n bytes
+  // The verdict on the bytes given so far. `at_end`: the file ended after
+  // them, so that a character they cut off counts against it; otherwise it is
+  // not judged.
+  bool looks_utf8(bool at_end) const { return seen && !bad && (need == 0 || !at_end); }
+
+private:
+  unsigned need = 0;              // continuation bytes still to come
+  unsigned lo = 0x80, hi = 0xBF;  // the range of the next one
+  bool seen = false;              // a whole character from 0x80 up
+  bool bad = false;               // a byte that forms no UTF-8
+  bool stopped = false;           // a Ctrl-Z, or a bad byte: nothing after it is judged
+};
+
 // Reads another input and hands on its text as Windows-1252 bytes.
 //
 // The file's first bytes are read at the first call of read() or form(). A
@@ -30,6 +52,11 @@ public:
   decoding_input(std::unique_ptr<input> in, bool utf8, unmapped_count& count);
   status read(char* p, std::size_t n, std::size_t& got) override;  // as input::read
   text_form form();  // what the file's start showed
+  // True when the file is handed on byte for byte (no mark, and not read as
+  // UTF-8) and what it has handed on so far looks like UTF-8 (utf8_judge).
+  bool looks_utf8() const {
+    return started && how == text_form::bytes && judge.looks_utf8((eof && pos == end) || judged_to_end);
+  }
 
 private:
   void start();  // reads the first bytes and looks for a mark, once
@@ -48,6 +75,8 @@ private:
   bool ended = false;         // a Ctrl-Z ended the text
   bool error = false;         // a read of it failed
   status failure;             // how
+  utf8_judge judge;           // of the bytes handed on as they are
+  bool judged_to_end = false; // the judge has had the file's last byte
 };
 
 }  // namespace pewrol

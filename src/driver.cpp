@@ -12,6 +12,7 @@
 #include "messages.h"
 #include "options.h"
 #include "platform.h"
+#include "standard_name.h"
 #include "version.h"
 
 namespace pewrol {
@@ -30,20 +31,21 @@ constexpr std::string_view statuses =
     "  2  the directory's content ended the run; an existing card file is unchanged\n"
     "  3  a file or system failure; an existing card file is unchanged\n";
 
-// True when the run writes an export to standard output.
-bool export_to_standard_output(const options& o) {
-  if (!o.format) return false;  // a card file is never standard output
-  return o.list || (o.operands.size() >= 2 && o.operands[1] == "-");
+// True when the run writes its card file or export to standard output.
+bool output_to_standard_output(const options& o) {
+  if (o.list) return o.format.has_value();  // a card file's cards as an export; the listing itself is the console's
+  return o.operands.size() >= 2 && names_standard_stream(o.operands[1]);
 }
 
-// The run; `chosen` is the console for its messages, and becomes `err` for an
-// export to standard output; `bannered` tells when the banner is printed.
-int run(const std::vector<std::string>& args, platform& sys, std::ostream& err, std::ostream*& chosen,
-        bool& bannered, const conversion_settings& how) {
+// The run; `chosen` is the console for its messages: `out` (standard output),
+// or `err` when the card file or an export goes to standard output;
+// `bannered` tells when the banner is printed.
+int run(const std::vector<std::string>& args, platform& sys, std::ostream& out, std::ostream& err,
+        std::ostream*& chosen, bool& bannered, const conversion_settings& how) {
   auto parsed = parse_options(args);
   const auto* asked = std::get_if<options>(&parsed);
-  // An export on standard output keeps it for itself alone.
-  if (asked && !asked->help && export_to_standard_output(*asked)) chosen = &err;
+  // What the run writes on standard output keeps it for itself alone.
+  if (asked && !asked->help && output_to_standard_output(*asked)) chosen = &err;
   std::ostream& con = *chosen;
   banner(con);
   bannered = true;
@@ -73,8 +75,19 @@ int run(const std::vector<std::string>& args, platform& sys, std::ostream& err, 
     if (opt.format) return export_cards(sys, opt.operands[0], *opt.format, con);
     return list_card_file(sys, opt.operands[0], con);
   }
-  if (opt.operands.size() < 2) {  // operands beyond the second are ignored
+  if (opt.operands.size() < 2) {
     con << usage_lines();
+    return 1;
+  }
+  // The parts of a shared-out card file each need a name of their own.
+  if (opt.max_cards && names_standard_stream(opt.operands[1])) {
+    say(con, msg::max_cards_stdout);
+    con << usage_lines();
+    return 1;
+  }
+  // A card file's bytes would only garble a terminal (and could drive it).
+  if (!opt.format && names_standard_stream(opt.operands[1]) && console_kind_of(out).terminal) {
+    say(con, msg::card_file_to_terminal);
     return 1;
   }
   return convert(opt, sys, con, how);
@@ -88,7 +101,7 @@ int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream
   try {
     prepare_console(con);
     prepare_console(err);
-    return run(args, sys, err, chosen, bannered, how);
+    return run(args, sys, con, err, chosen, bannered, how);
   } catch (const std::bad_alloc&) {  // the objects are gone by now, and their files with them
     if (!bannered) banner(*chosen);
     say(*chosen, msg::alloc_failed);

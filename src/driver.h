@@ -13,12 +13,13 @@ class platform;
 
 // Runs pewrol on `args`, the arguments that follow the program's name: the
 // banner, the options, then the conversion of the directory file (standard
-// input for "-") into the card file. What the run prints goes to `con`, but
-// when an export is written to standard output: then the banner and every
-// message go to `err`. Returns the exit status: 0 done, 1 the arguments were
-// refused, 2 the directory's content ended the run, 3 a file or system
-// failure. `how` is the conversion's use of memory (tests and fuzzing change
-// it).
+// input for "-") into the card file (standard output for "-"). What the run
+// prints goes to `con`, standard output, but when the card file or an export
+// is written there: then the banner and every message go to `err`. A card
+// file is refused for standard output when `con`'s console kind is a
+// terminal. Returns the exit status: 0 done, 1 the arguments were refused, 2
+// the directory's content ended the run, 3 a file or system failure. `how` is
+// the conversion's use of memory (tests and fuzzing change it).
 int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream& con, std::ostream& err,
                const conversion_settings& how = {});
 // The same with one console for all.

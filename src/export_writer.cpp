@@ -18,7 +18,7 @@ export_writer::export_writer(platform& s, const std::string& n, std::ostream& c,
     : sys(s), con(c), name(n), kind(k), notes(r), held(s, cap) {}
 
 int export_writer::open() {
-  out = prepare_output(sys, name, true, con);
+  out = prepare_output(sys, name, con);
   if (!out) return rc = 3;
   direct = out->replaces_at_commit();
   return rc;
@@ -68,7 +68,7 @@ int export_cards(platform& sys, const std::string& cardfile, export_kind kind, s
   if (int rc = load_card_file(sys, cardfile, bytes, con)) return rc;
   const card_deck deck = read_card_file(bytes);
   if (deck.fault != card_fault::none) return report_refusal(deck, cardfile, con);
-  std::unique_ptr<output> out = prepare_output(sys, "-", true, con);
+  std::unique_ptr<output> out = prepare_output(sys, "-", con);
   if (!out) return 3;
   std::unique_ptr<card_export> format = make_card_export(kind);
   std::string text;
@@ -76,8 +76,8 @@ int export_cards(platform& sys, const std::string& cardfile, export_kind kind, s
   std::size_t number = 0;
   for (const stored_card& c : deck.cards) format->card(text, c.index, c.text, ++number);
   format->end(text);
-  if (status s = out->write(text.data(), text.size()); !s.ok()) return write_failed(con, "standard output", s);
-  return put_in_place(con, *out, "standard output");
+  if (status s = out->write(text.data(), text.size()); !s.ok()) return write_failed(con, "-", s);
+  return put_in_place(con, *out, "-");
 }
 
 }  // namespace pewrol

@@ -9,6 +9,7 @@ const std::vector<message>& message_table() {
       {msg::list_usage, "Usage: pewrol --list (cardfile)\n"},
       {msg::try_help, "Try 'pewrol --help' for more.\n"},
       {msg::unknown_option, "Unknown option: {OPTION}\n"},
+      {msg::extra_operand, "Extra operand: {ARG}\n"},
       {msg::missing_value, "Missing value for option: {OPTION}\n"},
       {msg::unknown_codepage, "Unknown code page: {CP}\n"},
       {msg::codepages, "The code pages pewrol reads are 437, 850 and utf-8.\n"},
@@ -16,8 +17,10 @@ const std::vector<message>& message_table() {
       {msg::unknown_format, "Unknown format: {FORMAT}\n"},
       {msg::formats, "The formats pewrol writes are crd, csv, people-csv, vcard and json.\n"},
       {msg::max_cards_format, "--max-cards shares out card files only; it does not go with --format {FORMAT}.\n"},
+      {msg::max_cards_stdout, "--max-cards shares the cards out over files of their own names; it does not go with - (standard output) as the card file.\n"},
       {msg::list_format, "--list writes a card file's cards as csv, vcard or json: a card holds no people for people-csv.\n"},
       {msg::overwrite, "The card file would overwrite the directory file.\n"},
+      {msg::card_file_to_terminal, "A card file is not written to a terminal: send standard output to a file or a pipe, or name the card file.\n"},
 
       {msg::file_open_failed, " File open on {NAME} failed.\n"},
       {msg::read_failed, "Read failed on {NAME}\n"},
@@ -50,6 +53,7 @@ const std::vector<message>& message_table() {
       {msg::warn_599, "Warning: {N} cards; Cardfile may not open or save more than 599.\n"},
       {msg::unmapped_one, "Warning: 1 character has no Windows-1252 form; written as '?'.\n"},
       {msg::unmapped_many, "Warning: {N} characters have no Windows-1252 form; written as '?'.\n"},
+      {msg::looks_like_utf8, "{NAME} looks like UTF-8: run again with --codepage utf-8 if its letters are wrong.\n"},
       {msg::done, "Done!\n"},
 
       {msg::not_a_card_file, "{NAME} is not a card file: {WHAT}.\n"},

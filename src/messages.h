@@ -20,6 +20,7 @@ enum class msg {
   list_usage,
   try_help,
   unknown_option,
+  extra_operand,
   missing_value,
   unknown_codepage,
   codepages,
@@ -27,8 +28,10 @@ enum class msg {
   unknown_format,
   formats,
   max_cards_format,
+  max_cards_stdout,
   list_format,
   overwrite,
+  card_file_to_terminal,
   // Files and the system.
   file_open_failed,
   read_failed,
@@ -61,6 +64,7 @@ enum class msg {
   warn_599,
   unmapped_one,
   unmapped_many,
+  looks_like_utf8,
   done,
   // The card lister.
   not_a_card_file,

@@ -101,9 +101,13 @@ const std::vector<option_def>& option_table() {
 std::variant<options, refusal> parse_options(const std::vector<std::string>& args,
                                              const std::vector<option_def>& table) {
   options o;
-  std::size_t i = 0;
-  for (; i < args.size(); ++i) {
+  bool ended = false;  // after "--": every argument is a file name
+  for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (ended) {
+      o.operands.push_back(arg);
+      continue;
+    }
 #ifdef _WIN32
     if (arg == "/?") {  // how Windows programs are asked for their help
       o.help = true;
@@ -112,17 +116,28 @@ std::variant<options, refusal> parse_options(const std::vector<std::string>& arg
     }
 #endif
     if (arg == "--") {
-      ++i;
-      break;
+      ended = true;
+      continue;
     }
-    if (arg.size() < 2 || arg[0] != '-') break;  // the first operand, "-" among them
+    if (arg.size() < 2 || arg[0] != '-') {  // a file name, "-" among them
+      o.operands.push_back(arg);
+      continue;
+    }
 
     std::string value;
     bool attached = false;
     const bool is_long = arg[1] == '-';
     const option_def* def = is_long ? find_long(table, arg, value, attached) : find_short(table, arg, value, attached);
     const bool wants_value = def && !def->value_name.empty();
-    if (!def || (attached && !wants_value)) return refuse(lines(msg::unknown_option, arg));
+    if (!def || (attached && !wants_value)) {
+      // After the first file name only an option as the help spells it is
+      // one: anything else is a file name, "-cards.crd" or "-hymns.txt".
+      if (!o.operands.empty()) {
+        o.operands.push_back(arg);
+        continue;
+      }
+      return refuse(lines(msg::unknown_option, arg));
+    }
     if (wants_value && !attached) {
       if (i + 1 == args.size()) return refuse(lines(msg::missing_value, arg));
       value = args[++i];
@@ -131,7 +146,13 @@ std::variant<options, refusal> parse_options(const std::vector<std::string>& arg
     ++o.given;
     if (o.help || o.version) return o;
   }
-  o.operands.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  // A name too many is a slip (a second card file, a blank in a name), not
+  // something to leave unread.
+  const std::size_t names = o.list ? 1 : 2;
+  if (o.operands.size() > names) {
+    const std::string extra = lines(msg::extra_operand, o.operands[names]);
+    return o.list ? refusal{extra + lines(msg::list_usage) + lines(msg::try_help), 1} : refuse(extra);
+  }
   if (o.max_cards && o.format) return refuse(lines(msg::max_cards_format, o.format_given));
   return o;
 }
@@ -155,7 +176,7 @@ std::string option_help(const std::vector<option_def>& table) {
   names.push_back("--");
   texts.push_back("end the options: the names that follow are file names");
   names.push_back("-");
-  texts.push_back("as the directory file: read it from standard input");
+  texts.push_back("standard input, or as the card file standard output");
   std::string out;
   for (std::size_t k = 0; k < names.size(); ++k) {
     out.append("  ").append(names[k]).append(width + 2 - names[k].size(), ' ');

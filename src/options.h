@@ -1,9 +1,12 @@
-// options.h - the command line: options first, then the two file names.
+// options.h - the command line: the options and the two file names.
 //
-// Options come before the operands. The first argument that is not an option
-// ends them, and so does "--" (which is dropped); after that every argument is
-// an operand, also one that begins with '-'. A lone "-" is an operand: as the
-// directory file it means standard input.
+// Options may come anywhere, before the file names, between them or after
+// them; "--" ends them (and is dropped), and after it every argument is a
+// file name. Before the first file name an argument that begins with '-' is
+// an option, or refused as an unknown one; after it, such an argument is an
+// option only when it is one of the table's, spelt as the help spells it, and
+// otherwise a file name ("-cards.crd"). A lone "-" is a file name: standard
+// input as the directory file, standard output as the card file.
 //
 // An option is a row of option_table(): adding one is one row there (and a
 // member of `options` for what it sets). An option that takes a value is
@@ -39,7 +42,7 @@ struct options {
   std::optional<export_kind> format;          // --format: an export; none for the card file (crd)
   std::string format_given;                   // its value as given; empty without the option
   std::size_t given = 0;        // how many options the command line gave
-  std::vector<std::string> operands;  // the directory file, the card file, then any ignored
+  std::vector<std::string> operands;  // the file names: the directory file and the card file (one with --list)
 };
 
 // A command line the program refuses: the lines to print after the banner
@@ -67,7 +70,8 @@ const std::vector<option_def>& option_table();
 // act at once: what follows them is not read. On Windows "/?" is --help.
 // --max-cards goes with the card file only. An option that is not in the
 // table, or one that lacks its value or is given one it refuses, is refused
-// with status 1.
+// with status 1, and so is a file name more than the run takes (a third, or a
+// second with --list).
 std::variant<options, refusal> parse_options(const std::vector<std::string>& args,
                                              const std::vector<option_def>& table = option_table());
 

@@ -4,18 +4,18 @@
 #include <ostream>
 
 #include "messages.h"
+#include "standard_name.h"
 
 namespace pewrol {
 
-std::unique_ptr<output> prepare_output(platform& sys, const std::string& name, bool dash_is_stdout,
-                                       std::ostream& con) {
-  opened<output> made = dash_is_stdout && name == "-" ? sys.standard_output() : sys.create(name);
-  if (!made.file) say_failed(con, made.why, msg::couldnt_create, name);
+std::unique_ptr<output> prepare_output(platform& sys, const std::string& name, std::ostream& con) {
+  opened<output> made = names_standard_stream(name) ? sys.standard_output() : sys.create(name);
+  if (!made.file) say_failed(con, made.why, msg::couldnt_create, output_in_messages(name));
   return std::move(made.file);
 }
 
 int write_failed(std::ostream& con, const std::string& name, const status& why) {
-  say_failed(con, why, msg::write_failed, name);
+  say_failed(con, why, msg::write_failed, output_in_messages(name));
   return 3;
 }
 

@@ -11,10 +11,12 @@
 
 namespace pewrol {
 
-// Prepares the output `name` on `sys`: standard output for "-" when
-// `dash_is_stdout`. Null, with "Couldn't create NAME" and the reason printed,
-// when it is refused.
-std::unique_ptr<output> prepare_output(platform& sys, const std::string& name, bool dash_is_stdout, std::ostream& con);
+// The messages below name the output `name` as output_in_messages() does:
+// "standard output" for "-".
+
+// Prepares the output `name` on `sys`: standard output for "-". Null, with
+// "Couldn't create NAME" and the reason printed, when it is refused.
+std::unique_ptr<output> prepare_output(platform& sys, const std::string& name, std::ostream& con);
 
 // Reports a failed write on `name` ("Write failed on NAME" and the reason);
 // returns the exit status, 3.

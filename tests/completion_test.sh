@@ -37,7 +37,11 @@ expect "card files and folders as the card file" "OLD.CRD|folder|my cards.crd|ol
 expect "a name with a blank" "my cards.crd" list.txt my
 expect "card file after --" "OLD.CRD|folder|my cards.crd|old.crd" -- -x ""
 expect "standard input as the directory file" "OLD.CRD|folder|my cards.crd|old.crd" - ""
-expect "no options after the first file name" "" list.txt --
+expect "options after the first file name" "--codepage" list.txt --c
+expect "options after the card file" "--max-cards" list.txt old.crd --m
+expect "a file name after an option after the first" "OLD.CRD|folder|my cards.crd|old.crd" list.txt --codepage 437 ""
+expect "a name beginning with - after the first is a file name" "" list.txt -cards.crd ""
+expect "no options after --" "" list.txt -- --c
 expect "nothing after the card file" "" list.txt old.crd ""
 expect "the card file --list takes" "OLD.CRD|folder|my cards.crd|old.crd" --list ""
 expect "--list exports a card file's cards to standard output" "OLD.CRD|folder|my cards.crd|old.crd" --list --format csv ""
@@ -56,6 +60,7 @@ expect "files after options with values" "list.txt" --codepage 850 --max-cards 5
 # "--format=VALUE": bash makes "=" a word of its own.
 expect "formats after =" "crd|csv|directory|json|labels|people-csv|vcard|xlsx" --format =
 expect "a format begun after =" "people-csv" --format = p
+expect "an export's files also when --format follows the first file name" "folder|people.csv" list.txt --format=csv ""
 expect "a value after = is no file name" "list.txt" --format = csv --paper = a4 l
 
 # The output's files follow the format.

@@ -36,6 +36,7 @@ struct decoded {
   std::string text;
   std::uint64_t unmapped;
   bool error = false;
+  bool looks_utf8 = false;  // after the whole file was read
 };
 
 // Everything the decoder gives for `bytes`, read through reads of `out` bytes
@@ -54,6 +55,7 @@ decoded decode(const std::string& bytes, bool utf8, std::size_t chunk, std::size
     r.text.append(buf.data(), got);
   }
   r.unmapped = n.n;
+  r.looks_utf8 = d.looks_utf8();
   return r;
 }
 
@@ -188,5 +190,84 @@ TEST(decoder, a_ctrl_z_ends_the_text) {
   const decoded unmarked = decode(u8, true, 4096);
   EXPECT_EQ("a?\x1A", unmarked.text);
   EXPECT_EQ(1u, unmarked.unmapped);
+}
+}  // namespace
+
+namespace {
+TEST(decoder, tells_a_file_read_as_bytes_that_is_utf8_all_the_same) {
+  const struct {
+    const char* why;
+    std::string bytes;
+    bool utf8_option;
+    bool looks;
+  } cases[] = {
+      {"letters of two and three bytes", "G\xC3\xB3mez \xE2\x80\x93 Dvo\xC5\x99\xC3\xA1k\r\n", false, true},
+      {"a character of four bytes", "x \xF0\x9F\x98\x80 y", false, true},
+      {"U+FFFD itself is a character", "\xEF\xBF\xBD", false, true},
+      {"a NUL is no obstacle", std::string("\xC3\xA9\0x", 4), false, true},
+      {"Windows-1252", "G\xF3mez \x96 Ren\xE9\r\n", false, false},
+      {"plain ASCII reads the same either way", "ABBOTT  Carl\r\n", false, false},
+      {"an empty file", "", false, false},
+      {"UTF-8, then one Windows-1252 letter", "G\xC3\xB3mez\r\n" + std::string(5000, 'a') + "Ren\xE9", false, false},
+      {"an overlong form", "\xC3\xA9 \xE0\x80\xAF", false, false},
+      {"a byte that begins nothing", "\xC3\xA9 \xC0\xAF", false, false},
+      {"a surrogate", "\xC3\xA9 \xED\xA0\x80", false, false},
+      {"past U+10FFFF", "\xC3\xA9 \xF4\x90\x80\x80", false, false},
+      {"a lone continuation byte", "\xC3\xA9 \x80", false, false},
+      {"a character cut off by the end of the file", "\xC3\xA9 \xE2\x82", false, false},
+      {"nothing after a Ctrl-Z counts", "\xC3\xA9\x1A\xFF\xE9", false, true},
+      {"... nor before it when all is ASCII", "abc\x1A\xC3\xA9", false, false},
+      {"a character a Ctrl-Z cuts off", "\xC3\xA9 \xE2\x82\x1A", false, false},
+      {"read as UTF-8 already", "G\xC3\xB3mez", true, false},
+      {"a UTF-8 mark says what it is", "\xEF\xBB\xBFG\xC3\xB3mez", false, false},
+      {"a UTF-16 mark says what it is", "\xFF\xFE" + utf16(u"G\u00F3mez", true), false, false},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    // Wherever the reads end, the characters split at every place.
+    for (std::size_t chunk : {1, 2, 3, 4096}) {
+      for (std::size_t out : {1, 4096}) {
+        SCOPED_TRACE("file reads of " + std::to_string(chunk) + ", reads of " + std::to_string(out));
+        EXPECT_EQ(t.looks, decode(t.bytes, t.utf8_option, chunk, out).looks_utf8);
+      }
+    }
+  }
+  // Long runs of ASCII are passed over a word at a time: a byte from 0x80 up
+  // is found at every place in them.
+  for (std::size_t at = 0; at < 140; ++at) {
+    SCOPED_TRACE("after " + std::to_string(at) + " ASCII bytes");
+    const std::string ascii(at, 'a');
+    EXPECT_TRUE(decode(ascii + "\xC3\xA9" + ascii, false, 4096).looks_utf8);
+    EXPECT_FALSE(decode("\xC3\xA9" + ascii + "\xE9" + ascii, false, 4096).looks_utf8);
+  }
+}
+
+// A run that ends early has read only the start of the file: the verdict is on
+// what it read, and a character its last read cut off is not held against it.
+TEST(decoder, tells_utf8_by_what_was_read) {
+  const struct {
+    const char* why;
+    std::string bytes;
+    std::size_t read;  // bytes read before the run ends
+    bool looks;
+  } cases[] = {
+      {"a Windows-1252 letter not yet read", "G\xC3\xB3mez " + std::string(5000, 'a') + "Ren\xE9", 100, true},
+      {"a character the last read cut off", "G\xC3\xB3mez \xE2\x82\xAC", 9, true},
+      {"a cut-off first character is not yet one", "abc \xE2\x82\xAC", 6, false},
+      {"a bad byte read", "G\xC3\xB3mez \xE9" + std::string(5000, 'a'), 100, false},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    for (std::size_t chunk : {1, 4096}) {
+      unmapped_count n;
+      decoding_input d(std::make_unique<chunked>(t.bytes, chunk), false, n);
+      std::string buf(t.read, '\0');
+      for (std::size_t at = 0, got = 0; at < t.read; at += got) {
+        ASSERT_TRUE(d.read(buf.data() + at, t.read - at, got).ok());
+        ASSERT_GT(got, 0u);
+      }
+      EXPECT_EQ(t.looks, d.looks_utf8());
+    }
+  }
 }
 }  // namespace

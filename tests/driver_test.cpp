@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "console.h"
 #include "fixture.h"
 #include "platform.h"
+#include "platform_memory.h"
 
 using namespace pewrol;
 
@@ -30,10 +32,12 @@ struct text_input : input {
   std::size_t at = 0;
 };
 
-// The real platform, with each call written down; standard input holds `text`.
+// The real platform, with each call written down; standard input holds
+// `text`, and standard output is kept in memory.
 struct recording_platform : platform {
   std::string calls;
   bool out_of_memory = false;  // open() throws std::bad_alloc
+  memory_platform memory;      // its standard_out: what went to standard output
 
   void note(const std::string& c) { calls += (calls.empty() ? "" : "; ") + c; }
   opened<input> open(const std::string& name) override {
@@ -48,6 +52,10 @@ struct recording_platform : platform {
   opened<output> create(const std::string& name) override {
     note("create " + name);
     return native().create(name);
+  }
+  opened<output> standard_output() override {
+    note("standard output");
+    return memory.standard_output();
   }
   opened<spool> scratch() override {
     note("scratch");
@@ -70,13 +78,16 @@ TEST(pewrol_run, asks_the_platform_only_for_what_the_command_line_needs) {
   std::ofstream(s / "dir.txt", std::ios::binary) << text;
   const std::string dir = s / "dir.txt", crd = s / "out.crd", missing = s / "missing.txt";
   const std::string usage = "Usage: pewrol (wrdlist-file) (cardfile)\nTry 'pewrol --help' for more.\n";
+  const std::string list_usage = "Usage: pewrol --list (cardfile)\nTry 'pewrol --help' for more.\n";
   const std::string reason = "  <reason>\n";
   const struct {
     const char* why;
     std::vector<std::string> args;
     std::string calls;
     int status;
-    std::string out;  // after the banner; "*" for any
+    std::string out;            // after the banner; "*" for any
+    bool terminal = false;      // standard output is a terminal
+    std::string on_stdout = {};  // how what went to standard output begins
   } cases[] = {
       {"no arguments", {}, "", 1, usage},
       {"one file name", {dir}, "", 1, usage},
@@ -92,12 +103,28 @@ TEST(pewrol_run, asks_the_platform_only_for_what_the_command_line_needs) {
        "The card file would overwrite the directory file.\n"},
       {"no card file is made when the directory file can't be opened", {missing, crd},
        "exists " + missing + "; open " + missing, 3, " File open on " + missing + " failed.\n" + reason},
+      {"a third file name opens nothing", {dir, crd, "more.crd"}, "", 1, "Extra operand: more.crd\n" + usage},
+      {"a second file name after --list opens nothing", {"--list", crd, dir}, "", 1,
+       "Extra operand: " + dir + "\n" + list_usage},
+      {"an option after the file names", {dir, crd, "--format", "json"},
+       "exists " + dir + "; identity " + dir + "; identity " + crd + "; open " + dir + "; create " + crd, 0, "Done!\n"},
+      {"- as the card file is not compared with the directory file", {dir, "-"},
+       "open " + dir + "; standard output", 0, "Done!\n", false, "MGC"},
+      {"- as the card file is refused on a terminal, before anything is opened", {dir, "-"}, "", 1,
+       "A card file is not written to a terminal: send standard output to a file or a pipe, or name the card file.\n",
+       true},
+      {"an export goes to a terminal all the same", {"--format", "json", dir, "-"},
+       "open " + dir + "; standard output", 0, "Done!\n", true, "{\n  \"households\": ["},
+      {"--max-cards does not go with - as the card file", {"--max-cards", "5", dir, "-"}, "", 1,
+       "--max-cards shares the cards out over files of their own names; it does not go with - (standard output) as "
+       "the card file.\n" + usage},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
     std::filesystem::remove(crd);
     recording_platform sys;
     std::ostringstream con;
+    set_console_kind(con, {t.terminal, false});
     EXPECT_EQ(t.status, pewrol_run(t.args, sys, con));
     EXPECT_EQ(t.calls, sys.calls);
     const std::string out = con.str();
@@ -107,7 +134,11 @@ TEST(pewrol_run, asks_the_platform_only_for_what_the_command_line_needs) {
     if (t.out != "*") {
       EXPECT_EQ(t.out, reasons_as_marks(out.substr(nl + banner_end.size())));
     }
-    EXPECT_EQ(t.status == 0 && t.out == "Done!\n", std::filesystem::exists(crd));
+    EXPECT_EQ(t.status == 0 && t.out == "Done!\n" && t.on_stdout.empty(), std::filesystem::exists(crd));
+    EXPECT_EQ(0u, sys.memory.standard_out.rfind(t.on_stdout, 0)) << sys.memory.standard_out.substr(0, 40);
+    if (t.on_stdout.empty()) {
+      EXPECT_EQ("", sys.memory.standard_out);
+    }
   }
 }
 

@@ -186,4 +186,45 @@ TEST(faults, a_read_that_fails_while_a_household_is_looked_for_its_end_ends_the_
     }
   }
 }
+
+// Standard output ("-") takes the card file or the export whole at the end;
+// each of its calls failed in turn ends the run with status 3 and a message
+// that calls it standard output, not "-".
+TEST(faults, a_failure_on_standard_output_is_said_of_standard_output) {
+  for (const std::optional<export_kind> format : {std::optional<export_kind>(), std::optional(export_kind::csv)}) {
+    SCOPED_TRACE(format ? "an export" : "a card file");
+    memory_platform mem;
+    mem.files["dir.txt"] = directory;
+    options opt;
+    opt.format = format;
+    opt.operands = {"dir.txt", "-"};
+    std::map<call, int> counts;
+    {
+      failing_platform sys(mem);
+      std::ostringstream con;
+      ASSERT_EQ(0, convert(opt, sys, con)) << con.str();
+      counts = sys.count;
+      if (!format) {
+        EXPECT_EQ("", check_cardfile(mem.standard_out));
+      }
+    }
+    for (call c : {call::write, call::sync, call::commit, call::settle}) {
+      ASSERT_GT(counts[c], 0) << call_name(c) << " is never called";
+      for (int k = 1; k <= counts[c]; ++k) {
+        SCOPED_TRACE(std::string(call_name(c)) + " #" + std::to_string(k));
+        mem.standard_out.clear();
+        failing_platform sys(mem);
+        sys.fail(c, k);
+        std::ostringstream con;
+        EXPECT_EQ(3, convert(opt, sys, con));
+        EXPECT_EQ("Write failed on standard output\n  " + failing_platform::injected().reason() + "\n", con.str());
+        EXPECT_EQ((std::set<std::string>{"dir.txt"}), [&] {
+          std::set<std::string> names;
+          for (const auto& [name, bytes] : mem.files) names.insert(name);
+          return names;
+        }()) << "no file is made";
+      }
+    }
+  }
+}
 }  // namespace

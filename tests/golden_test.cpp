@@ -19,9 +19,11 @@
 //            such as /dev/full, or "closed" (optional; stdout is then empty)
 //   stderr   the expected output on standard error (optional; without it
 //            there must be none). With it, stdout holds what the program
-//            wrote there as data (an export), compared byte for byte
+//            wrote there as data (a card file or an export), compared byte
+//            for byte
 // After the run the scratch folder must hold exactly in/ overlaid with out/,
-// byte for byte, and every card file in out/ must read back as a card file.
+// byte for byte, and every card file in out/ (or on standard output) must
+// read back as a card file.
 //
 // On Windows the console's lines end in CR LF: the runner takes that as LF
 // and compares everything else exactly. PEWROL_WRAP is for POSIX systems.
@@ -355,6 +357,13 @@ void run_case(const fs::path& c) {
         ok = false;
       }
     }
+  // A card file written to standard output ("-") must be as sound as one in a file.
+  if (fs::exists(c / "stderr") && r.out.rfind("MGC", 0) == 0) {
+    if (std::string fault = check_cardfile(r.out); !fault.empty()) {
+      ADD_FAILURE() << name << ": the card file on standard output is not sound: " << fault;
+      ok = false;
+    }
+  }
   if (ok)
     fs::remove_all(scratch);
   else

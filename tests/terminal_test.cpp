@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ enum class into { terminal, file, pipe };
 
 struct result {
   int status = -1;
-  std::string out;  // what standard output received
+  std::string out;  // what standard output received (on a terminal: standard error too)
+  std::string err;  // what standard error received, in a file, when standard output is no terminal
 };
 
 // Reads `fd` to its end: on a pseudo-terminal, EIO once the program has
@@ -46,14 +48,15 @@ std::string drain(int fd) {
 }
 
 // Runs pewrol in `dir` with its standard output on a terminal in raw mode
-// (no CR added to a line end), in a file, or in a pipe.
+// (no CR added to a line end), in a file, or in a pipe; standard error goes
+// to the terminal too, or else to a file.
 result pewrol(const std::vector<std::string>& args, const std::string& dir, into where) {
   std::vector<std::string> argv{PEWROL_BIN};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
-  const std::string file = dir + "/stdout";
+  const std::string file = dir + "/stdout", err = dir + "/stderr";
   int from = -1, p[2] = {-1, -1};
   pid_t pid;
   if (where == into::terminal) {
@@ -65,7 +68,8 @@ result pewrol(const std::vector<std::string>& args, const std::string& dir, into
     pid = fork();
     if (pid == 0) {
       const int out = where == into::pipe ? p[1] : open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0 || dup2(out, 1) < 0) _exit(127);
+      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || dup2(out, 1) < 0 || e < 0 || dup2(e, 2) < 0) _exit(127);
     }
   }
   if (pid == 0) {
@@ -86,6 +90,11 @@ result pewrol(const std::vector<std::string>& args, const std::string& dir, into
   waitpid(pid, &ws, 0);
   r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
   if (where == into::file) r.out = read_file(file);
+  if (where != into::terminal) {
+    r.err = read_file(err);
+    std::remove(err.c_str());
+  }
+  if (where == into::file) std::remove(file.c_str());
   return r;
 }
 
@@ -125,4 +134,30 @@ TEST(terminal, directory_text_in_caret_notation_on_a_terminal_and_as_it_is_elsew
   EXPECT_EQ(caret(file.out), term.out) << "the same messages, only the control characters shown";
 }
 
+
+// "-" as the card file: into a file or a pipe the card file, whole, with
+// every message on standard error; onto a terminal, whose screen its bytes
+// would garble, nothing: the run is refused before any file is opened.
+TEST(terminal, a_card_file_goes_to_standard_output_but_not_onto_a_terminal) {
+  scratch s;
+  std::ofstream(s / "dir.txt", std::ios::binary) << dirpage({cols({{0, "ABBOTT"}, {31, "Carl"}}), sep});
+  const std::vector<std::string> args{"dir.txt", "-"};
+  for (into where : {into::file, into::pipe}) {
+    SCOPED_TRACE(where == into::file ? "into a file" : "into a pipe");
+    const result r = pewrol(args, s.dir.string(), where);
+    EXPECT_EQ(0, r.status) << r.err;
+    std::vector<card_read> cards;
+    EXPECT_EQ("", check_cardfile(r.out, &cards));
+    ASSERT_EQ(1u, cards.size());
+    EXPECT_EQ("ABBOTT, Carl", cards[0].index);
+    EXPECT_EQ(0u, r.err.rfind("PEWROL ", 0)) << r.err;
+    EXPECT_TRUE(r.err.ends_with(" - church directory to card file converter\nDone!\n")) << r.err;
+  }
+  const result term = pewrol(args, s.dir.string(), into::terminal);
+  EXPECT_EQ(1, term.status);
+  EXPECT_TRUE(term.out.ends_with(" - church directory to card file converter\nA card file is not written to a "
+                                 "terminal: send standard output to a file or a pipe, or name the card file.\n"))
+      << term.out;
+  EXPECT_EQ(1u, files_in(s)) << "nothing beside the directory file";
+}
 }  // namespace

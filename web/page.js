@@ -148,22 +148,12 @@
   const marked = (b) => (b[0] === 0xff && b[1] === 0xfe) || (b[0] === 0xfe && b[1] === 0xff)
     || (b[0] === 0xef && b[1] === 0xbb && b[2] === 0xbf);
 
-  // A file without a mark whose bytes from 0x80 up, before the Ctrl-Z that
-  // ends a directory, all form UTF-8 sequences: an editor saved it again, and
-  // read byte by byte its letters come out wrong and its columns shift.
-  function looksUtf8(bytes) {
-    if (marked(bytes)) return false;
-    let end = bytes.indexOf(0x1a), from = 0;
-    if (end < 0) end = bytes.length;
-    while (from < end && bytes[from] < 0x80) from++;
-    if (from === end) return false;  // ASCII reads the same either way
-    try {
-      new TextDecoder('utf-8', { fatal: true }).decode(bytes.subarray(from, end));
-      return true;
-    } catch {
-      return false;
-    }
-  }
+  // The converter's last word on a file without a mark whose bytes from 0x80
+  // up all form UTF-8 (an editor saved it again): read byte by byte, its
+  // letters come out wrong and its columns shift. It is the run's last line,
+  // or the one before "Done!".
+  const saysUtf8 = (text) => / looks like UTF-8: run again with --codepage utf-8 if its letters are wrong\.\n(?:Done!\n)?$/
+    .test(text);
 
   const heading = 'SURNAME/ADDRESS/PHONE';
   // Whether the directory heading's words stand anywhere in the file: no page
@@ -256,7 +246,7 @@
       return fail('too-large', `The cards of ${name} would pass 2 GB in a card file, the most one can hold.`
         + ' Convert again at 599 cards a file to share them out over more card files.', retryAt599);
     }
-    if (codepage !== 'utf-8' && looksUtf8(bytes)) {
+    if (saysUtf8(text)) {
       const as = codepage ? `DOS code page ${codepage}` : 'Windows-1252';
       const why = `${name} looks like UTF-8 (saved again by a modern editor), but it was read as ${as}:`;
       return status === 0
