@@ -135,6 +135,9 @@ private:
   // the bytes at hand) or its end is reached.
   void read_lines(std::ptrdiff_t until);
   void page_end();  // the page is read whole: the totals block goes
+  // Sets the cursor of a page without the heading where its households begin,
+  // if anywhere; the message that says which.
+  msg households_start();
   void let_go();    // the lines before keep_from, and their bytes
   void note(msg id, std::ptrdiff_t quoted);  // keeps a message, when notes are kept
 
