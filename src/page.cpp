@@ -351,7 +351,11 @@ bool page::load() {
     con << '\n';  // the listing's items share one line
     const msg from = households_start();
     say(con, from);
-    note(from, lines_used);
+    // The note quotes the line the households are read from, or the page's
+    // first when there is none; the lines before it go only after that.
+    const bool none = from == msg::malformed_no_households;
+    note(from, !none && has(lines_used) ? lines_used : 0);
+    keep_from = lines_used;
   }
   return true;
 }
@@ -363,7 +367,7 @@ msg page::households_start() {
     const std::string_view l = line(i);
     const auto text = std::find_if(l.begin(), l.end(), [](char c) { return !isblk(c); });
     if (text != l.end() && *text == '=') {
-      lines_used = keep_from = i + 1;
+      lines_used = i + 1;
       return msg::malformed_after_rule;
     }
   }
@@ -373,12 +377,12 @@ msg page::households_start() {
     const std::string_view l = line(i);
     auto at = [&](std::ptrdiff_t col) { return col < std::ssize(l) ? l[static_cast<std::size_t>(col)] : ' '; };
     if ((!isblk(at(name_col)) && !isblk(at(head_col))) || l.find("(Cont") != std::string_view::npos) {
-      lines_used = keep_from = i;
+      lines_used = i;
       return msg::malformed_from_household;
     }
   }
   // A cover, a calendar, a page of notices: none of it is a household.
-  lines_used = keep_from = std::numeric_limits<std::ptrdiff_t>::max();
+  lines_used = std::numeric_limits<std::ptrdiff_t>::max();
   return msg::malformed_no_households;
 }
 
