@@ -353,8 +353,7 @@ bool page::load() {
     say(con, from);
     // The note quotes the line the households are read from, or the page's
     // first when there is none; the lines before it go only after that.
-    const bool none = from == msg::malformed_no_households;
-    note(from, !none && has(lines_used) ? lines_used : 0);
+    note(from, from != msg::malformed_no_households && has(lines_used) ? lines_used : 0);
     keep_from = lines_used;
   }
   return true;
@@ -374,9 +373,8 @@ msg page::households_start() {
   // No heading block: the first line that begins a household, or a household
   // continued from the page before, which contd() then finds at the cursor.
   for (std::ptrdiff_t i = 0; i < block_lines && has(i); ++i) {
-    const std::string_view l = line(i);
-    auto at = [&](std::ptrdiff_t col) { return col < std::ssize(l) ? l[static_cast<std::size_t>(col)] : ' '; };
-    if ((!isblk(at(name_col)) && !isblk(at(head_col))) || l.find("(Cont") != std::string_view::npos) {
+    const view v = current();
+    if ((!isblk(v.at(i, name_col)) && !isblk(v.at(i, head_col))) || line(i).find("(Cont") != std::string_view::npos) {
       lines_used = i;
       return msg::malformed_from_household;
     }

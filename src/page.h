@@ -22,6 +22,9 @@
 // The spouse stands on the household's second line; children begin on its
 // third line when there is one, else on its second. A household cut off by a
 // page break goes on at the top of the next page with a line holding "(Cont".
+// A page whose heading is damaged or gone is read from where its own first
+// eight lines say: after the rule of '=' under its heading, else from its
+// first line with a surname and a head (or "(Cont"), else not at all.
 #pragma once
 
 #include <cstddef>
