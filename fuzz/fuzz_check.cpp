@@ -16,6 +16,7 @@
 #include "fuzz_run.h"
 #include "messages.h"
 #include "page.h"
+#include "printout_reading.h"
 
 using namespace fuzzing;
 using pewrol::directory_text;
@@ -163,14 +164,12 @@ bool line_matches(std::string_view line, std::string_view p) {
   return k == p.size();
 }
 
-// Message m's text as a pattern: '\0' for each mark, and one before it for
-// the rest of the line it may begin on. Made once.
+// Message m's text as a pattern: '\0' for each mark. Made once.
 const std::string& pattern_of(msg m) {
   static std::vector<std::string> made(pewrol::message_table().size());
   std::string& p = made[static_cast<std::size_t>(m)];
   if (p.empty()) {
     const std::string_view t = pewrol::text_of(m);
-    p.assign(1, '\0');
     for (std::size_t i = 0; i < t.size(); ++i) {
       if (t[i] == '{') {
         p += '\0';
@@ -184,7 +183,7 @@ const std::string& pattern_of(msg m) {
 }
 
 // The last message of `rest` is m: its text with any text (of one line) for
-// each of its marks, its first line possibly the end of a longer one.
+// each of its marks, beginning a line.
 bool ends_with_message(std::string_view rest, msg m) {
   std::string_view pattern = pattern_of(m);
   if (!ends_with(rest, "\n") || !ends_with(pattern, "\n")) return false;
@@ -393,6 +392,7 @@ reading check_rules(const fuzz_case& c, const file_names& n, const run& r, reads
   if (o.status == 0) {
     if (written.empty()) fail("a run that succeeded wrote no card file");
     if (!take(rest, "Done!\n")) fail("a run that succeeded did not end with \"Done!\"");
+    if (!rest.empty() && !ends_with(rest, "\n")) fail("\"Done!\" does not stand on a line of its own");
     // The warning of characters written as '?', with the check's own count;
     // without one, read from the run (it may end the line of a malformed
     // page's listing).
@@ -492,11 +492,11 @@ reading check_rules(const fuzz_case& c, const file_names& n, const run& r, reads
     }
     if (!take(rest, "  " + failing_platform::injected().reason() + "\n"))
       fail("the run did not end with the reason of the failed call");
-    // The message may end the line of a malformed page's listing.
+    // The message begins a line of its own.
     std::string_view line;
     auto says = [&](std::string_view head, bool card_file, std::string_view name = {}) {
       const std::size_t at = rest.rfind(head);
-      if (at == std::string_view::npos || !ends_with(rest, "\n")) return false;
+      if (at == std::string_view::npos || (at > 0 && rest[at - 1] != '\n') || !ends_with(rest, "\n")) return false;
       line = rest.substr(at);
       const std::string_view named = line.substr(head.size(), line.size() - head.size() - 1);
       return card_file ? card_name(n, named) : named == name;
@@ -586,6 +586,28 @@ void check_surnames(const std::string& text, const reading& got, const run& r) {
   }
 }
 
+// A run that succeeded put every household of the check's own reading of
+// its text (read as bytes) on a card, in order, the parts of --max-cards one
+// after another. A text in which no page carries the heading is refused as
+// no printout, with that message last, whatever else ended the run.
+void check_households(std::string_view text, const reading& got, const run& r) {
+  const printout_reading want = read_printout(text);
+  if (want.lines && !want.heading && (r.out.status == 0 || r.out.status == 2) &&
+      !(r.out.status == 2 && ends_with_message(got.rest, msg::not_a_printout)))
+    violated("no page of the text carries the heading, and the run did not end saying it is no printout", r);
+  if (r.out.status != 0) return;
+  if (want.ends_run) violated("the run succeeded, but a household of its text has no separator line", r);
+  if (got.cards.size() != want.index_lines.size())
+    violated(std::to_string(want.index_lines.size()) + " households in the text, " + std::to_string(got.cards.size()) +
+                 " cards",
+             r);
+  for (std::size_t k = 0; k < got.cards.size(); ++k)
+    if (got.cards[k].index != want.index_lines[k])
+      violated("card " + std::to_string(k + 1) + " is \"" + printable(got.cards[k].index, 60) + "\"; household " +
+                   std::to_string(k + 1) + " of the text is \"" + printable(want.index_lines[k], 60) + "\"",
+               r);
+}
+
 bool undefined_in_1252(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
 
 // Text as a run of the same text written as Unicode shows it: the bytes
@@ -664,18 +686,23 @@ std::string first_40(const std::string& utf8) {
   return utf8.substr(0, i);
 }
 
-// The run of the text without options, its households written as JSON and
-// as CSV: the card file's households, in its order. The reader's failures
-// are every format's; a card file's limits are its own, so only a card file
-// that was made says what the export must hold. An export changes its
-// output file alone. `names`: the card's index lines came from the
-// households' names as they stand (the text was read as bytes).
+// The run of the text without options, its households written as JSON, as
+// CSV and as vCard or people-CSV (one of the two a text, by the parity of
+// its length, for the time they take): the card file's households, in its
+// order. The reader's failures are every format's; a card file's limits are
+// its own, so only a card file that was made says what the export must
+// hold. An export changes its output file alone. `names`: the card's index
+// lines came from the households' names as they stand (the text was read as
+// bytes).
 void check_exports(const run_setup& bs, const file_names& n, const run& base, const reading& bg, bool names) {
-  for (const std::string format : {"json", "csv"}) {
+  const auto dir = bs.files.find(n.dir);
+  const std::size_t length = dir != bs.files.end() ? dir->second.size() : bs.stdin_bytes.size();
+  for (const std::string format : {"json", "csv", length % 2 ? "vcard" : "people-csv"}) {
     run_setup es = bs;
     es.args.insert(es.args.begin(), {"--format", format});
     const outcome eo = run_in_memory(es);
-    const run e{format == "json" ? "the run as JSON" : "the run as CSV", es, eo};
+    const std::string name = "the run as " + format;
+    const run e{name.c_str(), es, eo};
     if (eo.status != 0 && eo.status != base.out.status)
       violated("status " + std::to_string(eo.status) + ", and " + std::to_string(base.out.status) +
                    " for the card file",
@@ -708,6 +735,29 @@ void check_exports(const run_setup& bs, const file_names& n, const run& base, co
                        printable(h.spouse, 100) + "'; its card's index line is '" + printable(index, 200) + "'",
                    e);
       }
+    } else if (format == "vcard") {
+      // A card begins each line "BEGIN:VCARD": a value's line break is escaped, a folded line begins with a blank.
+      const std::string begin = "\r\nBEGIN:VCARD\r\n";
+      std::size_t begun = bytes.starts_with(begin.substr(2));
+      for (std::size_t at = bytes.find(begin); at != std::string::npos; at = bytes.find(begin, at + 2)) ++begun;
+      if (begun != cards)
+        violated(std::to_string(begun) + " vCards, " + std::to_string(cards) + " cards in the card file", e);
+    } else if (format == "people-csv") {
+      // A row a person; every household has its head's row, numbered from 1 in order.
+      const auto rows = read_csv(bytes);
+      if (!rows) violated("the people CSV does not read", e);
+      std::size_t households = 0;
+      for (std::size_t k = 1; k < rows->size(); ++k) {
+        const std::string number = (*rows)[k].empty() ? std::string() : (*rows)[k][0];
+        if (number == std::to_string(households + 1))
+          ++households;
+        else if (number != std::to_string(households))
+          violated("row " + std::to_string(k) + " of the people CSV is of no household in order", e);
+      }
+      if (households != cards)
+        violated(std::to_string(households) + " households in the people CSV, " + std::to_string(cards) +
+                     " cards in the card file",
+                 e);
     } else {
       const auto rows = read_csv(bytes);
       if (!rows) violated("the CSV does not read", e);
@@ -753,7 +803,10 @@ void relate(const fuzz_case& c, const file_names& n, const std::string& text, co
   const run base{mapped ? "the run of the text mapped before" : "the run without options", bs, bo};
   const bool usable = !mapped || !marked(btext);  // mapped bytes that read as a byte-order mark
   const reading bg = usable ? check_rules(b, n, base, reading_of(b, btext)) : reading();
-  if (usable && !decoded) check_surnames(btext, bg, base);
+  if (usable && !decoded) {
+    check_surnames(btext, bg, base);
+    check_households(btext, bg, base);
+  }
   if (usable) check_exports(bs, n, base, bg, !decoded);
   if (usable && ends_with(bg.rest, pewrol::text_of(msg::too_large))) return;  // parts may hold what one file cannot
 
@@ -894,6 +947,7 @@ void check_conversion(const uint8_t* data, std::size_t size) {
   const reads_as how = reading_of(c, input);
   const std::uint64_t unmapped = c.encode != encoding::as_is ? undefined_count(text) : uncounted;
   const reading got = check_rules(c, n, m, how, unmapped);
+  if (how == reads_as::bytes) check_households(input, got, m);
   if (got.faulted) relate_failed(c, n, m, got, how, unmapped);
   else relate(c, n, text, m, got, how);
 }
@@ -906,7 +960,9 @@ void check_on_disk(const uint8_t* data, std::size_t size) {
   const run_setup s = setup_of(c, n, input);
   const outcome d = run_on_disk(s);
   const run r{"the run on the disk", s, d};
-  check_rules(c, n, r, reading_of(c, input), c.encode != encoding::as_is ? undefined_count(text) : uncounted);
+  const reads_as how = reading_of(c, input);
+  const reading got = check_rules(c, n, r, how, c.encode != encoding::as_is ? undefined_count(text) : uncounted);
+  if (how == reads_as::bytes) check_households(input, got, r);
   const outcome m = run_in_memory(s);
   if (d.status != m.status || d.console != m.console || d.failed != m.failed)
     violated("the run in memory ended otherwise: status " + std::to_string(m.status) + ", failed call '" + m.failed +

@@ -5,7 +5,8 @@
 // aborts with a report on stderr.
 //
 // Every run:
-//   - prints the banner, and ends with "Done!" exactly when its status is 0;
+//   - prints the banner, and ends with "Done!", on a line of its own,
+//     exactly when its status is 0;
 //     a status 3 only when a call of the platform was failed, and then its
 //     last lines are that failure's message and reason; status 1 or 2 end
 //     with a message of that status;
@@ -33,6 +34,11 @@
 //   - put together, the same cards as the parts of --max-cards;
 //   - cards whose index lines begin with a surname some line of the text
 //     holds at its column 0;
+//   - for a text read as bytes, by the check's own reading of its pages
+//     (printout_reading.h): every household on a card of its own, in order,
+//     across the parts of --max-cards too, and as many in each export; and
+//     a text where no page carries the heading refused with the message
+//     that says so, last;
 // and the count of characters written as '?' is what the check counts
 // itself. A run with a failed call says no more than the run without it had
 // said by then, and a card file it put in place is that run's.

@@ -22,19 +22,23 @@ namespace {
 template <class writer>
 int households_into(page& reader, writer& out, const std::string& dirname, const std::string& outname,
                     std::ostream& con) {
+  // A run that the content ends before any page carried the heading was
+  // given something else than a printout, whatever stopped it first: the
+  // last line says so.
+  auto ended = [&](int rc) {
+    if (rc == 2 && !reader.saw_heading()) say(con, msg::not_a_printout, dirname);
+    return rc;
+  };
   std::uint64_t households = 0;
   while (const family* h = reader.next()) {
     ++households;
-    if (int rc = out.add(*h)) return rc;
+    if (int rc = out.add(*h)) return ended(rc);
   }
-  if (int rc = reader.failed()) return rc;
+  if (int rc = reader.failed()) return ended(rc);
 
   // A file that holds no printout, or no household, changes nothing: a typo
   // in a name or a pipeline must not wipe a card file.
-  if (!reader.saw_heading() && reader.saw_lines()) {
-    say(con, msg::not_a_printout, dirname);
-    return 2;
-  }
+  if (!reader.saw_heading() && reader.saw_lines()) return ended(2);
   if (households == 0) {
     say(con, msg::no_household, dirname, output_in_messages(outname));
     return 2;

@@ -162,6 +162,10 @@ status decoding_input::read(char* p, std::size_t n, std::size_t& got) {
   got = 0;
   start();
   if (how == text_form::bytes) {
+    // A read that failed while the first bytes were looked at fails the file
+    // before any of them is handed on: they may hold the Ctrl-Z that ends the
+    // text, after which nobody would read again to hear of the failure.
+    if (error) return failure;
     if (pos < end) {  // the first bytes, read to look for a mark
       got = std::min(n, end - pos);
       std::memcpy(p, buf.data() + pos, got);
@@ -169,7 +173,6 @@ status decoding_input::read(char* p, std::size_t n, std::size_t& got) {
       judge.feed(p, got);
       return {};
     }
-    if (error) return failure;
     if (eof) return {};
     const status s = in->read(p, n, got);
     judged_to_end |= s.ok() && got == 0;

@@ -46,7 +46,9 @@ private:
 // '?', counted in `count`. A Ctrl-Z ends the decoded text, as it ends a DOS
 // text file: it is handed on, and nothing after it is decoded or counted. A
 // character may be split across the reads of the file underneath: the
-// decoding does not depend on where the reads end.
+// decoding does not depend on where the reads end. A read of the file that
+// fails fails the next call of read(), before any byte it holds back is
+// handed on, a Ctrl-Z among them or not.
 class decoding_input : public input {
 public:
   decoding_input(std::unique_ptr<input> in, bool utf8, unmapped_count& count);

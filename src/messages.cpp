@@ -33,6 +33,9 @@ const std::vector<message>& message_table() {
 
       {msg::malformed_page, "Malformed page.\n"},
       {msg::malformed_line, ":{line}"},
+      {msg::malformed_after_rule, "Its households are read from the line after its heading block's rule.\n"},
+      {msg::malformed_from_household, "Its households are read from its first household line.\n"},
+      {msg::malformed_no_households, "None of its lines is read as a household: it has no heading block.\n"},
       {msg::error_93, "Error 93 - seperator line found at different places.\n{LINE}\n"},
       {msg::continued_no_start, "Continued household has no start.\n{LINE}\n"},
       {msg::sepline_block, " sepline never set.\n{FIRST} {LINES} {STOP}\n{LAST}\n"},

@@ -44,6 +44,9 @@ enum class msg {
   // The directory's content.
   malformed_page,
   malformed_line,
+  malformed_after_rule,
+  malformed_from_household,
+  malformed_no_households,
   error_93,
   continued_no_start,
   sepline_block,

@@ -19,6 +19,7 @@ constexpr std::size_t min_line = 3;      // shorter lines belong to no page
 constexpr std::ptrdiff_t head_line = 4;  // index of the column heading line
 constexpr std::ptrdiff_t first_fam = 6;  // the first household line of a page
 constexpr std::size_t malformed_list = 12;  // lines listed of a malformed page
+constexpr std::ptrdiff_t block_lines = 8;  // lines of a malformed page searched for where its households begin
 constexpr std::size_t first_bufsize = 1 << 12;  // the read buffer's first size: a small file takes little
 constexpr std::size_t bufsize = 1 << 17;        // the size it grows to while reads fill it; past it, for a longer page
 constexpr std::string_view footer = "Church use only";
@@ -347,8 +348,40 @@ bool page::load() {
     note(msg::malformed_page, 0);
     for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(malformed_list) && has(i); ++i)
       say(con, msg::malformed_line, quoted{line(i)});
+    con << '\n';  // the listing's items share one line
+    const msg from = households_start();
+    say(con, from);
+    // The note quotes the line the households are read from, or the page's
+    // first when there is none; the lines before it go only after that.
+    note(from, from != msg::malformed_no_households && has(lines_used) ? lines_used : 0);
+    keep_from = lines_used;
   }
   return true;
+}
+
+msg page::households_start() {
+  // The rule under the heading block, wherever a damaged or shifted block
+  // put it: the households follow it, as on a page with the heading.
+  for (std::ptrdiff_t i = 0; i < block_lines && has(i); ++i) {
+    const std::string_view l = line(i);
+    const auto text = std::find_if(l.begin(), l.end(), [](char c) { return !isblk(c); });
+    if (text != l.end() && *text == '=') {
+      lines_used = i + 1;
+      return msg::malformed_after_rule;
+    }
+  }
+  // No heading block: the first line that begins a household, or a household
+  // continued from the page before, which contd() then finds at the cursor.
+  for (std::ptrdiff_t i = 0; i < block_lines && has(i); ++i) {
+    const view v = current();
+    if ((!isblk(v.at(i, name_col)) && !isblk(v.at(i, head_col))) || line(i).find("(Cont") != std::string_view::npos) {
+      lines_used = i;
+      return msg::malformed_from_household;
+    }
+  }
+  // A cover, a calendar, a page of notices: none of it is a household.
+  lines_used = std::numeric_limits<std::ptrdiff_t>::max();
+  return msg::malformed_no_households;
 }
 
 void page::separators_apart(std::ptrdiff_t start) {

@@ -22,6 +22,9 @@
 // The spouse stands on the household's second line; children begin on its
 // third line when there is one, else on its second. A household cut off by a
 // page break goes on at the top of the next page with a line holding "(Cont".
+// A page whose heading is damaged or gone is read from where its own first
+// eight lines say: after the rule of '=' under its heading, else from its
+// first line with a surname and a head (or "(Cont"), else not at all.
 #pragma once
 
 #include <cstddef>
@@ -135,6 +138,9 @@ private:
   // the bytes at hand) or its end is reached.
   void read_lines(std::ptrdiff_t until);
   void page_end();  // the page is read whole: the totals block goes
+  // Sets the cursor of a page without the heading where its households begin,
+  // if anywhere; the message that says which.
+  msg households_start();
   void let_go();    // the lines before keep_from, and their bytes
   void note(msg id, std::ptrdiff_t quoted);  // keeps a message, when notes are kept
 

@@ -353,7 +353,9 @@ TEST(console, a_quoted_directory_line_shows_its_letters_and_its_control_characte
   } cases[] = {
       {850,
        {"damaged.txt", "out.crd"},
-       {banner, "Malformed page.", ":^[[31mMaño Šimková^?:more sepline never set.", "0 2 1", "more"},
+       {banner, "Malformed page.", ":^[[31mMaño Šimková^?:more",
+        "None of its lines is read as a household: it has no heading block.",
+        "damaged.txt is not a directory printout: no page carries the SURNAME/ADDRESS/PHONE heading."},
        ":\x1B[31mMa\xF1o \x8Aimkov\xE1\x7F:more",
        "Windows-1252, the printout's own"},
       {437,

@@ -173,6 +173,27 @@ TEST(decoder, a_read_error_reaches_the_reader) {
     }
   }
 }
+TEST(decoder, a_read_error_is_not_hidden_behind_a_ctrl_z) {
+  // Read as the directory reader reads, which stops at the Ctrl-Z that ends
+  // the text: a read that failed while the first bytes were looked at for a
+  // mark still reaches it, however the file's bytes came in.
+  for (const std::string& bytes : {std::string("\x1A"), std::string("\x1A" "b"), std::string("a\x1A")}) {
+    for (bool utf8 : {false, true}) {
+      SCOPED_TRACE(bytes + (utf8 ? " as UTF-8" : ""));
+      unmapped_count n;
+      decoding_input d(std::make_unique<chunked>(bytes, 1, true), utf8, n);
+      std::string text, buf(4096, '\0');
+      bool failed = false;
+      for (std::size_t got = 1; got > 0 && text.find('\x1A') == std::string::npos;) {
+        failed = !d.read(buf.data(), buf.size(), got).ok();
+        if (failed) break;
+        text.append(buf.data(), got);
+      }
+      EXPECT_TRUE(failed) << "read as far as the Ctrl-Z: " << text.size() << " bytes";
+    }
+  }
+}
+
 TEST(decoder, a_ctrl_z_ends_the_text) {
   // Whatever the decoder has read ahead of the reader: what follows a Ctrl-Z
   // is no part of the directory, and its characters without a Windows-1252

@@ -321,3 +321,85 @@ TEST(put_fam, a_household_of_more_lines_than_any_printout_ends_the_run) {
     EXPECT_FALSE(r.card_file);
   }
 }
+
+namespace {
+// The sample printout's lines, without their line ends.
+strings sample_lines() {
+  std::istringstream in(read_file(PEWROL_SOURCE "/examples/stmarks.txt"));
+  strings l;
+  for (std::string s; std::getline(in, s);) l.push_back(s.substr(0, s.find('\r')));
+  return l;
+}
+// Index of the n-th line (from 0) that begins with `head`.
+std::size_t nth(const strings& l, const std::string& head, int n) {
+  for (std::size_t i = 0; i < l.size(); ++i)
+    if (l[i].starts_with(head) && n-- == 0) return i;
+  ADD_FAILURE() << "no line " << head;
+  return 0;
+}
+std::string joined(const strings& l) {
+  std::string t;
+  for (const auto& s : l) t += s + "\r\n";
+  return t;
+}
+}  // namespace
+
+TEST(malformed_page, keeps_its_households) {
+  // Whatever is wrong with a page's heading, its households are read from its
+  // own lines: the cards are those of the printout undamaged, whatever the
+  // page before left behind, and the run says where the page was read from.
+  const strings sample = sample_lines();
+  const std::string heading_line = "SURNAME/ADDRESS/PHONE";
+  const std::string after_rule = "Its households are read from the line after its heading block's rule.\n";
+  const std::string from_household = "Its households are read from its first household line.\n";
+  const std::string none = "None of its lines is read as a household: it has no heading block.\n";
+  auto misspelt = [&](int page) {
+    strings l = sample;
+    l[nth(l, heading_line, page)].replace(0, heading_line.size(), "SURNAME/ADRESS/PHONE ");
+    return l;
+  };
+  auto erase = [&](int page, std::size_t from, std::size_t n) {  // lines of the page's heading block, from line 0
+    strings l = sample;
+    const auto top = l.begin() + static_cast<std::ptrdiff_t>(nth(l, heading_line, page)) - 4;
+    l.erase(top + static_cast<std::ptrdiff_t>(from), top + static_cast<std::ptrdiff_t>(from + n));
+    return l;
+  };
+  const struct {
+    const char* why;
+    strings text;
+    const std::string& says;
+  } cases[] = {
+      {"a misspelt heading mid-file", misspelt(1), after_rule},
+      {"a heading line gone, above a continued household", erase(2, 4, 1), after_rule},
+      {"a heading block gone, at the top of a page of households", erase(1, 0, 6), from_household},
+      {"a heading block gone, at the top of a continued household", erase(2, 0, 6), from_household},
+      {"the first page's heading misspelt", misspelt(0), after_rule},
+      {"the first page's heading block gone", erase(0, 0, 6), from_household},
+      {"a page of other text with its own footer", [&] {
+         strings l = sample;
+         const auto at = l.begin() + static_cast<std::ptrdiff_t>(nth(l, "Church use only", 0)) + 1;
+         l.insert(at, {"                 Notices", "     Choir practice Thursdays", "     Rummage sale April 12",
+                       "Church use only"});
+         return l;
+       }(),
+       none},
+  };
+  scratch whole_s;
+  const converted whole = convert_text(whole_s, joined(sample));
+  ASSERT_EQ(0, whole.status);
+  ASSERT_EQ(31u, whole.cards.size());
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    scratch s;
+    const converted damaged = convert_text(s, joined(t.text));
+    EXPECT_EQ(0, damaged.status);
+    EXPECT_TRUE(damaged.out.starts_with("Malformed page.\n:")) << damaged.out;
+    EXPECT_TRUE(damaged.out.ends_with("\n" + t.says + "Done!\n")) << damaged.out;
+    EXPECT_EQ(4, std::count(damaged.out.begin(), damaged.out.end(), '\n')) << "one page, its listing on one line";
+    ASSERT_EQ(whole.cards.size(), damaged.cards.size());
+    for (std::size_t i = 0; i < whole.cards.size(); ++i) {
+      EXPECT_EQ(whole.cards[i].index, damaged.cards[i].index) << i;
+      EXPECT_EQ(whole.cards[i].rows, damaged.cards[i].rows) << i;
+    }
+  }
+}

@@ -228,3 +228,32 @@ TEST(faults, a_failure_on_standard_output_is_said_of_standard_output) {
   }
 }
 }  // namespace
+
+namespace {
+TEST(faults, a_read_that_fails_after_a_ctrl_z_is_a_read_failure) {
+  // The byte-order mark is looked for in the file's first three bytes: a file
+  // of a Ctrl-Z alone takes a second read to be known shorter, and when that
+  // read fails the file is unreadable, though the Ctrl-Z already ended its text.
+  for (const char* codepage : {"", "850", "utf-8"}) {
+    SCOPED_TRACE(codepage);
+    memory_platform mem;
+    mem.files["dir.txt"] = "\x1A";
+    options opt;
+    if (*codepage) opt = std::get<options>(parse_options({"--codepage", codepage, "dir.txt", "out.crd"}));
+    opt.operands = {"dir.txt", "out.crd"};
+    {
+      failing_platform sys(mem);
+      std::ostringstream con;
+      EXPECT_EQ(2, convert(opt, sys, con));
+      EXPECT_EQ("No household found in dir.txt; out.crd is left as it was.\n", con.str());
+      EXPECT_EQ(2, sys.count[call::read]) << "the Ctrl-Z, then the end of the file";
+    }
+    failing_platform sys(mem);
+    sys.fail(call::read, 2);
+    std::ostringstream con;
+    EXPECT_EQ(3, convert(opt, sys, con));
+    EXPECT_EQ("Read failed on dir.txt\n  " + failing_platform::injected().reason() + "\n", con.str());
+    EXPECT_EQ(0u, mem.files.count("out.crd"));
+  }
+}
+}  // namespace

@@ -38,6 +38,10 @@ loaded load_all(const std::string& text) {
 }
 
 const std::string H = heading();
+// The line after a malformed page's listing that says where its households are read from.
+const std::string after_rule = "\nIts households are read from the line after its heading block's rule.\n";
+const std::string from_first_household = "\nIts households are read from its first household line.\n";
+const std::string none = "\nNone of its lines is read as a household: it has no heading block.\n";
 // Each heading line is cut by the fewest leading spaces seen so far, its own included.
 const lines_t heading_lines = {"GRACE FELLOWSHIP CHURCH",
                                "  Membership Directory",
@@ -64,11 +68,11 @@ TEST(load, cleans_and_frames_pages) {
        {with_heading({"  x"})}, ""},
       {"the left margin is the smallest indentation seen so far",
        "    SURNAME/ADDRESS/PHONE\n  abc\n    def\n", {{"SURNAME/ADDRESS/PHONE", "abc", "  def"}},
-       "Malformed page.\n:SURNAME/ADDRESS/PHONE:abc:  def"},
+       "Malformed page.\n:SURNAME/ADDRESS/PHONE:abc:  def" + none},
       {"a tab ends the count of leading spaces", "  abc\n\tdef\n   ghi\n", {{"abc", "\tdef", "   ghi"}},
-       "Malformed page.\n:abc:\tdef:   ghi"},
+       "Malformed page.\n:abc:\tdef:   ghi" + none},
       {"the footer ends the page anywhere in its line, and starts the next",
-       "abc\nxx Church use only yy\ndef\n", {{"abc"}, {"def"}}, "Malformed page.\n:abcMalformed page.\n:def"},
+       "abc\nxx Church use only yy\ndef\n", {{"abc"}, {"def"}}, "Malformed page.\n:abc" + none + "Malformed page.\n:def" + none},
       {"after a final footer and line end: a page, an empty page, then the end",
        H + "KANE\n" + "Church use only\n\n  \n", {with_heading({"KANE"}), {}}, ""},
       {"a footer with no line end is the last thing read", H + "KANE\nChurch use only",
@@ -93,9 +97,9 @@ TEST(load, cleans_and_frames_pages) {
        "a1a\nb2b\nc3c\nd4d\nSURNAME/ADDRESS/PHONX\n=====\n", {{"a1a", "b2b", "c3c", "d4d", "SURNAME/ADDRESS/PHONX", "====="}}, ""},
       {"a heading in lower case is malformed", "a1a\nb2b\nc3c\nd4d\nsurname/address/phone\n",
        {{"a1a", "b2b", "c3c", "d4d", "surname/address/phone"}},
-       "Malformed page.\n:a1a:b2b:c3c:d4d:surname/address/phone"},
+       "Malformed page.\n:a1a:b2b:c3c:d4d:surname/address/phone" + none},
       {"a heading shorter than 20 characters is malformed", "a1a\nb2b\nc3c\nd4d\nSURNAME/ADDRESS\n",
-       {{"a1a", "b2b", "c3c", "d4d", "SURNAME/ADDRESS"}}, "Malformed page.\n:a1a:b2b:c3c:d4d:SURNAME/ADDRESS"},
+       {{"a1a", "b2b", "c3c", "d4d", "SURNAME/ADDRESS"}}, "Malformed page.\n:a1a:b2b:c3c:d4d:SURNAME/ADDRESS" + none},
       {"a malformed page lists its first 12 lines", [] {
          std::string s;
          for (int i = 10; i < 30; ++i) s += "L" + std::to_string(i) + "\n";
@@ -106,10 +110,11 @@ TEST(load, cleans_and_frames_pages) {
          for (int i = 10; i < 30; ++i) l.push_back("L" + std::to_string(i));
          return l;
        }()},
-       "Malformed page.\n:L10:L11:L12:L13:L14:L15:L16:L17:L18:L19:L20:L21"},
+       "Malformed page.\n:L10:L11:L12:L13:L14:L15:L16:L17:L18:L19:L20:L21" + none},
       {"a 250-character line is read as 108 + 108 + 34", line250 + "\n",
        {{std::string(108, 'x'), std::string(108, 'x'), std::string(34, 'x')}},
-       "Malformed page.\n:" + std::string(108, 'x') + ":" + std::string(108, 'x') + ":" + std::string(34, 'x')},
+       "Malformed page.\n:" + std::string(108, 'x') + ":" + std::string(108, 'x') + ":" + std::string(34, 'x') +
+           from_first_household},
       {"a page of more than 70 lines is kept whole", [] {
          std::string s = H;
          for (int i = 0; i < 100; ++i) s += "N" + std::to_string(100 + i) + "\n";
@@ -332,14 +337,81 @@ TEST(load, results_at_the_end_of_the_file) {
 }
 
 TEST(load, cursor_starts_at_line_6_only_under_a_heading) {
-  std::istringstream in(dirpage({"KANE" + std::string(27, ' ') + "Otto", sep}) + "x1x\nx2x\nx3x\n");
+  std::istringstream in(dirpage({"KANE" + std::string(27, ' ') + "Otto", sep}) + H + "x1x\n");
   std::ostringstream con;
   page p(in, "dir.txt", con);
   ASSERT_TRUE(p.load());
   EXPECT_EQ(6, p.cursor());
-  ASSERT_TRUE(p.load());  // malformed: the cursor stays where it was
-  EXPECT_EQ(6, p.cursor());
-  EXPECT_EQ("Malformed page.\n:x1x:x2x:x3x", con.str());
+  family f;
+  p.put_fam(f);
+  EXPECT_EQ(8, p.cursor());
+  ASSERT_TRUE(p.load());
+  EXPECT_EQ(6, p.cursor()) << "each page's own heading, not where the page before ended";
+  EXPECT_EQ("", con.str());
+}
+
+// A page without the heading is read from where its own lines say, whatever
+// the page before left the cursor at: after the first of its first eight
+// lines whose first character that is not blank is '=', else at the first of
+// them that holds a surname and a head or "(Cont", else nowhere.
+TEST(load, a_malformed_page_is_read_from_its_own_lines) {
+  const std::string household = cols({{0, "KANE"}, {31, "Otto"}});
+  const std::string rule(53, '=');
+  const std::string title = "        GRACE FELLOWSHIP CHURCH";
+  const struct {
+    const char* why;
+    std::vector<std::string> lines;  // the malformed page, before its footer
+    std::ptrdiff_t cursor;           // -1: past the page
+    const std::string& says;
+  } cases[] = {
+      {"a misspelt heading: after the rule, as under the heading",
+       {title, "x Membership", "x December", "x Page 2", "SURNAME/ADRESS/PHONE", rule, household, sep}, 6, after_rule},
+      {"the heading line gone: after the rule, one line up",
+       {title, "x Membership", "x December", "x Page 2", rule, household, sep}, 5, after_rule},
+      {"a rule below more title lines than a heading has",
+       {"t1t", "t2t", "t3t", "t4t", "t5t", "t6t", "SURNAME/ADDRESS/PHONE", "  " + rule, household, sep}, 8, after_rule},
+      {"the rule wins over a household line above it", {household, sep, rule, household, sep}, 3, after_rule},
+      {"the rule after a tab", {"t1t", "\t" + rule, household, sep}, 2, after_rule},
+      {"a rule at line 8 is no heading block's", {"t1t", "t2t", "t3t", "t4t", "t5t", "t6t", "t7t", "t8t", rule}, -1, none},
+      {"no heading block: the first household line", {"t1t", "   Page 2", household, sep}, 2, from_first_household},
+      {"no heading block: a continued household at the top",
+       {"t1t", cols({{0, "KANE (Cont.)"}, {33, "Amy"}}), sep, household, sep}, 1, from_first_household},
+      {"\"(Cont\" anywhere in the line", {cols({{20, "(Continued)"}}), sep}, 0, from_first_household},
+      {"a surname without a head is no household line",
+       {cols({{0, "NOTES"}}), cols({{2, "x"}, {31, "y"}}), household, sep}, 2, from_first_household},
+      {"a surname at column 0 and a head at 31, nothing between them needed",
+       {cols({{0, "A"}, {31, "B"}}), sep}, 0, from_first_household},
+      {"a household line at line 8 is not looked for",
+       {"t1t", "t2t", "t3t", "t4t", "t5t", "t6t", "t7t", "t8t", household, sep}, -1, none},
+      {"a cover page: none", {title, "          Membership Directory", "            December 2026"}, -1, none},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    // A page before whose households leave the cursor further down than any
+    // line of the malformed page.
+    std::string text = dirpage({household, sep, household, sep, household, sep, household, sep});
+    for (const auto& l : t.lines) text += l + "\n";
+    text += "Church use only\n";
+    std::istringstream in(text);
+    std::ostringstream con;
+    page p(in, "dir.txt", con);
+    family f;
+    ASSERT_TRUE(p.load());
+    while (p.more_families()) p.put_fam(f);
+    ASSERT_EQ(14, p.cursor());
+    ASSERT_TRUE(p.load());
+    const std::ptrdiff_t n = p.count();
+    if (t.cursor < 0) {
+      EXPECT_GE(p.cursor(), n);
+      EXPECT_FALSE(p.more_families());
+    } else {
+      EXPECT_EQ(t.cursor, p.cursor());
+    }
+    const std::string out = con.str();
+    EXPECT_TRUE(out.starts_with("Malformed page.\n:")) << out;
+    EXPECT_TRUE(out.ends_with(t.says)) << out;
+    EXPECT_EQ(3, std::count(out.begin(), out.end(), '\n')) << "the listing on a line of its own";
+  }
 }
 
 TEST(load, file_that_cannot_be_opened_or_read) {

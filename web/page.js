@@ -156,14 +156,6 @@
     .test(text);
 
   const heading = 'SURNAME/ADDRESS/PHONE';
-  // Whether the directory heading's words stand anywhere in the file: no page
-  // can carry the heading where they do not.
-  function mentionsHeading(bytes) {
-    const form = bytes[0] === 0xff && bytes[1] === 0xfe ? 'utf-16le'
-      : bytes[0] === 0xfe && bytes[1] === 0xff ? 'utf-16be' : 'windows-1252';
-    return new TextDecoder(form).decode(bytes).includes(heading);
-  }
-
   // Control characters, and the five bytes Windows-1252 leaves undefined
   // (which decode as C1 controls), show as U+FFFD, as the card lister prints
   // them: the bytes of a file that is no text reach the screen as neither
@@ -223,12 +215,9 @@
     }
 
     // The converter refuses a file without a household, or one where no page
-    // carries the heading. Another fault may end the run first, as when the
-    // lines of a PDF make a household with no separator: a file without the
-    // heading's words is no directory printout either.
-    const noHeading = /is not a directory printout: no page carries the SURNAME\/ADDRESS\/PHONE heading\.$/m.test(text)
-      || (text.includes('Malformed page.') && !mentionsHeading(bytes));
-    if (noHeading) {
+    // carries the heading, and says so also when another fault ended the run
+    // first, as when the lines of a PDF make a household with no separator.
+    if (/is not a directory printout: no page carries the SURNAME\/ADDRESS\/PHONE heading\.$/m.test(text)) {
       return fail('not-printout', `${name} is not a directory printout: no page of it carries the ${heading} heading.`
         + ' Choose the text file the directory program printed.');
     }
@@ -271,7 +260,13 @@
     };
     const said = (line) => line && line !== 'Done!' && !listed(line) && !(big && line.endsWith(big[0]));
     const remarks = text.split('\n').some(said);
-    const look = remarks ? ' Read the messages: some cards may need a look.' : '';
+    // A page without the heading is read from where its own lines say: its
+    // cards are worth a look above all.
+    const malformed = /^Malformed page\.$/m.test(text);
+    const look = malformed
+      ? ' A page did not carry the directory\'s heading: the messages say where its households were read from.'
+        + ' Check that page\'s cards.'
+      : remarks ? ' Read the messages: some cards may need a look.' : '';
     if (big) {
       const n = number.format(Number(big[1].replaceAll(',', '')));
       return { kind: 'over-599', tone: 'warn', keep: true, offer: retryAt599,
