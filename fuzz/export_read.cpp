@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "codepage.h"
+#include "household/codepage.h"
 
 namespace fuzzing {
 namespace {

@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "carddata.h"
+#include "card/data.h"
 #include "cardcheck.h"
-#include "codepage.h"
+#include "household/codepage.h"
 #include "export_read.h"
 #include "fuzz_case.h"
 #include "fuzz_run.h"
-#include "messages.h"
-#include "page.h"
+#include "cli/messages.h"
+#include "read/page.h"
 #include "printout_reading.h"
 
 using namespace fuzzing;

@@ -22,9 +22,9 @@
 #include <system_error>
 
 #include "cardcheck.h"
-#include "driver.h"
+#include "cli/driver.h"
 #include "fuzz_case.h"
-#include "platform_memory.h"
+#include "platform/memory.h"
 
 namespace fuzzing {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "convert.h"
+#include "run/convert.h"
 #include "failing_platform.h"
 
 namespace fuzzing {

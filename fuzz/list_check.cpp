@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cardlist.h"
+#include "card/lister.h"
 
 using namespace pewrol;
 

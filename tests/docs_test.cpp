@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "cardcheck.h"
-#include "messages.h"
+#include "cli/messages.h"
 
 using namespace pewrol;
 

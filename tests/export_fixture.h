@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "export_formats.h"
+#include "export/formats.h"
 #include "export_households.h"
-#include "household.h"
+#include "household/household.h"
 
 using namespace pewrol;
 using namespace export_test;

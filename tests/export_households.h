@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "export_formats.h"
-#include "household.h"
+#include "export/formats.h"
+#include "household/household.h"
 
 namespace export_test {
 

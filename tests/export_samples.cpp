@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "export_formats.h"
+#include "export/formats.h"
 #include "export_households.h"
-#include "household.h"
+#include "household/household.h"
 
 using namespace pewrol;
 using namespace export_test;

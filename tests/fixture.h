@@ -63,9 +63,9 @@ public:
 #include <vector>
 
 #include "cardcheck.h"
-#include "convert.h"
-#include "options.h"
-#include "platform.h"
+#include "run/convert.h"
+#include "cli/options.h"
+#include "platform/platform.h"
 #include "reasons.h"
 
 using namespace pewrol;

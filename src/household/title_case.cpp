@@ -2,12 +2,12 @@
 //
 // title_case.cpp - the two cases of the letters the names of a directory
 // hold, and the words of a name cased one by one.
-#include "title_case.h"
+#include "household/title_case.h"
 
 #include <array>
 #include <vector>
 
-#include "utf8.h"
+#include "household/utf8.h"
 
 namespace pewrol {
 

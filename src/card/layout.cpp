@@ -1,0 +1,102 @@
+// cardlayout.cpp - a household's card: the two columns of its body, and its
+// index line.
+#include "card/layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pewrol {
+
+namespace {
+constexpr std::ptrdiff_t fit_w = 39;  // widest address and child columns laid out untrimmed
+
+// Width of a child's entry for fitting: the part before its first "(".
+std::ptrdiff_t trimmed(std::string_view s) {
+  return static_cast<std::ptrdiff_t>(std::min(s.find('('), s.size()));
+}
+}  // namespace
+
+card& card_layout::lay_out(const family& h) {
+  const std::size_t naddr = h.address_count(), nkids = h.child_count();
+  std::ptrdiff_t addlen = 0;
+  for (std::size_t k = 0; k < naddr; ++k) addlen = std::max(addlen, static_cast<std::ptrdiff_t>(h.address(k).size()));
+  // The widest child as `width` measures it: its width, and the first child that wide.
+  std::ptrdiff_t cname_len = 0;
+  std::ptrdiff_t cm = -1;
+  auto widest = [&](auto width) {
+    cname_len = 0;
+    cm = -1;
+    for (std::size_t k = 0; k < nkids; ++k) {
+      const std::ptrdiff_t w = width(h.child(k));
+      if (w > cname_len) cname_len = w, cm = static_cast<std::ptrdiff_t>(k);
+    }
+  };
+  widest([](std::string_view s) { return static_cast<std::ptrdiff_t>(s.size()); });
+  if (cname_len + addlen > fit_w) widest(trimmed);  // measure again without the parenthesised notes
+  c.too_wide = cname_len + addlen > fit_w;
+  c.widest_child = cm < 0 ? 0 : static_cast<std::size_t>(cm);
+  // Too wide: the children start one blank after the longest address line,
+  // and rows are cut at 40. Else the two columns share out the free room.
+  if (!c.too_wide) addlen = (addlen - cname_len + fit_w) / 2;
+
+  // The block: its head, then each row cut at 40 characters and ended by CR LF.
+  // The rows are written in place in body, whose storage serves every card.
+  const std::size_t rows = std::max(naddr, nkids);
+  const auto kidcol = static_cast<std::size_t>(addlen + 1);
+  // Each piece is copied as a whole field slot or a whole row of blanks, moves
+  // of fixed size; what lands past a piece's end is written over by the next
+  // piece or the row's CR LF, or lies past the block. Hence the room after a row.
+  constexpr std::size_t spill = card_width + field::room;
+  const std::size_t room = block_head + rows * (card_width + 2) + spill;
+  if (body.size() < room) body.resize(room);
+  static constexpr char blanks[card_width + 1] = "                                        ";
+  const std::size_t col = std::min(kidcol, card_width);
+  char* const b = body.data();
+  char* q = b + block_head;
+  for (std::size_t i = 0; i < rows; ++i) {
+    std::size_t w = 2;  // the row's width so far: a row without an address starts with two blanks
+    if (i < naddr) {
+      std::memcpy(q, h.address(i).data(), field::room);
+      w = h.address(i).size();
+    } else {
+      std::memcpy(q, blanks, 2);
+    }
+    if (i < nkids) {
+      std::memcpy(q + w, blanks, card_width);  // the gap up to the children's column
+      w = std::max(w, col);
+      std::memcpy(q + w, h.child(i).data(), field::room);
+      w += h.child(i).size();
+    }
+    q += std::min(w, card_width);  // rows are cut at 40
+    *q++ = '\r';
+    *q++ = '\n';
+  }
+  c.block = b;
+  c.size = static_cast<std::size_t>(q - b);
+  std::memset(b, 0, 2);  // no bitmap
+  // A text length past 16 bits is the writer's to refuse: the card then never goes into a file.
+  put16(reinterpret_cast<unsigned char*>(b) + 2, static_cast<uint16_t>(c.text_size()));
+
+  // The index line, built with fixed-size moves as the rows are, then cut at
+  // 40 characters: what lies past them is zero.
+  static_assert(sizeof line >= 2 * card_width + field::room + 1);
+  std::size_t k = 0;
+  auto put = [&](const char* p, std::size_t n) {
+    std::memcpy(line + k, p, field::room);
+    k += n;
+  };
+  static constexpr char comma[field::room] = ", ", amp[field::room] = " & ";
+  put(h.surname().data(), h.surname().size());
+  put(comma, 2);
+  put(h.head().data(), h.head().size());
+  if (h.has_spouse()) {
+    put(amp, 3);
+    put(h.spouse().data(), h.spouse().size());
+  }
+  if (k > card_width) k = card_width;
+  std::memset(line + k, 0, sizeof(chdr::text));
+  c.index = line;
+  return c;
+}
+
+}  // namespace pewrol

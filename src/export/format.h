@@ -1,0 +1,120 @@
+// export.h - the households, and the cards of a card file, written as CSV,
+// vCard or JSON for the programs offices keep their members in.
+//
+// A format appends its text to a std::string, in pieces: begin() once, then
+// one call per household (or card) in directory order, then end() once. Each
+// call only appends, so the caller may write out and empty the string between
+// any two calls. Every format is UTF-8: the household's text is mapped from
+// its 8-bit character set (a DOS letter with no Windows-1252 form keeps its own
+// character; a byte the set leaves undefined becomes U+FFFD). Names stay as
+// printed.
+#pragma once
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "household/codepage.h"
+#include "household/household.h"
+
+namespace pewrol {
+
+// A message of the run about one directory line, for the formats that carry
+// them (json).
+struct diagnostic {
+  std::string message;            // the program's text, UTF-8
+  std::string line;               // the line it quotes: raw bytes, in the household's character set
+  std::uint64_t line_number = 0;  // that line's number in the directory file, from 1
+};
+
+// Text a format writes: room is made for what a piece of text can grow to,
+// written into with no more checks, and the end of what was written taken.
+class text_buffer {
+public:
+  std::size_t size() const { return used; }
+  char* data() { return buf.get(); }
+
+  // Where to write at most n more bytes.
+  char* room(std::size_t n) {
+    if (cap - used < n) grow(n);
+    reserved = used + n;
+    return buf.get() + used;
+  }
+  // The text written up to `end` is the buffer's.
+  void take(const char* end) {
+    used = static_cast<std::size_t>(end - buf.get());
+    assert(used <= reserved);  // the format made room enough
+  }
+
+  // Appends s.
+  void append(std::string_view s) {
+    char* q = room(s.size());
+    s.copy(q, s.size());
+    take(q + s.size());
+  }
+  // Hands the text to `out` and empties the buffer.
+  void move_to(std::string& out) {
+    out.append(buf.get(), used);
+    used = 0;
+  }
+  void clear() { used = 0; }
+
+private:
+  void grow(std::size_t n) {
+    const std::size_t want = std::max(2 * cap, used + n + 4096);
+    std::unique_ptr<char[]> b(new char[want]);
+    if (used) std::memcpy(b.get(), buf.get(), used);
+    buf = std::move(b);
+    cap = want;
+  }
+
+  std::unique_ptr<char[]> buf;  // kept, with its storage, from household to household
+  std::size_t cap = 0, used = 0, reserved = 0;
+};
+
+enum class export_kind {
+  csv,         // one row per household
+  people_csv,  // one row per person, grouped by household
+  vcard,       // vCard 3.0, one card per household
+  json,        // one document of every household and the run's diagnostics
+};
+
+// Households in one of the formats.
+class export_format {
+public:
+  virtual ~export_format() = default;
+  // What comes before the first household (a byte-order mark, a header row).
+  virtual void begin(std::string& out) = 0;
+  // Household f, the number-th of the directory (from 1).
+  void household(std::string& out, const family& f, std::size_t number) {
+    household(own, f, number);
+    own.move_to(out);
+  }
+  // The same appended to a text_buffer, as a run writes it: with no copy.
+  virtual void household(text_buffer& out, const family& f, std::size_t number) = 0;
+  // What comes after the last household; json writes the diagnostics here.
+  virtual void end(std::string& out, const std::vector<diagnostic>& diagnostics) = 0;
+
+private:
+  text_buffer own;  // a household's text on its way to a string
+};
+
+// The cards of a card file in one of the formats. A card's index line and text
+// are Windows-1252 bytes; its text's rows end in CR LF (what follows the last
+// CR LF is a row too, when there is anything).
+class card_export {
+public:
+  virtual ~card_export() = default;
+  virtual void begin(std::string& out) = 0;
+  // The number-th card of the file (from 1).
+  virtual void card(std::string& out, std::string_view index_line, std::string_view text, std::size_t number) = 0;
+  virtual void end(std::string& out) = 0;
+};
+
+}  // namespace pewrol

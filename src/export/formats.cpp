@@ -1,0 +1,42 @@
+// export_formats.cpp - the export formats by name and kind.
+#include "export/formats.h"
+
+namespace pewrol {
+
+bool export_kind_named(std::string_view name, export_kind& kind) {
+  const struct {
+    std::string_view name;
+    export_kind kind;
+  } names[] = {{"csv", export_kind::csv},
+               {"people-csv", export_kind::people_csv},
+               {"vcard", export_kind::vcard},
+               {"json", export_kind::json}};
+  for (const auto& n : names)
+    if (n.name == name) {
+      kind = n.kind;
+      return true;
+    }
+  return false;
+}
+
+std::unique_ptr<export_format> make_export(export_kind kind, const character_set& cs) {
+  switch (kind) {
+    case export_kind::csv: return make_csv_export(cs);
+    case export_kind::people_csv: return make_people_csv_export(cs);
+    case export_kind::vcard: return make_vcard_export(cs);
+    case export_kind::json: return make_json_export(cs);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<card_export> make_card_export(export_kind kind) {
+  switch (kind) {
+    case export_kind::csv: return make_csv_card_export();
+    case export_kind::vcard: return make_vcard_card_export();
+    case export_kind::json: return make_json_card_export();
+    case export_kind::people_csv: break;
+  }
+  return nullptr;
+}
+
+}  // namespace pewrol

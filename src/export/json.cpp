@@ -1,0 +1,222 @@
+// export_json.cpp - JSON (RFC 8259), one UTF-8 document:
+//
+//   {
+//     "households": [
+//       {"surname": ..., "head": ..., "spouse": ..., "children": [...], "address_lines": [...],
+//        "street": ..., "city": ..., "region": ..., "postal_code": ..., "phone": ..., "email": ...},
+//       ...
+//     ],
+//     "diagnostics": [
+//       {"message": ..., "line": ..., "line_number": N},
+//       ...
+//     ]
+//   }
+//
+// one household (or diagnostic) a line, in directory order. A name the
+// printout does not give is ""; a part of the address not understood is
+// null. Of a card file, {"cards": [{"card": N, "index_line": ..., "lines":
+// [...]}, ...]}. Strings escape the double quote, the backslash and every
+// control character (and DEL); all else is written as UTF-8.
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "household/address.h"
+#include "card/lister.h"
+#include "export/format.h"
+#include "export/formats.h"
+#include "export/text.h"
+
+namespace pewrol {
+
+namespace {
+constexpr byte_set string_plain = plain_ascii("\"\\", false);
+
+// Marks the bytes that are not plain in a string.
+constexpr auto flagged = [](bytes16::vec v) {
+  using namespace bytes16;
+  return (below_or_high(v, 0x20) | is(v, 0x7F) | is(v, '"') | is(v, '\\')) & word::flag;
+};
+
+// Writes the escape of ASCII byte b at q; returns the end.
+char* escape(char* q, unsigned char b) {
+  char e = 0;
+  switch (b) {
+    case '"': e = '"'; break;
+    case '\\': e = '\\'; break;
+    case '\b': e = 'b'; break;
+    case '\f': e = 'f'; break;
+    case '\n': e = 'n'; break;
+    case '\r': e = 'r'; break;
+    case '\t': e = 't'; break;
+    default: break;
+  }
+  *q++ = '\\';
+  if (e) {
+    *q++ = e;
+    return q;
+  }
+  constexpr char hex[] = "0123456789abcdef";
+  std::memcpy(q, "u00", 3);
+  q[3] = hex[b >> 4];
+  q[4] = hex[b & 0xF];
+  return q + 5;
+}
+
+// JSON strings. Each call takes where to write and returns the end of what
+// it wrote.
+class json_text {
+public:
+  explicit json_text(const character_set& cs) : set(cs) {}
+
+  // The inside of a string: bytes of the character set.
+  char* chars(char* q, piece p) const {
+    if (char* end = put::if_plain(q, p, flagged)) return end;
+    return put::bytes(q, p.text(), string_plain,
+                      [this](char* to, unsigned char ch) { return ch >= 0x80 ? set.write_utf8(to, ch) : escape(to, ch); });
+  }
+  char* string(char* q, piece p) const {
+    *q++ = '"';
+    q = chars(q, p);
+    *q++ = '"';
+    return q;
+  }
+  char* string_or_null(char* q, bool known, piece p) const { return known ? string(q, p) : put::text(q, "null"); }
+
+  // UTF-8 text as a string; an invalid sequence is written as U+FFFD, as
+  // decode_utf8 reads it. At most most_per_byte octets a byte.
+  static char* utf8_string(char* q, std::string_view s) {
+    *q++ = '"';
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    for (std::size_t i = 0; i < s.size();) {
+      char32_t c;
+      const std::size_t n = decode_utf8(p + i, s.size() - i, true, c);
+      if (c < 0x80)
+        q = string_plain[c] ? put::text(q, s.substr(i, 1)) : escape(q, static_cast<unsigned char>(c));
+      else
+        q = c == 0xFFFD ? put::text(q, "\xEF\xBF\xBD") : put::text(q, s.substr(i, n));
+      i += n;
+    }
+    *q++ = '"';
+    return q;
+  }
+
+private:
+  const character_set& set;  // the households' text
+};
+
+class json_export final : public export_format {
+public:
+  explicit json_export(const character_set& cs) : j(cs) {}
+
+  void begin(std::string& out) override { out += "{\n  \"households\": ["; }
+
+  void household(text_buffer& b, const family& f, std::size_t) override {
+    read_address(f, a);
+    ap.check(f, a, flagged);
+    const std::size_t lines = f.address_count(), kids = f.child_count();
+    char* q = b.room((3 + kids + 2 * lines + 5 + 4) * most_per_piece);
+    q = put::text(q, households ? ",\n    {\"surname\": " : "\n    {\"surname\": ");
+    ++households;
+    q = j.string(q, f.surname());
+    q = j.string(put::text(q, ", \"head\": "), f.head());
+    q = j.string(put::text(q, ", \"spouse\": "), f.has_spouse() ? piece(f.spouse()) : piece(""));
+    q = put::text(q, ", \"children\": [");
+    for (std::size_t i = 0; i < kids; ++i) {
+      if (i) q = put::text(q, ", ");
+      q = j.string(q, f.child(i));
+    }
+    q = put::text(q, "], \"address_lines\": [");
+    for (std::size_t i = 0; i < lines; ++i) {
+      if (i) q = put::text(q, ", ");
+      q = j.string(q, ap.printed(i));
+    }
+    // The street: every line that is neither the city line, the phone nor the
+    // e-mail, one a line in the string.
+    q = put::text(q, "], \"street\": ");
+    if (a.streets + a.extras == 0) {
+      q = put::text(q, "null");
+    } else {
+      *q++ = '"';
+      bool first = true;
+      for (std::size_t i = 0; i < a.parts.size(); ++i) {
+        if (a.parts[i] != line_part::street && a.parts[i] != line_part::extra) continue;
+        if (!first) q = put::text(q, "\\n");
+        q = j.chars(q, ap.text(i));
+        first = false;
+      }
+      *q++ = '"';
+    }
+    const bool city = a.city_line != address::none;
+    q = j.string_or_null(put::text(q, ", \"city\": "), city, ap.city());
+    q = j.string_or_null(put::text(q, ", \"region\": "), city, ap.region());
+    q = j.string_or_null(put::text(q, ", \"postal_code\": "), city, ap.postal_code());
+    q = j.string_or_null(put::text(q, ", \"phone\": "), a.phone != address::none, ap.phone());
+    q = j.string_or_null(put::text(q, ", \"email\": "), a.email != address::none, ap.email());
+    *q++ = '}';
+    b.take(q);
+  }
+
+  void end(std::string& out, const std::vector<diagnostic>& diagnostics) override {
+    out += households ? "\n  ],\n  \"diagnostics\": [" : "],\n  \"diagnostics\": [";
+    bool first = true;
+    for (const diagnostic& d : diagnostics) {
+      char* q = b.room(64 + (d.message.size() + d.line.size()) * most_per_byte);
+      q = put::text(q, first ? "\n    {\"message\": " : ",\n    {\"message\": ");
+      first = false;
+      q = json_text::utf8_string(q, d.message);
+      q = j.string(put::text(q, ", \"line\": "), std::string_view(d.line));
+      q = put::number(put::text(q, ", \"line_number\": "), d.line_number);
+      *q++ = '}';
+      b.take(q);
+    }
+    b.move_to(out);
+    out += diagnostics.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  }
+
+private:
+  text_buffer b;  // the diagnostics
+  json_text j;
+  address a;
+  address_pieces ap;
+  std::size_t households = 0;
+};
+
+class json_card_export final : public card_export {
+public:
+  json_card_export() : j(card_text()) {}
+
+  void begin(std::string& out) override { out += "{\n  \"cards\": ["; }
+
+  void card(std::string& out, std::string_view index_line, std::string_view text, std::size_t number) override {
+    // A row may take four octets more than most_per_byte a byte: its quotes and comma.
+    char* q = b.room(128 + (index_line.size() + text.size()) * most_per_byte * 2);
+    q = put::text(q, cards ? ",\n    {\"card\": " : "\n    {\"card\": ");
+    ++cards;
+    q = put::number(q, number);
+    q = j.string(put::text(q, ", \"index_line\": "), index_line);
+    q = put::text(q, ", \"lines\": [");
+    bool first = true;
+    for_each_row(text, [&](std::string_view row) {
+      if (!first) q = put::text(q, ", ");
+      q = j.string(q, row);
+      first = false;
+    });
+    q = put::text(q, "]}");
+    b.take(q);
+    b.move_to(out);
+  }
+
+  void end(std::string& out) override { out += cards ? "\n  ]\n}\n" : "]\n}\n"; }
+
+private:
+  text_buffer b;
+  json_text j;
+  std::size_t cards = 0;
+};
+}  // namespace
+
+std::unique_ptr<export_format> make_json_export(const character_set& cs) { return std::make_unique<json_export>(cs); }
+std::unique_ptr<card_export> make_json_card_export() { return std::make_unique<json_card_export>(); }
+
+}  // namespace pewrol

@@ -1,0 +1,230 @@
+// export_text.h - what the export formats share: a buffer each household's
+// text is written into, text in UTF-8 from a household's character set,
+// numbers, and the rows of a card's text.
+//
+// A household is written in one go: its format works out what its text can
+// grow to, makes that much room in a text_buffer once, and writes with the
+// functions of put::, which check nothing: a store a character and a few
+// fixed-size moves a field. The buffer then goes to the output string in one
+// piece. Most text is plain (nothing to escape, nothing to map to UTF-8): a
+// field is tested sixteen bytes at a time (bytes16.h) and then copied whole.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "household/address.h"
+#include "household/bytes16.h"
+#include "household/codepage.h"
+#include "export/format.h"
+#include "household/household.h"
+
+namespace pewrol {
+
+// One flag per byte value.
+using byte_set = std::array<bool, 256>;
+
+// The bytes of `bytes`.
+constexpr byte_set bytes_of(std::string_view bytes) {
+  byte_set s{};
+  for (const char c : bytes) s[static_cast<unsigned char>(c)] = true;
+  return s;
+}
+
+// The bytes a format copies as they are: ASCII but the control characters
+// (unless `controls`) and the bytes of `except`.
+constexpr byte_set plain_ascii(std::string_view except, bool controls) {
+  byte_set p{};
+  for (std::size_t b = 0; b < 0x80; ++b) p[b] = controls || (b >= 0x20 && b != 0x7F);
+  for (const char c : except) p[static_cast<unsigned char>(c)] = false;
+  return p;
+}
+
+// A format's test of a vector of sixteen bytes (flagged) marks each byte it
+// cannot copy as it is with the top bit, word::flag, and may mark a byte it
+// only takes note of (a comma, which puts a CSV cell in quotes) with the bit
+// below it, word::note; no other bits. What put::marks_in_room gives is the
+// marks of all the bytes ORed together into a word: tested with word::tops
+// and word::notes.
+namespace word {
+inline constexpr unsigned char flag = 0x80, note = 0x40;
+inline constexpr std::uint64_t ones = 0x0101010101010101, tops = ones * flag, notes = ones * note;
+}  // namespace word
+
+// Text to write, and whether field::room bytes may be read from its first (it
+// begins a field of the household record, or a copy as wide): its words are
+// then tested whole whatever its length. `plain` when it is known already to
+// need nothing done, and `noted` when it is known, too, to hold a byte its
+// format takes note of (a comma, which puts a CSV cell in quotes). Small, so
+// that it is passed in registers.
+struct piece {
+  const char* data;
+  std::uint32_t size;
+  bool in_room = false;
+  bool plain = false;
+  bool noted = false;
+  piece(std::string_view s) : data(s.data()), size(static_cast<std::uint32_t>(s.size())) {}
+  piece(const char* s) : piece(std::string_view(s)) {}
+  piece(const field& f) : data(f.data()), size(static_cast<std::uint32_t>(f.size())), in_room(true) {}
+  piece(std::string_view s, bool room, bool known_plain = false) : piece(s) {
+    in_room = room;
+    plain = known_plain;
+  }
+  std::string_view text() const { return {data, size}; }
+};
+static_assert(sizeof(piece) <= 16);
+
+// The most octets one byte of a piece becomes in any format: \u00XX in JSON.
+inline constexpr std::size_t most_per_byte = 6;
+// The most octets a piece of a household becomes, with room to spare for the
+// moves of a fixed size that copy it.
+inline constexpr std::size_t most_per_piece = field::room * most_per_byte + field::room;
+
+// Writing into room a text_buffer made: each function takes where to write
+// and returns where its text ends, so that the place stays in a register
+// (a store through a char* in memory could be taken to change the pointer
+// itself). None checks for room: the format made room for all it writes.
+namespace put {
+// A string literal, in moves of a size known when compiling.
+template <std::size_t N>
+char* text(char* q, const char (&s)[N]) {
+  std::memcpy(q, s, N - 1);
+  return q + N - 1;
+}
+inline char* text(char* q, std::string_view s) {
+  std::memcpy(q, s.data(), s.size());
+  return q + s.size();
+}
+inline char* number(char* q, std::uint64_t n) { return std::to_chars(q, q + 20, n).ptr; }
+
+// True when flagged() marks a byte of the n >= 8 at p: of the vectors from p
+// on, and of the last sixteen bytes (or the first and last eight).
+template <class Flagged>
+bool any_flagged(const char* p, std::size_t n, Flagged&& flagged) {
+  if (n < 16) return (bytes16::any(flagged(bytes16::load_ends(p, n))) & word::tops) != 0;
+  bytes16::vec any{};
+  for (std::size_t k = 0; k + 16 <= n; k += 16) any |= flagged(bytes16::load(p + k));
+  return (bytes16::any(any | flagged(bytes16::load(p + n - 16))) & word::tops) != 0;
+}
+// The marks flagged() gives the n bytes at p (0 < n <= field::room), from
+// whose first field::room bytes may be read; the bytes after the n are not
+// looked at. Most pieces are one vector. plain_in_room: true when no byte is
+// marked.
+template <class Flagged>
+[[gnu::always_inline]] inline std::uint64_t marks_in_room(const char* p, std::size_t n, Flagged&& flagged) {
+  static_assert(field::room == 32);
+  bytes16::vec marks = flagged(bytes16::load(p)) & bytes16::first(n < 16 ? n : 16);
+  if (n > 16) marks |= flagged(bytes16::load(p + 16)) & bytes16::first(n - 16);
+  return bytes16::any(marks);
+}
+template <class Flagged>
+[[gnu::always_inline]] inline bool plain_in_room(const char* p, std::size_t n, Flagged&& flagged) {
+  return (marks_in_room(p, n, flagged) & word::tops) == 0;
+}
+// Copies n bytes: up to 32 in two moves of a fixed size that may overlap.
+inline void copy(char* q, const char* p, std::size_t n) {
+  if (n > 32)
+    std::memcpy(q, p, n);
+  else
+    copy_short(q, p, n);
+}
+
+// Writes p as it is when it is known to be plain, or flagged() marks none of
+// its bytes (as the vector tests do), and returns its end; otherwise, and for
+// text of fewer than eight bytes that is neither in room nor known, writes
+// nothing and returns null. Inlined where it is called: called for every
+// piece, it is most of the work.
+template <class Flagged>
+[[gnu::always_inline]] inline char* if_plain(char* q, piece p, Flagged&& flagged) {
+  const std::size_t n = p.size;
+  if (n == 0) return q;
+  if (p.in_room) {
+    if (!p.plain && !plain_in_room(p.data, n, flagged)) return nullptr;
+    std::memcpy(q, p.data, field::room);
+  } else {
+    if (!p.plain && (n < 8 || any_flagged(p.data, n, flagged))) return nullptr;
+    copy(q, p.data, n);
+  }
+  return q + n;
+}
+
+// Writes each byte of s: plain bytes as they are, every other byte through
+// special(q, b), which writes at most most_per_byte octets at q and returns
+// their end. Kept out of the callers, so that their fast path stays small.
+template <class Special>
+[[gnu::noinline]] char* bytes(char* q, std::string_view s, const byte_set& plain, Special special) {
+  for (const char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (plain[b])
+      *q++ = c;
+    else
+      q = special(q, b);
+  }
+  return q;
+}
+}  // namespace put
+
+// The pieces of a household's address for one format: each address line is
+// tested once, though most are written twice or more (as printed, and as the
+// street, the phone, the city's parts).
+class address_pieces {
+public:
+  // Tests each line of f with the format's flagged() (see put::if_plain).
+  template <class Flagged>
+  void check(const family& f, const address& a, Flagged&& flagged) {
+    fam = &f;
+    addr = &a;
+    found.resize(f.address_count());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const field& line = f.address(i);
+      const std::uint64_t marks = line.size() ? put::marks_in_room(line.data(), line.size(), flagged) : 0;
+      found[i] =
+          static_cast<unsigned char>((marks & word::tops ? 0 : plain_bit) | (marks & word::notes ? noted_bit : 0));
+    }
+  }
+  // Line i as printed.
+  piece printed(std::size_t i) const { return known({fam->address(i), true}, i); }
+  // Line i as the parts are written, without its leading blanks.
+  piece text(std::size_t i) const {
+    const std::string_view s = address::text(*fam, i);
+    return known({s, s.data() == fam->address(i).data()}, i);
+  }
+  // The phone and the e-mail; empty when there is none.
+  piece phone() const { return addr->phone == address::none ? piece("") : text(addr->phone); }
+  piece email() const { return addr->email == address::none ? piece("") : text(addr->email); }
+  // The parts of the city line, in the address's own copy of it, which has
+  // room after each; empty when there is none.
+  piece city() const { return part(addr->city); }
+  piece region() const { return part(addr->region); }
+  piece postal_code() const { return part(addr->postal_code); }
+
+private:
+  enum : unsigned char { plain_bit = 1, noted_bit = 2 };
+  piece known(piece p, std::size_t i) const {
+    p.plain = found[i] & plain_bit;
+    p.noted = found[i] & noted_bit;
+    return p;
+  }
+  // A part holds none of the bytes a format notes: only letters, digits,
+  // blanks and . ' - (see read_address).
+  piece part(std::string_view s) const {
+    return {s, true, addr->city_line != address::none && (found[addr->city_line] & plain_bit)};
+  }
+
+  const family* fam = nullptr;
+  const address* addr = nullptr;
+  std::vector<unsigned char> found;  // per line: plain_bit, noted_bit; kept with its storage
+};
+
+// The character set of a card file's text.
+inline const character_set& card_text() { return character_set::of(charset::windows1252); }
+
+}  // namespace pewrol
