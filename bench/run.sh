@@ -73,7 +73,7 @@ cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build/default/CMakeCache.txt)
 cxx=${cxx:-${CXX:-c++}}
 quiet "$cxx" -std=c++20 -O2 bench/gendir.cpp -o "$dir/gendir"
 quiet "$cxx" -std=c++20 -O2 bench/measure.cpp -o "$dir/measure"
-quiet "$cxx" -std=c++20 -O2 -Isrc bench/print.cpp src/print/*.cpp -o "$dir/print"
+quiet "$cxx" -std=c++20 -O2 -Isrc bench/print.cpp src/print/*.cpp src/platform/utf8.cpp -o "$dir/print"
 
 echo "Writing the directory files..."
 for n in "${sizes[@]}"; do quiet "$dir/gendir" "$n" "$dir/dir-$n.txt"; done

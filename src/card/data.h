@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "household/notes.h"
 #include "platform/bulk.h"
 #include "platform/platform.h"
 
@@ -37,6 +38,11 @@ public:
   bool spilled() const { return file != nullptr; }
   fault failure() const { return bad; }
   const status& failure_status() const { return why; }  // the system's reason for it
+  // The note that says what went wrong, the data being those of the output
+  // messages call `output`: no spool file could be made, or a write failed.
+  run_note failure_note(std::string_view output) const {
+    return bad == fault::create ? run_note(note::couldnt_create_temp, {}, why) : run_note(note::write_failed, {output}, why);
+  }
 
 private:
   bool fail(fault f, const status& s);  // notes the failure; false

@@ -13,14 +13,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ostream>
 #include <vector>
 
 #include "card/format.h"
 #include "household/codepage.h"
-#include "cli/messages.h"
-#include "platform/platform.h"
-#include "platform/standard_name.h"
+#include "platform/files.h"
+#include "platform/utf8.h"
 
 namespace pewrol {
 
@@ -214,58 +212,60 @@ card_deck read_card_file(std::string_view b) {
   return d;
 }
 
-int report_refusal(const card_deck& deck, const std::string& name, std::ostream& out) {
+outcome refuse(const card_deck& deck, const std::string& name, note_sink& notes) {
   switch (deck.fault) {
     case card_fault::none:
-      return 0;
+      return {};
     case card_fault::damaged:
-      say(out, msg::not_a_card_file, name, deck.what);
-      return 2;
+      notes.add({note::not_a_card_file, {name, deck.what}});
+      break;
     case card_fault::unsupported:
-      say(out, msg::unreadable_card_file, name, deck.what);
-      return 2;
+      notes.add({note::unreadable_card_file, {name, deck.what}});
+      break;
   }
-  return 2;
+  return outcome::content();
 }
 
-int list_cards(std::string_view bytes, const std::string& name, std::ostream& out) {
-  const card_deck deck = read_card_file(bytes);
-  if (const int status = report_refusal(deck, name, out)) return status;
+std::string listing_of(const card_deck& deck) {
+  std::string out;
   std::size_t number = 0;
   for (const stored_card& c : deck.cards) {
-    out << ++number << ". " << shown(c.index) << "\n";
-    if (c.art == card_art::picture) out << "    [picture]\n";
-    if (c.art == card_art::object) out << "    [object]\n";
-    for_each_row(c.text, [&](std::string_view row) { out << "    " << shown(row) << "\n"; });
-    out << "\n";
+    out.append(std::to_string(++number)).append(". ").append(shown(c.index)).append("\n");
+    if (c.art == card_art::picture) out.append("    [picture]\n");
+    if (c.art == card_art::object) out.append("    [object]\n");
+    for_each_row(c.text, [&](std::string_view row) { out.append("    ").append(shown(row)).append("\n"); });
+    out.append("\n");
   }
-  out << deck.cards.size() << " cards\n";
-  return 0;
+  out.append(std::to_string(deck.cards.size())).append(" cards\n");
+  return out;
 }
 
-int load_card_file(platform& sys, const std::string& name, std::string& bytes, std::ostream& out) {
-  opened<input> in = names_standard_stream(name) ? sys.standard_input() : sys.open(name);
+outcome load_card_file(platform& sys, const std::string& name, std::string& bytes, note_sink& notes) {
+  opened<input> in = open_input(sys, name);
   if (!in.file) {
-    say_failed(out, in.why, msg::file_open_failed, name);
-    return 3;
+    notes.add({note::file_open_failed, {name}, in.why});
+    return outcome::system(in.why);
   }
   bytes.clear();
   std::vector<char> buf(1 << 16);
   for (;;) {
     std::size_t got = 0;
     if (const status s = in.file->read(buf.data(), buf.size(), got); !s.ok()) {
-      say_failed(out, s, msg::read_failed, name);
-      return 3;
+      notes.add({note::read_failed, {name}, s});
+      return outcome::system(s);
     }
-    if (got == 0) return 0;
+    if (got == 0) return {};
     bytes.append(buf.data(), got);
   }
 }
 
-int list_card_file(platform& sys, const std::string& name, std::ostream& out) {
+outcome list_card_file(platform& sys, const std::string& name, note_sink& notes, std::string& listing) {
   std::string bytes;
-  if (const int status = load_card_file(sys, name, bytes, out)) return status;
-  return list_cards(bytes, name, out);
+  if (outcome o = load_card_file(sys, name, bytes, notes); !o.ok()) return o;
+  const card_deck deck = read_card_file(bytes);
+  if (outcome o = refuse(deck, name, notes); !o.ok()) return o;
+  listing = listing_of(deck);
+  return {};
 }
 
 }  // namespace pewrol

@@ -2,14 +2,15 @@
 // program writes, and shown as text (--list) for a terminal or a pipe.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace pewrol {
+#include "household/notes.h"
+#include "platform/outcome.h"
+#include "platform/platform.h"
 
-class platform;
+namespace pewrol {
 
 // What a card holds beside its text.
 enum class card_art : unsigned char {
@@ -56,28 +57,28 @@ struct card_deck {
 // into `bytes`, which must outlive them.
 card_deck read_card_file(std::string_view bytes);
 
-// Prints the one line that refuses the card file `name`, "NAME is not a card
-// file: WHAT." or "NAME is not a card file pewrol can read: WHAT.", and returns
-// 2; returns 0, printing nothing, when `deck` was read.
-int report_refusal(const card_deck& deck, const std::string& name, std::ostream& out);
+// Notes the one line that refuses the card file `name`, "NAME is not a card
+// file: WHAT." or "NAME is not a card file pewrol can read: WHAT.", and
+// returns outcome::content(); done, noting nothing, when `deck` was read.
+outcome refuse(const card_deck& deck, const std::string& name, note_sink& notes);
 
-// Prints every card of the card file `bytes` on `out`, in file order:
+// The text of every card of `deck`, in file order:
 //   "N. INDEX LINE", then "    ROW" for each row of its text (the text split at
 //   CR LF), "    [picture]" or "    [object]" first when the card has one, and
 //   a blank line; at the end "N cards". The bytes are read as Windows-1252 and
-//   printed as UTF-8; control characters and the bytes Windows-1252 leaves
-//   undefined print as U+FFFD, so no card can send the terminal a control
-//   sequence.
-// The whole file is read before anything is printed: a file read_card_file
-// refuses gets only report_refusal's line, and 2. Otherwise returns 0.
-int list_cards(std::string_view bytes, const std::string& name, std::ostream& out);
+//   written as UTF-8; control characters and the bytes Windows-1252 leaves
+//   undefined are written as U+FFFD, so no card can send the terminal a
+//   control sequence.
+std::string listing_of(const card_deck& deck);
 
 // Reads the whole file `name` through `sys` (standard input for "-") into
-// `bytes`: 0, or 3 with " File open on NAME failed." or "Read failed on NAME"
-// and the system's reason on the line after.
-int load_card_file(platform& sys, const std::string& name, std::string& bytes, std::ostream& out);
+// `bytes`; " File open on NAME failed." or "Read failed on NAME", with the
+// system's reason, when it cannot.
+outcome load_card_file(platform& sys, const std::string& name, std::string& bytes, note_sink& notes);
 
-// load_card_file, then list_cards.
-int list_card_file(platform& sys, const std::string& name, std::ostream& out);
+// load_card_file, then read_card_file: the listing of the card file `name`
+// in `listing`. The whole file is read before anything is listed: a file
+// read_card_file refuses gets only refuse()'s note, and no listing.
+outcome list_card_file(platform& sys, const std::string& name, note_sink& notes, std::string& listing);
 
 }  // namespace pewrol

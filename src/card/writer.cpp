@@ -6,66 +6,63 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ostream>
 #include <utility>
 
-#include "cli/console.h"
-#include "cli/messages.h"
-#include "platform/output_steps.h"
 #include "card/parts.h"
+#include "platform/files.h"
 
 namespace pewrol {
 
 namespace {
 constexpr std::size_t cardfile_cards = 599;  // what the card program is sure to open and save
-
-// The first n names, separated by commas, for a message.
-struct joined {
-  const std::string* names;
-  std::size_t n;
-};
-std::ostream& operator<<(std::ostream& con, joined j) {
-  for (std::size_t k = 0; k < j.n; ++k) con << (k ? ", " : "") << j.names[k];
-  return con;
-}
 }  // namespace
 
-cardfile_writer::cardfile_writer(platform& s, const std::string& name, std::ostream& c, unmapped_count& u,
+cardfile_writer::cardfile_writer(platform& s, const std::string& name, note_sink& n, unmapped_count& u,
                                  std::size_t cap, uint64_t limit)
-    : sys(s), con(c), crdname(name), data(s, cap), crdstk(s), set(&character_set::of(charset::windows1252)),
+    : sys(s), notes(n), crdname(name), data(s, cap), crdstk(s), set(&character_set::of(charset::windows1252)),
       unmapped(u), file_limit(limit) {}
 
 cardfile_writer::~cardfile_writer() {
   if (fp) fp->discard();  // nothing to do once it is in place; a failure here changes no outcome
 }
 
-int cardfile_writer::open() {
-  fp = prepare_output(sys, crdname, con);
-  if (!fp) rc = 3;
-  return rc;
+outcome cardfile_writer::ends(outcome o) { return ended = o; }
+
+outcome cardfile_writer::couldnt_create(const std::string& name, const status& why) {
+  notes.add({note::couldnt_create, {output_in_messages(name)}, why});
+  return ends(outcome::system(why));
 }
 
-int cardfile_writer::write_failed(const std::string& name, const status& why) {
-  return rc = pewrol::write_failed(con, name, why);
+outcome cardfile_writer::open() {
+  opened<output> made = open_output(sys, crdname);
+  fp = std::move(made.file);
+  return fp ? outcome() : couldnt_create(crdname, made.why);
 }
 
-int cardfile_writer::data_failed(const std::string& name) { return rc = pewrol::data_failed(con, data, name); }
+outcome cardfile_writer::write_failed(const std::string& name, const status& why) {
+  notes.add({note::write_failed, {output_in_messages(name)}, why});
+  return ends(outcome::system(why));
+}
+
+outcome cardfile_writer::data_failed(const std::string& name) {
+  notes.add(data.failure_note(output_in_messages(name)));
+  return ends(outcome::system(data.failure_status()));
+}
 
 void cardfile_writer::too_wide(const family& h, const card& c) {
-  say(con, msg::detail_too_long, quoted{h.surname()}, quoted{h.child(c.widest_child)});
+  notes.add({note::detail_too_long, {note_arg::quote(h.surname()), note_arg::quote(h.child(c.widest_child))}});
 }
 
-int cardfile_writer::too_large(const family& h) {
+outcome cardfile_writer::too_large(const family& h) {
   if (per_file == 0)
-    say(con, msg::too_large);
+    notes.add({note::directory_too_large});
   else
-    say(con, msg::card_too_large, quoted{h.surname()});
-  rc = 2;
-  return rc;
+    notes.add({note::card_too_large, {note_arg::quote(h.surname())}});
+  return ends(outcome::content());
 }
 
-int cardfile_writer::add(const family& h) {
-  if (rc) return rc;
+outcome cardfile_writer::add(const family& h) {
+  if (!ended.ok()) return ended;
   card& c = layout.lay_out(h);
   if (c.too_wide) too_wide(h, c);
 
@@ -85,10 +82,10 @@ int cardfile_writer::add(const family& h) {
   chdr& e = crdstk.add();  // every byte zero
   put32(e.loffset, static_cast<uint32_t>(at));  // in the card data, for now
   std::memcpy(e.text, c.index, sizeof e.text);
-  return 0;
+  return {};
 }
 
-bool cardfile_writer::write_cards(output& out, const std::string& name, std::size_t first, std::size_t n,
+outcome cardfile_writer::write_cards(output& out, const std::string& name, std::size_t first, std::size_t n,
                                   uint64_t bytes) {
   // The card count and the index, then the cards in card order: the file is
   // written once, front to back.
@@ -126,33 +123,27 @@ bool cardfile_writer::write_cards(output& out, const std::string& name, std::siz
     });
     if (ok.ok()) ok = out.write(index.get(), static_cast<std::size_t>(H - sizeof top));
   }
-  if (!ok.ok()) {
-    write_failed(name, ok);
-    return false;
-  }
-  if (!data.copy_next(out, bytes)) {
-    data_failed(name);
-    return false;
-  }
-  return true;
+  if (!ok.ok()) return write_failed(name, ok);
+  if (!data.copy_next(out, bytes)) return data_failed(name);
+  return {};
 }
 
-int cardfile_writer::finish() {
-  if (rc) return rc;
+outcome cardfile_writer::finish() {
+  if (!ended.ok()) return ended;
   if (per_file > 0 && crdstk.size() > per_file) return finish_parts();
   // Without --max-cards add() kept to the limit; with it, all the cards may
   // still fit in one file by their count and not by their bytes.
   if (header_size(crdstk.size()) + data.size() > file_limit) {
-    say(con, msg::part_too_large, crdname);
-    return rc = 2;
+    notes.add({note::part_too_large, {crdname}});
+    return ends(outcome::content());
   }
-  if (!write_cards(*fp, crdname, 0, crdstk.size(), data.size())) return rc;
+  if (outcome o = write_cards(*fp, crdname, 0, crdstk.size(), data.size()); !o.ok()) return o;
   const std::vector<std::string> strays = per_file > 0 ? strays_from(1) : std::vector<std::string>();
-  if ((rc = put_in_place(con, *fp, crdname))) return rc;
+  if (status s = put_in_place(*fp); !s.ok()) return write_failed(crdname, s);
   largest = crdstk.size();
-  if (!strays.empty()) say(con, msg::strays, joined{strays.data(), strays.size()});
+  if (!strays.empty()) notes.add({note::strays_left, {note_arg::list(strays)}});
   warn();
-  return 0;
+  return {};
 }
 
 std::string_view cardfile_writer::surname_on(std::size_t card) const {
@@ -160,7 +151,7 @@ std::string_view cardfile_writer::surname_on(std::size_t card) const {
   return text.substr(0, text.find(','));
 }
 
-int cardfile_writer::finish_parts() {
+outcome cardfile_writer::finish_parts() {
   const std::size_t n = crdstk.size();
   const std::vector<std::size_t> parts = share_out(n, per_file);
 
@@ -201,18 +192,16 @@ int cardfile_writer::finish_parts() {
       if (!keys[k].first.empty() && keys[k].first == keys[k - 1].first) {
         const std::size_t a = std::min(keys[k - 1].second, keys[k].second), b = std::max(keys[k - 1].second, keys[k].second);
         if (b == parts.size())
-          say(con, msg::part_overwrites, names[a], dirname);
+          notes.add({note::part_overwrites, {names[a], dirname}});
         else
-          say(con, msg::parts_same_file, names[a], names[b]);
-        rc = 1;
-        return rc;
+          notes.add({note::parts_same_file, {names[a], names[b]}});
+        return ends(outcome::usage());
       }
   }
   for (std::size_t j = 0; j < parts.size(); ++j)
     if (header_size(parts[j]) + bytes[j] > file_limit) {
-      say(con, msg::part_too_large, names[j]);
-      rc = 2;
-      return rc;
+      notes.add({note::part_too_large, {names[j]}});
+      return ends(outcome::content());
     }
 
   fp->discard();  // the name as given gets no card file
@@ -220,9 +209,10 @@ int cardfile_writer::finish_parts() {
   std::vector<std::unique_ptr<output>> outs;
   std::size_t first = 0;
   for (std::size_t j = 0; j < parts.size(); ++j) {
-    outs.push_back(prepare_output(sys, names[j], con));
-    if (!outs[j]) return rc = 3;
-    if (!write_cards(*outs[j], names[j], first, parts[j], bytes[j])) return rc;
+    opened<output> made = open_output(sys, names[j]);
+    outs.push_back(std::move(made.file));
+    if (!outs[j]) return couldnt_create(names[j], made.why);
+    if (outcome o = write_cards(*outs[j], names[j], first, parts[j], bytes[j]); !o.ok()) return o;
     if (status s = outs[j]->sync(); !s.ok()) return write_failed(names[j], s);
     first += parts[j];
   }
@@ -240,21 +230,22 @@ int cardfile_writer::finish_parts() {
     const bool in_place = s.ok();
     if (in_place) s = outs[j]->settle();
     if (s.ok()) continue;
-    write_failed(names[j], s);
+    const outcome failed = write_failed(names[j], s);
     const std::size_t done = in_place ? j + 1 : j;
-    if (done > 0) say(con, msg::already_holding, joined{names.data(), done});
-    return rc;
+    if (done > 0) notes.add({note::already_holding, {note_arg::list({names.data(), done})}});
+    return failed;
   }
 
   first = 0;
   for (std::size_t j = 0; j < parts.size(); ++j) {
-    say(con, msg::part_line, names[j], parts[j], quoted{surname_on(first)}, quoted{surname_on(first + parts[j] - 1)});
+    notes.add({note::part_written,
+               {names[j], parts[j], note_arg::quote(surname_on(first)), note_arg::quote(surname_on(first + parts[j] - 1))}});
     first += parts[j];
   }
   largest = parts.front();
-  if (!strays.empty()) say(con, msg::strays, joined{strays.data(), strays.size()});
+  if (!strays.empty()) notes.add({note::strays_left, {note_arg::list(strays)}});
   warn();
-  return 0;
+  return {};
 }
 
 std::vector<std::string> cardfile_writer::strays_from(std::size_t from) {
@@ -271,9 +262,9 @@ std::vector<std::string> cardfile_writer::strays_from(std::size_t from) {
 }
 
 void cardfile_writer::warn() const {
-  if (largest > cardfile_cards) say(con, msg::warn_599, largest);  // of the largest file, when the cards went to several
-  if (unmapped.n == 1) say(con, msg::unmapped_one);
-  if (unmapped.n > 1) say(con, msg::unmapped_many, unmapped.n);
+  if (largest > cardfile_cards) notes.add({note::more_than_cardfile_opens, {largest}});  // of the largest file, when the cards went to several
+  if (unmapped.n == 1) notes.add({note::unmapped_one});
+  if (unmapped.n > 1) notes.add({note::unmapped_many, {unmapped.n}});
 }
 
 }  // namespace pewrol

@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "card/index.h"
 #include "card/layout.h"
 #include "household/codepage.h"
+#include "household/notes.h"
 #include "household/writer.h"
 #include "platform/platform.h"
 
@@ -32,11 +32,11 @@ namespace pewrol {
 
 class cardfile_writer final : public household_writer {
 public:
-  // The card file `name` on `sys`; messages go to `con`. Card data past `cap`
-  // bytes go to a spool file. `unmapped` counts the characters without a
+  // The card file `name` on `sys`; what the writer notices goes to `notes`.
+  // Card data past `cap` bytes go to a spool file. `unmapped` counts the characters without a
   // Windows-1252 form: those the reading found, and those the writer finds.
   // No card file, nor any part, is made larger than `limit` bytes.
-  cardfile_writer(platform& sys, const std::string& name, std::ostream& con, unmapped_count& unmapped,
+  cardfile_writer(platform& sys, const std::string& name, note_sink& notes, unmapped_count& unmapped,
                   std::size_t cap = carddata::default_cap, uint64_t limit = max_file);
   ~cardfile_writer() override;  // removes the new card file of a run that did not finish
   cardfile_writer(const cardfile_writer&) = delete;
@@ -51,17 +51,17 @@ public:
     dirname = keep;
   }
 
-  int open() override;
+  outcome open() override;
   void text_in(const character_set& cs) override { set = &cs; }
   // Lays the household out as the next card ("Detail line too long" when a
   // row cannot hold it) and keeps it; "Directory too large for one card file."
   // when the card file could not take it.
-  int add(const family& h) override;
+  outcome add(const family& h) override;
   // Writes the card count, the index and the cards into the new card file,
   // makes it durable and puts it in place; then the warnings of the run.
   // Shared out, every part is written and made durable before the first is
-  // put in place, and a line per part is printed once all are.
-  int finish() override;
+  // put in place, and a line per part is noted once all are.
+  outcome finish() override;
 
   std::size_t cards() const { return crdstk.size(); }  // cards so far
 
@@ -70,21 +70,23 @@ private:
   // and one the card file cannot take ("Directory too large..." without
   // --max-cards, else the card's own message).
   [[gnu::cold, gnu::noinline]] void too_wide(const family& h, const card& c);
-  [[gnu::cold, gnu::noinline]] int too_large(const family& h);
-  int write_failed(const std::string& name, const status& why);  // reports a failed write; the exit status
-  int data_failed(const std::string& name);  // reports what went wrong with the card data; the exit status
+  [[gnu::cold, gnu::noinline]] outcome too_large(const family& h);
+  outcome ends(outcome o);  // keeps the outcome of a failure: nothing more is done
+  outcome write_failed(const std::string& name, const status& why);  // notes a failed write of `name`
+  outcome data_failed(const std::string& name);  // notes what went wrong with the card data
+  outcome couldnt_create(const std::string& name, const status& why);  // notes a refused output
   // Writes cards [first, first + n), whose data are the next `bytes` of the
-  // card data, to `out` as a card file of their own; false on failure,
-  // reported as a failure of `name`.
-  bool write_cards(output& out, const std::string& name, std::size_t first, std::size_t n, uint64_t bytes);
-  int finish_parts();  // finish() for a run shared out over several card files
+  // card data, to `out` as a card file of their own; a failure is noted as
+  // one of `name`.
+  outcome write_cards(output& out, const std::string& name, std::size_t first, std::size_t n, uint64_t bytes);
+  outcome finish_parts();  // finish() for a run shared out over several card files
   // The card files NAME-K.crd from K = from on, up to the first missing: an earlier run's.
   std::vector<std::string> strays_from(std::size_t from);
   void warn() const;  // the run's warnings, once the card files are in place
   std::string_view surname_on(std::size_t card) const;  // its index line up to the first comma
 
   platform& sys;
-  std::ostream& con;
+  note_sink& notes;
   std::string crdname;            // the card file's name as given
   std::unique_ptr<output> fp;     // the new card file, until it is in place
   carddata data;                  // each card's block, in card order
@@ -98,7 +100,7 @@ private:
   std::size_t per_file = 0;         // the most cards a file takes; 0 for no limit
   std::string dirname;              // the file no card file may replace
   std::size_t largest = 0;          // after finish(): the cards of the largest card file written
-  int rc = 0;
+  outcome ended;                    // a failure, after which nothing more is done
 };
 
 }  // namespace pewrol

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/console.h"
 #include "cli/driver.h"
 #include "cli/messages.h"
 #include "platform/platform.h"
@@ -31,18 +32,28 @@ bool console_written(std::ostream& out) {
   return std::fflush(stdout) == 0 && !std::ferror(stdout) && ok;
 }
 
+// The stream of standard output (1) or error (2), marked with the kind of
+// console it is.
+std::ostream& console(int fd) {
+  const console_stream c = standard_stream(fd);
+  // A terminal: control characters in caret notation; a console that takes
+  // Unicode: the directory's text in UTF-8.
+  set_console_kind(c.stream, {c.terminal, c.unicode});
+  return c.stream;
+}
+
 int process(const std::vector<std::string>& args) {
-  guard_standard_streams();
+  if (!guard_standard_streams()) return exit_status(outcome::system());
   remove_on_interrupt();
-  std::ostream& out = standard_stream(1);
-  std::ostream& err = standard_stream(2);
+  std::ostream& out = console(1);
+  std::ostream& err = console(2);
   int status = pewrol_run(args, native(), out, err);
   // The run's work is done whatever became of its messages. When they were
-  // lost a run that succeeded ends with status 3; a run that had failed
-  // keeps its own status, which says more.
+  // lost a run that succeeded ends as a system failure; a run that had
+  // failed keeps its own status, which says more.
   if (!console_written(out)) {
     err << text_of(msg::write_failed_stdout);
-    if (status == 0) status = 3;
+    if (status == exit_status(outcome())) status = exit_status(outcome::system());
   }
   err.flush();
   return status;

@@ -1,21 +1,25 @@
+// cli/ - the front: the command line, the messages and the console, and the entries of the program and the page.
+//
 // messages.h - every message the program prints, in one table, and the one
-// way to print them.
+// way to print them: the front's own, about the command line, and the words
+// of every note the run makes (household/notes.h).
 //
 // A message's text holds marks such as {NAME} where its arguments go, in the
 // order they are given; the README and the man page name the same marks.
 #pragma once
 
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "household/notes.h"
 #include "platform/status.h"
 
 namespace pewrol {
 
+// The front's own messages: the command line, and what becomes of the console.
 enum class msg {
-  // The command line.
   usage,
   list_usage,
   try_help,
@@ -30,62 +34,34 @@ enum class msg {
   max_cards_format,
   max_cards_stdout,
   list_format,
-  overwrite,
   card_file_to_terminal,
-  // Files and the system.
-  file_open_failed,
-  read_failed,
-  couldnt_create,
-  couldnt_create_temp,
-  write_failed,
   write_failed_stdout,
   alloc_failed,
-  reason,
-  // The directory's content.
-  malformed_page,
-  malformed_line,
-  malformed_after_rule,
-  malformed_from_household,
-  malformed_no_households,
-  error_93,
-  continued_no_start,
-  sepline_block,
-  sepline_continued,
-  household_too_large,
-  no_household,
-  not_a_printout,
-  // The card file.
-  detail_too_long,
-  too_large,
-  part_line,
-  parts_same_file,
-  part_overwrites,
-  strays,
-  card_too_large,
-  part_too_large,
-  already_holding,
-  warn_599,
-  unmapped_one,
-  unmapped_many,
-  looks_like_utf8,
-  done,
-  // The card lister.
-  not_a_card_file,
-  unreadable_card_file,
+  reason,  // the system's reason for a failure, on the line after its message
 };
+inline constexpr std::size_t msg_count = static_cast<std::size_t>(msg::reason) + 1;
 
-struct message {
+// A message's text: every line ends in a line feed, but for the malformed
+// page's listing, whose lines share one.
+struct note_message {
+  note id;
+  std::string_view text;
+};
+struct front_message {
   msg id;
-  std::string_view text;  // every line ends in a line feed, but for the malformed page's listing
+  std::string_view text;
 };
 
-// Every message, in the order of msg.
-const std::vector<message>& message_table();
+// The texts of the notes, in the order of `note`, and of the front's own
+// messages, in the order of `msg`.
+std::span<const note_message> note_messages();
+std::span<const front_message> front_messages();
 
-inline std::string_view text_of(msg m) { return message_table()[static_cast<std::size_t>(m)].text; }
-// The message as the README's table of messages names it: its first line,
+inline std::string_view text_of(note n) { return note_messages()[static_cast<std::size_t>(n)].text; }
+inline std::string_view text_of(msg m) { return front_messages()[static_cast<std::size_t>(m)].text; }
+// A message as the README's table of messages names it: its first line,
 // with the words its marks stand for, without leading blanks.
-std::string name_of(msg m);
+std::string name_of(std::string_view text);
 
 namespace detail {
 // Writes `t` up to its next {MARK} and moves past the mark; the rest when none is left.
@@ -102,7 +78,7 @@ inline void put_to_mark(std::ostream& con, std::string_view& t) {
 }
 }  // namespace detail
 
-// Prints message m with its arguments in place of its marks.
+// Prints the front's message m with its arguments in place of its marks.
 template <class... A>
 void say(std::ostream& con, msg m, const A&... args) {
   std::string_view t = text_of(m);
@@ -110,11 +86,21 @@ void say(std::ostream& con, msg m, const A&... args) {
   con << t;
 }
 
-// Prints the message of a failed call and, on the line after it, the system's reason.
-template <class... A>
-void say_failed(std::ostream& con, const status& why, msg m, const A&... args) {
-  say(con, m, args...);
-  if (!why.ok()) say(con, msg::reason, why.reason());
-}
+// Prints a note: its message with its arguments in place, text of the
+// directory shown as the console shows it (console.h), and on the line after
+// it the system's reason when it has one.
+void say(std::ostream& con, const run_note& n);
+
+// The notes of a run, printed on a console as they come.
+class console_notes final : public note_sink {
+public:
+  explicit console_notes(std::ostream& con) : con(con) {}
+  void add(const run_note& n) override { say(con, n); }
+  std::string title(note what) const override { return name_of(text_of(what)); }
+  void quoting(charset cs) override;
+
+private:
+  std::ostream& con;
+};
 
 }  // namespace pewrol

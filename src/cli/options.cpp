@@ -5,7 +5,8 @@
 #include <new>
 #include <sstream>
 
-#include "export/formats.h"
+#include "cli/messages.h"
+#include "export/kinds.h"
 
 namespace pewrol {
 
@@ -61,7 +62,7 @@ std::string set_format(options& o, const std::string& v) {
   return {};
 }
 
-refusal refuse(std::string why) { return {why + usage_lines(), 1}; }
+refusal refuse(std::string why) { return {why + usage_lines()}; }
 
 // Where "--name" or "--name=value" names an option of the table: the row, and
 // whether a value was attached (as `value`).
@@ -151,7 +152,7 @@ std::variant<options, refusal> parse_options(const std::vector<std::string>& arg
   const std::size_t names = o.list ? 1 : 2;
   if (o.operands.size() > names) {
     const std::string extra = lines(msg::extra_operand, o.operands[names]);
-    return o.list ? refusal{extra + lines(msg::list_usage) + lines(msg::try_help), 1} : refuse(extra);
+    return o.list ? refusal{extra + lines(msg::list_usage) + lines(msg::try_help)} : refuse(extra);
   }
   if (o.max_cards && o.format) return refuse(lines(msg::max_cards_format, o.format_given));
   return o;

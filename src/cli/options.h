@@ -19,18 +19,10 @@
 #include <variant>
 #include <vector>
 
-#include "export/format.h"
-#include "cli/messages.h"
+#include "export/kinds.h"
+#include "household/codepage.h"
 
 namespace pewrol {
-
-// How the directory file's bytes are read (--codepage).
-enum class directory_text {
-  bytes,  // as they stand: one byte one character, Windows-1252 on the cards
-  cp437,  // DOS code page 437
-  cp850,  // DOS code page 850
-  utf8,   // UTF-8, even without a byte-order mark
-};
 
 // What the command line asks for.
 struct options {
@@ -46,10 +38,10 @@ struct options {
 };
 
 // A command line the program refuses: the lines to print after the banner
-// (what is wrong, the usage line, and where to find help), and the exit status.
+// (what is wrong, the usage line, and where to find help). The run ends as
+// outcome::usage() has it.
 struct refusal {
   std::string message;  // every line ends in a line feed
-  int status = 1;
 };
 
 // One option.

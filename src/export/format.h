@@ -78,13 +78,6 @@ private:
   std::size_t cap = 0, used = 0, reserved = 0;
 };
 
-enum class export_kind {
-  csv,         // one row per household
-  people_csv,  // one row per person, grouped by household
-  vcard,       // vCard 3.0, one card per household
-  json,        // one document of every household and the run's diagnostics
-};
-
 // Households in one of the formats.
 class export_format {
 public:

@@ -3,15 +3,16 @@
 
 namespace pewrol {
 
+std::span<const export_name> export_names() {
+  static constexpr export_name names[] = {{"csv", export_kind::csv},
+                                          {"people-csv", export_kind::people_csv},
+                                          {"vcard", export_kind::vcard},
+                                          {"json", export_kind::json}};
+  return names;
+}
+
 bool export_kind_named(std::string_view name, export_kind& kind) {
-  const struct {
-    std::string_view name;
-    export_kind kind;
-  } names[] = {{"csv", export_kind::csv},
-               {"people-csv", export_kind::people_csv},
-               {"vcard", export_kind::vcard},
-               {"json", export_kind::json}};
-  for (const auto& n : names)
+  for (const export_name& n : export_names())
     if (n.name == name) {
       kind = n.kind;
       return true;

@@ -8,12 +8,9 @@
 
 #include "household/codepage.h"
 #include "export/format.h"
+#include "export/kinds.h"
 
 namespace pewrol {
-
-// The format named `name` ("csv", "people-csv", "vcard", "json"); false when
-// there is none of that name.
-bool export_kind_named(std::string_view name, export_kind& kind);
 
 // The format `kind` for households whose text is in the character set `cs`
 // (which must outlive it).

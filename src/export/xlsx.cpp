@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <array>
 
-#include "household/utf8.h"
+#include "platform/utf8.h"
 
 namespace pewrol {
 

@@ -10,7 +10,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace pewrol {
+
+// How the directory file's bytes are read (--codepage).
+enum class directory_text {
+  bytes,  // as they stand: one byte one character, Windows-1252 on the cards
+  cp437,  // DOS code page 437
+  cp850,  // DOS code page 850
+  utf8,   // UTF-8, even without a byte-order mark
+};
 
 // The 8-bit character set of a household's text, as the run reads it.
 enum class charset {
@@ -66,37 +76,5 @@ int to_cp1252(char32_t c);
 // The character Windows-1252 byte b stands for; U+FFFD for the five bytes it
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D).
 char32_t from_cp1252(unsigned char b);
-
-// Appends c as UTF-8 (c must be a Unicode scalar value).
-void put_utf8(std::string& out, char32_t c);
-
-// What the byte b begins in UTF-8: a character of `len` bytes whose second
-// byte lies in [lo, hi] (so that no character has two forms, and none is a
-// surrogate or lies past U+10FFFF); false for a byte that begins none (a
-// continuation byte, C0, C1, F5 to FF). Bytes below 0x80 are one byte each.
-struct utf8_lead {
-  unsigned len = 1, lo = 0x80, hi = 0xBF;
-};
-constexpr bool utf8_lead_of(unsigned char b, utf8_lead& l) {
-  l = {};
-  if (b < 0x80) return true;
-  if (b >= 0xC2 && b <= 0xDF) l.len = 2;
-  else if (b == 0xE0) l.len = 3, l.lo = 0xA0;  // no overlong forms
-  else if (b == 0xED) l.len = 3, l.hi = 0x9F;  // no surrogates
-  else if (b >= 0xE1 && b <= 0xEF) l.len = 3;
-  else if (b == 0xF0) l.len = 4, l.lo = 0x90;
-  else if (b >= 0xF1 && b <= 0xF3) l.len = 4;
-  else if (b == 0xF4) l.len = 4, l.hi = 0x8F;  // nothing past U+10FFFF
-  else return false;
-  return true;
-}
-
-// Decodes the UTF-8 character at s, of which `avail` bytes (one at least) are
-// at hand: how many bytes it takes, with the character in c. An invalid
-// sequence gives U+FFFD for its longest start that could have begun a
-// character (one byte at least). 0 when the bytes are the start of a character
-// that more bytes may complete, unless `at_end`: then they are an invalid
-// sequence.
-std::size_t decode_utf8(const unsigned char* s, std::size_t avail, bool at_end, char32_t& c);
 
 }  // namespace pewrol

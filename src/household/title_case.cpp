@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "household/utf8.h"
+#include "platform/utf8.h"
 
 namespace pewrol {
 
@@ -114,7 +114,7 @@ std::vector<char32_t> characters(std::string_view s) {
 
 void put(std::string& out, char32_t c) {
   if (c >= stray_byte) out += static_cast<char>(c - stray_byte);
-  else utf8::append(out, c);
+  else put_utf8(out, c);
 }
 
 // Whether the word is, in any case, one of those that stay lower case after

@@ -1,13 +1,15 @@
+// platform/ - the seam between pewrol and the operating system: files, standard streams, interrupts, memory.
+//
 // platform.h - the file and process operations pewrol needs, and nothing else.
 //
-// The reader, the card writer and the driver reach the operating system only
-// through this header. platform_posix.cpp and platform_win32.cpp implement it
-// for a real system, platform_memory.h with files held in memory (the web
-// page, and tests). Names are UTF-8 strings on every system.
+// The reader, the writers and the front reach the operating system only
+// through this header. posix.cpp and win32.cpp implement it for a real
+// system, memory.h with files held in memory (the web page, and tests).
+// Names are UTF-8 strings on every system.
 //
-// No call throws for a failure of the system: each returns what went wrong as
-// a status, and the caller prints the message and the status's reason, and
-// decides how the run ends. std::bad_alloc may pass.
+// No call throws for a failure of the system, and none prints: each returns
+// what went wrong as a status, and the caller notes it and decides how the
+// run ends. std::bad_alloc may pass.
 #pragma once
 
 #include <cstddef>
@@ -127,8 +129,9 @@ platform& native();
 
 // Process set-up, once at the start of main (no-ops where there is nothing to do):
 // opens standard input, output and error on the null device when they are
-// closed, so that no file the program opens takes their place;
-void guard_standard_streams();
+// closed, so that no file the program opens takes their place; false when
+// even that could not be done, and the program must end at once;
+bool guard_standard_streams();
 // removes the new files of outputs not yet committed when the process is
 // interrupted (SIGINT, SIGTERM, SIGHUP, SIGPIPE; Ctrl-C, Ctrl-Break and a
 // closed console window on Windows), then ends the process as the signal
@@ -136,13 +139,16 @@ void guard_standard_streams();
 void remove_on_interrupt();
 
 // The stream for what the run prints on standard output (1) or standard error
-// (2), marked with the kind of console it is (console.h). A Windows console
-// gets the text as UTF-16 through WriteConsoleW, so that every letter shows
-// whatever the console's code page: the program's UTF-8 as it is, directory
-// text quoted in a message from the directory's character set. Anything else
-// gets the bytes as they are, through std::cout or std::cerr: a file or a
-// pipe, and a POSIX terminal (which shows quoted control characters in caret
-// notation). The stream fails (badbit) when a write to it fails.
-std::ostream& standard_stream(int fd);
+// (2), and what kind of console it is. A Windows console gets the text as
+// UTF-16 through WriteConsoleW, so that every letter shows whatever the
+// console's code page: the program's text is UTF-8. Anything else gets the
+// bytes as they are, through std::cout or std::cerr: a file or a pipe, and a
+// POSIX terminal. The stream fails (badbit) when a write to it fails.
+struct console_stream {
+  std::ostream& stream;
+  bool terminal;  // a terminal or a console, which a card file's bytes would garble
+  bool unicode;   // it shows Unicode letters (a Windows console): the text must be UTF-8 throughout
+};
+console_stream standard_stream(int fd);
 
 }  // namespace pewrol

@@ -1,4 +1,6 @@
-// platform_posix.cpp - the platform layer on a POSIX system.
+// platform/ - the seam between pewrol and the operating system: files, standard streams, interrupts, memory.
+//
+// posix.cpp - the platform layer on a POSIX system.
 #include "platform/posix.h"
 
 #include <fcntl.h>
@@ -15,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/console.h"
 #include "platform/common.h"
 
 namespace pewrol {
@@ -533,21 +534,18 @@ platform& native() {
 // contrary mode (standard input for writing, output and error for reading): no
 // file the program opens can take its number, and reading or writing it fails
 // as it would have closed, so a run whose console was closed learns that its
-// output was lost. When even that cannot be done the program ends at once.
-void guard_standard_streams() {
+// output was lost. When even that cannot be done the program must end at once.
+bool guard_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd)
     if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
       // open() takes the lowest free number: this one.
       int got = ::open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_NOCTTY);
-      if (got != fd) std::_Exit(3);
+      if (got != fd) return false;
     }
+  return true;
 }
 
-std::ostream& standard_stream(int fd) {
-  std::ostream& s = fd == 2 ? std::cerr : std::cout;
-  set_console_kind(s, {::isatty(fd) == 1, false});  // a terminal: control characters shown in caret notation
-  return s;
-}
+console_stream standard_stream(int fd) { return {fd == 2 ? std::cerr : std::cout, ::isatty(fd) == 1, false}; }
 
 void remove_on_interrupt() {
   struct sigaction sa = {};

@@ -345,7 +345,7 @@ public:
   opened<output> standard_output() override {
     HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
     if (h == INVALID_HANDLE_VALUE || h == nullptr) return {nullptr, status::from_windows(ERROR_INVALID_HANDLE)};
-    if (DWORD mode = 0; GetConsoleMode(h, &mode)) return {std::make_unique<console_output>(standard_stream(1)), {}};
+    if (DWORD mode = 0; GetConsoleMode(h, &mode)) return {std::make_unique<console_output>(standard_stream(1).stream), {}};
     auto out = std::make_unique<device_output>();
     out->borrow(h);
     return {std::move(out), {}};
@@ -495,7 +495,7 @@ platform& native() {
 
 // Nothing to do: Windows never hands a file the program opens to standard
 // input, output or error, and writing to a missing one fails harmlessly.
-void guard_standard_streams() {}
+bool guard_standard_streams() { return true; }
 
 // A process started with Ctrl-C ignored (a new process group, or the setting
 // inherited from its parent) is never given the event: it stays ignored.

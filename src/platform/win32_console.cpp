@@ -18,8 +18,7 @@
 #include <optional>
 #include <streambuf>
 
-#include "household/codepage.h"
-#include "cli/console.h"
+#include "platform/utf8.h"
 #include "platform/platform.h"
 
 namespace pewrol {
@@ -102,30 +101,27 @@ private:
 
 // The console's stream, for as long as the process runs: what is left in it
 // is written when the process ends.
-struct console_stream {
-  explicit console_stream(HANDLE h) : buf(h), out(&buf) {}
+struct console_out {
+  explicit console_out(HANDLE h) : buf(h), out(&buf) {}
   console_buf buf;
   std::ostream out;
 };
 }  // namespace
 
-std::ostream& standard_stream(int fd) {
+console_stream standard_stream(int fd) {
   const bool err = fd == 2;
   std::ostream& plain = err ? std::cerr : std::cout;
   const HANDLE h = GetStdHandle(err ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   DWORD mode = 0;
-  if (h == INVALID_HANDLE_VALUE || h == nullptr || !GetConsoleMode(h, &mode)) {
-    set_console_kind(plain, {false, false});  // a file or a pipe: the bytes as they are
-    return plain;
-  }
-  static std::optional<console_stream> streams[2];
-  std::optional<console_stream>& s = streams[err ? 1 : 0];
+  if (h == INVALID_HANDLE_VALUE || h == nullptr || !GetConsoleMode(h, &mode))
+    return {plain, false, false};  // a file or a pipe: the bytes as they are
+  static std::optional<console_out> streams[2];
+  std::optional<console_out>& s = streams[err ? 1 : 0];
   if (!s) {
     s.emplace(h);
     if (err) s->out.setf(std::ios_base::unitbuf);  // as std::cerr: each message out at once
   }
-  set_console_kind(s->out, {true, true});
-  return s->out;
+  return {s->out, true, true};
 }
 
 }  // namespace pewrol

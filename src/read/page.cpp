@@ -7,9 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <istream>
-#include <ostream>
-
-#include "cli/console.h"
 
 namespace pewrol {
 
@@ -70,14 +67,14 @@ private:
 };
 }  // namespace
 
-page::page(std::unique_ptr<input> in, const std::string& fn, std::ostream& c, std::size_t w)
-    : fp(std::move(in)), con(c), name(fn), window(std::max<std::size_t>(w, 16)) {}
+page::page(std::unique_ptr<input> in, const std::string& fn, note_sink& n, std::size_t w)
+    : fp(std::move(in)), notes(n), name(fn), window(std::max<std::size_t>(w, 16)) {}
 
-page::page(std::istream& in, const std::string& fn, std::ostream& c, std::size_t w)
-    : page(std::make_unique<stream_input>(in), fn, c, w) {}
+page::page(std::istream& in, const std::string& fn, note_sink& n, std::size_t w)
+    : page(std::make_unique<stream_input>(in), fn, n, w) {}
 
 bool page::fill() {
-  if (rc) return false;  // reported once; nothing more is read
+  if (!ended.ok()) return false;  // noted once; nothing more is read
   if (buf.empty()) buf.resize(first_bufsize);
   if (buf.size() - end < std::min(buf.size(), bufsize) / 2) {
     // Make room: what is still needed (from the first line kept, or the next
@@ -102,8 +99,8 @@ bool page::fill() {
   }
   std::size_t got = 0;
   if (const status s = fp->read(buf.data() + end, buf.size() - end, got); !s.ok()) {  // not the end of the file
-    say_failed(con, s, msg::read_failed, name);
-    rc = 3;
+    notes.add({note::read_failed, {name}, s});
+    ends(outcome::system(s));
     return false;
   }
   filled = got == buf.size() - end;
@@ -217,7 +214,7 @@ void page::let_go() {
 }
 
 void page::read_lines(std::ptrdiff_t until) {
-  if (page_done || rc) return;
+  if (page_done || !ended.ok()) return;
   let_go();
   // The common case is done here, on local copies of the reader's state that
   // only read_line() changes: a whole read's bytes are at hand and hold no NUL
@@ -244,7 +241,7 @@ void page::read_lines(std::ptrdiff_t until) {
       if (read() >= until) break;
       pos = at;
       const bool got = read_line(off, len, took_lf);
-      if (rc) {
+      if (!ended.ok()) {
         line_cnt = read();
         indent = margin;
         return;
@@ -303,40 +300,39 @@ void page::page_end() {
 }
 
 bool page::more(std::ptrdiff_t i) {
-  while (!page_done && !rc && i >= known) read_lines(line_cnt + static_cast<std::ptrdiff_t>(window));
+  while (!page_done && ended.ok() && i >= known) read_lines(line_cnt + static_cast<std::ptrdiff_t>(window));
   return i < known;
 }
 
 std::ptrdiff_t page::count() {
-  while (!page_done && !rc) read_lines(line_cnt + static_cast<std::ptrdiff_t>(window));
+  while (!page_done && ended.ok()) read_lines(line_cnt + static_cast<std::ptrdiff_t>(window));
   return line_cnt;
 }
 
-void page::note(msg id, std::ptrdiff_t quoted_line) {
-  if (!kept) return;
-  reader_note n{id, {}, 0};
+void page::note_about(run_note n, std::ptrdiff_t quoted_line) {
+  n.about.emplace();
   if (quoted_line >= first && quoted_line < first + static_cast<std::ptrdiff_t>(lines.size())) {
-    n.line = std::string(line(quoted_line));
-    n.line_number = lines[static_cast<std::size_t>(quoted_line - first)].number;
+    n.about->text = line(quoted_line);
+    n.about->number = lines[static_cast<std::size_t>(quoted_line - first)].number;
   }
-  kept->push_back(std::move(n));
+  notes.add(n);
 }
 
 bool page::load() {
   // A page is left only once it has been read to its end; should one not be,
   // the rest of it goes now, unread.
-  while (!page_done && !rc) {
+  while (!page_done && ended.ok()) {
     keep_from = line_cnt;
     read_lines(line_cnt + static_cast<std::ptrdiff_t>(window));
   }
   lines.clear();
   first = line_cnt = known = keep_from = 0;
-  if (rc != 0 || eof) return false;
+  if (!ended.ok() || eof) return false;
 
   page_done = false;
   indent = 110;
   read_lines(static_cast<std::ptrdiff_t>(window));
-  if (rc) return false;
+  if (!ended.ok()) return false;
 
   if (page_done && line_cnt == 0) return true;  // an empty page: no test, no message
   lines_seen = true;
@@ -344,22 +340,20 @@ bool page::load() {
     lines_used = first_fam;
     heading_seen = true;
   } else {
-    say(con, msg::malformed_page);
-    note(msg::malformed_page, 0);
+    note_about({note::malformed_page}, 0);
+    // The listing's items share one line, which the note that follows ends.
     for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(malformed_list) && has(i); ++i)
-      say(con, msg::malformed_line, quoted{line(i)});
-    con << '\n';  // the listing's items share one line
-    const msg from = households_start();
-    say(con, from);
+      notes.add({note::malformed_line, {note_arg::quote(line(i))}});
+    const note from = households_start();
     // The note quotes the line the households are read from, or the page's
     // first when there is none; the lines before it go only after that.
-    note(from, from != msg::malformed_no_households && has(lines_used) ? lines_used : 0);
+    note_about({from}, from != note::malformed_no_households && has(lines_used) ? lines_used : 0);
     keep_from = lines_used;
   }
   return true;
 }
 
-msg page::households_start() {
+note page::households_start() {
   // The rule under the heading block, wherever a damaged or shifted block
   // put it: the households follow it, as on a page with the heading.
   for (std::ptrdiff_t i = 0; i < block_lines && has(i); ++i) {
@@ -367,7 +361,7 @@ msg page::households_start() {
     const auto text = std::find_if(l.begin(), l.end(), [](char c) { return !isblk(c); });
     if (text != l.end() && *text == '=') {
       lines_used = i + 1;
-      return msg::malformed_after_rule;
+      return note::malformed_after_rule;
     }
   }
   // No heading block: the first line that begins a household, or a household
@@ -376,17 +370,16 @@ msg page::households_start() {
     const view v = current();
     if ((!isblk(v.at(i, name_col)) && !isblk(v.at(i, head_col))) || line(i).find("(Cont") != std::string_view::npos) {
       lines_used = i;
-      return msg::malformed_from_household;
+      return note::malformed_from_household;
     }
   }
   // A cover, a calendar, a page of notices: none of it is a household.
   lines_used = std::numeric_limits<std::ptrdiff_t>::max();
-  return msg::malformed_no_households;
+  return note::malformed_no_households;
 }
 
 void page::separators_apart(std::ptrdiff_t start) {
-  say(con, msg::error_93, quoted{line(start)});
-  note(msg::error_93, start);
+  note_about({note::separators_apart, {note_arg::quote(line(start))}}, start);
 }
 
 void page::no_separator(std::ptrdiff_t start, std::ptrdiff_t stop) {
@@ -394,17 +387,15 @@ void page::no_separator(std::ptrdiff_t start, std::ptrdiff_t stop) {
   // the page's end keeps; no line before is needed.
   keep_from = std::numeric_limits<std::ptrdiff_t>::max();
   const std::ptrdiff_t n = count();
-  if (rc) return;  // a read failed on the way, and that failure ends the run
-  say(con, msg::sepline_block, start, n, stop, quoted{line(n - 1)});
-  note(msg::sepline_block, n - 1);
-  rc = 2;
+  if (!ended.ok()) return;  // a read failed on the way, and that failure ends the run
+  note_about({note::household_without_separator, {start, n, stop, note_arg::quote(line(n - 1))}}, n - 1);
+  ends(outcome::content());
 }
 
 bool page::too_many(const family& h, std::ptrdiff_t start) {
   static_assert(most_rows == 65535, "the message says so");
-  say(con, msg::household_too_large, quoted{h.surname()});
-  note(msg::household_too_large, start);
-  rc = 2;
+  note_about({note::household_too_large, {note_arg::quote(h.surname())}}, start);
+  ends(outcome::content());
   return true;
 }
 
@@ -478,10 +469,7 @@ void page::finish_fam(family& wfam) {
   const std::ptrdiff_t start = lines_used;
   const bool orphan = !wfam.held();
   keep_from = start;
-  if (orphan) {
-    say(con, msg::continued_no_start, quoted{line(start)});
-    note(msg::continued_no_start, start);
-  }
+  if (orphan) note_about({note::continued_no_start, {note_arg::quote(line(start))}}, start);
 
   view v = current();
   std::ptrdiff_t sepline = 0;
@@ -500,11 +488,10 @@ void page::finish_fam(family& wfam) {
     if (wfam.child_count() == most_rows && too_many(wfam, start)) return;
     wfam.childline(v.fld(i, kid_col));
   }
-  if (rc) return;  // the children ran on to a read that failed
+  if (!ended.ok()) return;  // the children ran on to a read that failed
   if (sepline == 0) {
-    say(con, msg::sepline_continued);
-    note(msg::sepline_continued, start);
-    rc = 2;
+    note_about({note::continuation_without_separator}, start);
+    ends(outcome::content());
     return;
   }
   lines_used = keep_from = sepline + 1;
@@ -519,24 +506,24 @@ const family* page::next() {
     return handed;
   };
   for (;;) {
-    if (rc) return nullptr;
+    if (!ended.ok()) return nullptr;
     switch (where) {
       case stage::load:
         if (!load()) {
           where = stage::done;
-          if (rc || !cutting->held()) return nullptr;
+          if (!ended.ok() || !cutting->held()) return nullptr;
           return hand();  // the household held when the file ends inside its last page
         }
         // The household held from the page before is whole once this page
         // has shown whether it goes on here.
         if (contd()) finish_fam(*cutting);
-        if (rc) return nullptr;
+        if (!ended.ok()) return nullptr;
         where = stage::extract;
         if (cutting->held()) return hand();
         break;
       case stage::extract:
         put_fam(*cutting);
-        if (rc) return nullptr;
+        if (!ended.ok()) return nullptr;
         // The last household of a page stays held across the next load().
         if (!more_families()) {
           where = stage::load;

@@ -37,18 +37,11 @@
 #include <vector>
 
 #include "household/household.h"
-#include "cli/messages.h"
+#include "household/notes.h"
+#include "platform/outcome.h"
 #include "platform/platform.h"
 
 namespace pewrol {
-
-// What the reader said about the directory, for an output that keeps it
-// beside the households.
-struct reader_note {
-  msg id;                         // the message printed
-  std::string line;               // the directory line it quotes, as the file holds it; empty for none
-  std::uint64_t line_number = 0;  // that line's number in the directory file, from 1; 0 for none
-};
 
 class page {
 public:
@@ -58,26 +51,24 @@ public:
   // Lines a page is first read in, and read on in when a household needs more.
   static constexpr std::size_t default_window = 4096;
 
-  // Reads the directory file `fn` from `in`; its messages go to `con`.
-  page(std::unique_ptr<input> in, const std::string& fn, std::ostream& con, std::size_t window = default_window);
-  page(std::istream& in, const std::string& fn, std::ostream& con, std::size_t window = default_window);
+  // Reads the directory file `fn` from `in`; what it notices goes to `notes`.
+  page(std::unique_ptr<input> in, const std::string& fn, note_sink& notes, std::size_t window = default_window);
+  page(std::istream& in, const std::string& fn, note_sink& notes, std::size_t window = default_window);
   page(const page&) = delete;
   page& operator=(const page&) = delete;
 
   // The next household of the directory, whole, valid until the next call:
-  // null at the end of the file, or when the run must end (see failed()). A
+  // null at the end of the file, or when the run must end (see result()). A
   // household that runs to the foot of a page is handed out only once the next
   // page has shown whether it goes on there.
   const family* next();
 
-  int failed() const { return rc; }  // 0, or the exit status the run must end with
+  // Done, or what ended the reading: the content (noted), or a read that failed.
+  const outcome& result() const { return ended; }
 
   // What the file held, for a run that ends without any household.
   bool saw_heading() const { return heading_seen; }  // a page carried the column heading
   bool saw_lines() const { return lines_seen; }      // a page held any line at all
-
-  // Keeps every message of the reader in `notes` as well (null: none kept).
-  void keep_notes(std::vector<reader_note>* notes) { kept = notes; }
 
   // The steps next() takes, open for tests. load() reads the next page: true
   // when a page is held (it may be empty or malformed), false when nothing
@@ -139,10 +130,13 @@ private:
   void read_lines(std::ptrdiff_t until);
   void page_end();  // the page is read whole: the totals block goes
   // Sets the cursor of a page without the heading where its households begin,
-  // if anywhere; the message that says which.
-  msg households_start();
+  // if anywhere; the note that says which.
+  note households_start();
   void let_go();    // the lines before keep_from, and their bytes
-  void note(msg id, std::ptrdiff_t quoted);  // keeps a message, when notes are kept
+  // Notes n, about line `quoted` of the page: an export keeps it, with the line
+  // as the file holds it while the page holds it still.
+  void note_about(run_note n, std::ptrdiff_t quoted);
+  void ends(outcome o) { ended = o; }  // the reading ends
 
   bool read_line(std::size_t& off, std::size_t& len, bool& took_lf);  // one read; false at the end of the file
   bool fill();                       // more of the file into buf; false at its end or on an error
@@ -159,11 +153,10 @@ private:
   bool too_many(const family& h, std::ptrdiff_t start);
 
   std::unique_ptr<input> fp;        // the directory file
-  std::ostream& con;                // console messages
+  note_sink& notes;
   std::string name;                 // the directory file's name, for messages
   std::size_t window;
-  std::vector<reader_note>* kept = nullptr;
-  int rc = 0;
+  outcome ended;                    // a failure ends the reading: nothing more is read
 
   // The page held. Line i (from 0 at the page's first line) is lines[i - first]
   // for i from first on; the lines before first are let go.

@@ -1,18 +1,18 @@
+// run/ - one run of the program: the reader's households to the writer the command line asks for.
+//
 // convert.cpp - the conversion: the reader's households, one after another,
 // to the writer.
 #include "run/convert.h"
 
 #include <memory>
-#include <ostream>
+#include <vector>
 
 #include "card/writer.h"
-#include "cli/console.h"
+#include "household/writer.h"
+#include "platform/files.h"
+#include "platform/platform.h"
 #include "read/decoder.h"
 #include "run/export_writer.h"
-#include "household/writer.h"
-#include "cli/messages.h"
-#include "platform/platform.h"
-#include "platform/standard_name.h"
 
 namespace pewrol {
 
@@ -20,40 +20,40 @@ namespace {
 // Every household of the directory to the writer, then its finish. The
 // writer's own type, so that its calls are direct.
 template <class writer>
-int households_into(page& reader, writer& out, const std::string& dirname, const std::string& outname,
-                    std::ostream& con) {
+outcome households_into(page& reader, writer& out, const std::string& dirname, const std::string& outname,
+                        note_sink& notes) {
   // A run that the content ends before any page carried the heading was
   // given something else than a printout, whatever stopped it first: the
-  // last line says so.
-  auto ended = [&](int rc) {
-    if (rc == 2 && !reader.saw_heading()) say(con, msg::not_a_printout, dirname);
-    return rc;
+  // last note says so.
+  auto ended = [&](const outcome& o) {
+    if (o.is() == outcome::kind::content && !reader.saw_heading()) notes.add({note::not_a_printout, {dirname}});
+    return o;
   };
   std::uint64_t households = 0;
   while (const family* h = reader.next()) {
     ++households;
-    if (int rc = out.add(*h)) return ended(rc);
+    if (outcome o = out.add(*h); !o.ok()) return ended(o);
   }
-  if (int rc = reader.failed()) return ended(rc);
+  if (!reader.result().ok()) return ended(reader.result());
 
   // A file that holds no printout, or no household, changes nothing: a typo
   // in a name or a pipeline must not wipe a card file.
-  if (!reader.saw_heading() && reader.saw_lines()) return ended(2);
+  if (!reader.saw_heading() && reader.saw_lines()) return ended(outcome::content());
   if (households == 0) {
-    say(con, msg::no_household, dirname, output_in_messages(outname));
-    return 2;
+    notes.add({note::no_household, {dirname, output_in_messages(outname)}});
+    return outcome::content();
   }
   return out.finish();
 }
 }  // namespace
 
-int convert(const options& opt, platform& sys, std::ostream& con, const conversion_settings& how) {
-  const std::string& dirname = opt.operands[0];
-  const std::string& outname = opt.operands[1];
+outcome convert(const conversion& job, platform& sys, note_sink& notes, const conversion_settings& how) {
+  const std::string& dirname = job.directory;
+  const std::string& outname = job.output;
   const bool from_stdin = names_standard_stream(dirname);
   if (!from_stdin && !names_standard_stream(outname) && sys.exists(dirname) && sys.same_file(dirname, outname)) {
-    say(con, msg::overwrite);
-    return 1;
+    notes.add({note::card_file_is_directory});
+    return outcome::usage();
   }
 
   // A file an editor saved as UTF-8 or UTF-16 is read as the 8-bit file it
@@ -61,48 +61,49 @@ int convert(const options& opt, platform& sys, std::ostream& con, const conversi
   // says what the file is, whatever the option asked. The file's first bytes
   // are read only once the output is prepared, so that a refused output is
   // said before anything of the directory.
-  opened<input> in = from_stdin ? sys.standard_input() : sys.open(dirname);
+  opened<input> in = open_input(sys, dirname);
   if (!in.file) {
-    say_failed(con, in.why, msg::file_open_failed, dirname);
-    return 3;
+    notes.add({note::file_open_failed, {dirname}, in.why});
+    return outcome::system(in.why);
   }
   unmapped_count unmapped;
-  auto decoder = std::make_unique<decoding_input>(std::move(in.file), opt.text == directory_text::utf8, unmapped);
+  auto decoder = std::make_unique<decoding_input>(std::move(in.file), job.text == directory_text::utf8, unmapped);
   decoding_input& decoded = *decoder;
-  page reader(std::move(decoder), dirname, con, how.page_window);
+  // A json export keeps the reader's notes beside the households.
+  std::vector<diagnostic> diagnostics;
+  keeping_notes kept(notes, diagnostics);
+  const bool keeps = job.format == export_kind::json;
+  page reader(std::move(decoder), dirname, keeps ? static_cast<note_sink&>(kept) : notes, how.page_window);
 
-  charset cs = charset::windows1252;  // a decoded file is Windows-1252 by now
   auto convert_into = [&](household_writer& out) {
-    if (int rc = out.open()) return rc;
-    if (decoded.form() == text_form::bytes && opt.text == directory_text::cp437) cs = charset::cp437;
-    if (decoded.form() == text_form::bytes && opt.text == directory_text::cp850) cs = charset::cp850;
+    if (outcome o = out.open(); !o.ok()) return o;
+    charset cs = charset::windows1252;  // a decoded file is Windows-1252 by now
+    if (decoded.form() == text_form::bytes && job.text == directory_text::cp437) cs = charset::cp437;
+    if (decoded.form() == text_form::bytes && job.text == directory_text::cp850) cs = charset::cp850;
     out.text_in(character_set::of(cs));
-    set_console_charset(con, cs);
-    return 0;
+    notes.quoting(cs);
+    return outcome();
   };
-  // The output the options ask for.
+  // The output asked for.
   auto converted = [&]() {
-    if (!opt.format) {
-      cardfile_writer crd(sys, outname, con, unmapped, how.card_memory, how.card_file_limit);
-      crd.max_per_file(opt.max_cards, from_stdin ? std::string() : dirname);
-      if (int rc = convert_into(crd)) return rc;
-      return households_into(reader, crd, dirname, outname, con);
+    if (!job.format) {
+      cardfile_writer crd(sys, outname, notes, unmapped, how.card_memory, how.card_file_limit);
+      crd.max_per_file(job.max_cards, from_stdin ? std::string() : dirname);
+      if (outcome o = convert_into(crd); !o.ok()) return o;
+      return households_into(reader, crd, dirname, outname, notes);
     }
-    const export_kind kind = *opt.format;
-    std::vector<reader_note> notes;
-    if (kind == export_kind::json) reader.keep_notes(&notes);
-    export_writer exported(sys, outname, con, kind, kind == export_kind::json ? &notes : nullptr, how.card_memory);
-    if (int rc = convert_into(exported)) return rc;
-    return households_into(reader, exported, dirname, outname, con);
+    export_writer exported(sys, outname, notes, *job.format, keeps ? &diagnostics : nullptr, how.card_memory);
+    if (outcome o = convert_into(exported); !o.ok()) return o;
+    return households_into(reader, exported, dirname, outname, notes);
   };
-  const int rc = converted();
+  const outcome o = converted();
   // A file an editor saved again as UTF-8 without a mark reads as 8-bit
   // bytes: its letters come out wrong and, where they stand before a column,
   // the columns shift. The last word of the run, however it ended, since the
-  // other messages may be what the wrong reading led to.
-  if (decoded.looks_utf8()) say(con, msg::looks_like_utf8, dirname);
-  if (rc == 0) say(con, msg::done);
-  return rc;
+  // other notes may be what the wrong reading led to.
+  if (decoded.looks_utf8()) notes.add({note::looks_like_utf8, {dirname}});
+  if (o.ok()) notes.add({note::done});
+  return o;
 }
 
 }  // namespace pewrol

@@ -1,11 +1,13 @@
+// run/ - one run of the program: the reader's households to the writer the command line asks for.
+//
 // export_writer.cpp - an export's text held until the run has succeeded, then
 // put in place.
 #include "run/export_writer.h"
 
 #include "card/lister.h"
-#include "household/codepage.h"
 #include "export/formats.h"
-#include "platform/output_steps.h"
+#include "household/codepage.h"
+#include "platform/files.h"
 
 namespace pewrol {
 
@@ -13,15 +15,29 @@ namespace {
 constexpr std::size_t piece = std::size_t(1) << 18;  // text moved to the held data at a time
 }  // namespace
 
-export_writer::export_writer(platform& s, const std::string& n, std::ostream& c, export_kind k,
-                             const std::vector<reader_note>* r, std::size_t cap)
-    : sys(s), con(c), name(n), kind(k), notes(r), held(s, cap) {}
+export_writer::export_writer(platform& s, const std::string& n, note_sink& ns, export_kind k,
+                             const std::vector<diagnostic>* d, std::size_t cap)
+    : sys(s), notes(ns), name(n), kind(k), diagnostics(d), held(s, cap) {}
 
-int export_writer::open() {
-  out = prepare_output(sys, name, con);
-  if (!out) return rc = 3;
+outcome export_writer::open() {
+  opened<output> made = open_output(sys, name);
+  out = std::move(made.file);
+  if (!out) {
+    notes.add({note::couldnt_create, {output_in_messages(name)}, made.why});
+    return ends(outcome::system(made.why));
+  }
   direct = out->replaces_at_commit();
-  return rc;
+  return {};
+}
+
+outcome export_writer::write_failed(const status& why) {
+  notes.add({note::write_failed, {output_in_messages(name)}, why});
+  return ends(outcome::system(why));
+}
+
+outcome export_writer::data_failed() {
+  notes.add(held.failure_note(output_in_messages(name)));
+  return ends(outcome::system(held.failure_status()));
 }
 
 void export_writer::text_in(const character_set& cs) {
@@ -31,53 +47,64 @@ void export_writer::text_in(const character_set& cs) {
   text.append(begun);
 }
 
-int export_writer::keep() {
+outcome export_writer::keep() {
   if (direct) {
     // After a failed write the rest goes nowhere; the run goes on to its end,
     // so that it says what it says when the export is held.
     if (unwritten.ok()) unwritten = out->write(text.data(), text.size());
   } else if (!held.append(text.data(), text.size())) {
-    return rc = data_failed(con, held, name);
+    return data_failed();
   }
   text.clear();
-  return 0;
+  return {};
 }
 
-int export_writer::add(const family& h) {
-  if (rc) return rc;
+outcome export_writer::add(const family& h) {
+  if (!ended.ok()) return ended;
   format->household(text, h, ++households);
-  return text.size() >= piece ? keep() : 0;
+  return text.size() >= piece ? keep() : outcome();
 }
 
-int export_writer::finish() {
-  if (rc) return rc;
-  std::vector<diagnostic> said;
-  if (notes)
-    for (const reader_note& n : *notes) said.push_back({name_of(n.id), n.line, n.line_number});
-  std::string ended;
-  format->end(ended, said);
-  text.append(ended);
-  if (keep()) return rc;
-  if (!unwritten.ok()) return rc = write_failed(con, name, unwritten);
-  if (!direct && !held.copy_next(*out, held.size())) return rc = data_failed(con, held, name);
-  return rc = put_in_place(con, *out, name);
+outcome export_writer::finish() {
+  if (!ended.ok()) return ended;
+  std::string ended_text;
+  format->end(ended_text, diagnostics ? *diagnostics : std::vector<diagnostic>());
+  text.append(ended_text);
+  if (outcome o = keep(); !o.ok()) return o;
+  if (!unwritten.ok()) return write_failed(unwritten);
+  if (!direct && !held.copy_next(*out, held.size())) return data_failed();
+  if (status s = put_in_place(*out); !s.ok()) return write_failed(s);
+  return {};
 }
 
-int export_cards(platform& sys, const std::string& cardfile, export_kind kind, std::ostream& con) {
+void keeping_notes::add(const run_note& n) {
+  if (n.about) kept.push_back({to.title(n.what), std::string(n.about->text), n.about->number});
+  to.add(n);
+}
+
+outcome export_cards(platform& sys, const std::string& cardfile, export_kind kind, note_sink& notes) {
   std::string bytes;
-  if (int rc = load_card_file(sys, cardfile, bytes, con)) return rc;
+  if (outcome o = load_card_file(sys, cardfile, bytes, notes); !o.ok()) return o;
   const card_deck deck = read_card_file(bytes);
-  if (deck.fault != card_fault::none) return report_refusal(deck, cardfile, con);
-  std::unique_ptr<output> out = prepare_output(sys, "-", con);
-  if (!out) return 3;
+  if (outcome o = refuse(deck, cardfile, notes); !o.ok()) return o;
+  opened<output> made = open_output(sys, "-");
+  if (!made.file) {
+    notes.add({note::couldnt_create, {output_in_messages("-")}, made.why});
+    return outcome::system(made.why);
+  }
   std::unique_ptr<card_export> format = make_card_export(kind);
   std::string text;
   format->begin(text);
   std::size_t number = 0;
   for (const stored_card& c : deck.cards) format->card(text, c.index, c.text, ++number);
   format->end(text);
-  if (status s = out->write(text.data(), text.size()); !s.ok()) return write_failed(con, "-", s);
-  return put_in_place(con, *out, "-");
+  status s = made.file->write(text.data(), text.size());
+  if (s.ok()) s = put_in_place(*made.file);
+  if (!s.ok()) {
+    notes.add({note::write_failed, {output_in_messages("-")}, s});
+    return outcome::system(s);
+  }
+  return {};
 }
 
 }  // namespace pewrol

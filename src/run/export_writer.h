@@ -1,3 +1,5 @@
+// run/ - one run of the program: the reader's households to the writer the command line asks for.
+//
 // export_writer.h - the households written for another program (CSV, vCard,
 // JSON): the same run as a card file's, and the same safe replacement of the
 // output file, or standard output for "-".
@@ -11,40 +13,44 @@
 #pragma once
 
 #include <cstddef>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "card/data.h"
 #include "export/format.h"
+#include "export/kinds.h"
+#include "household/notes.h"
 #include "household/writer.h"
-#include "read/page.h"
 #include "platform/platform.h"
 
 namespace pewrol {
 
 class export_writer final : public household_writer {
 public:
-  // The export `kind` into `name` on `sys` ("-": standard output); messages
-  // go to `con`. A json export takes the reader's messages from `notes` at the
-  // end (null: none are kept). Data past `cap` bytes wait in a spool file.
-  export_writer(platform& sys, const std::string& name, std::ostream& con, export_kind kind,
-                const std::vector<reader_note>* notes, std::size_t cap = carddata::default_cap);
+  // The export `kind` into `name` on `sys` ("-": standard output); what the
+  // writer notices goes to `notes`. A json export takes the reader's notes
+  // from `diagnostics` at the end (null: none are kept). Data past `cap` bytes
+  // wait in a spool file.
+  export_writer(platform& sys, const std::string& name, note_sink& notes, export_kind kind,
+                const std::vector<diagnostic>* diagnostics, std::size_t cap = carddata::default_cap);
 
-  int open() override;
+  outcome open() override;
   void text_in(const character_set& cs) override;
-  int add(const family& h) override;
-  int finish() override;
+  outcome add(const family& h) override;
+  outcome finish() override;
 
 private:
-  int keep();  // the text so far to the output or into the held data; 0 or the exit status
+  outcome keep();  // the text so far to the output or into the held data
+  outcome ends(outcome o) { return ended = o; }
+  outcome write_failed(const status& why);
+  outcome data_failed();
 
   platform& sys;
-  std::ostream& con;
+  note_sink& notes;
   std::string name;
   export_kind kind;
-  const std::vector<reader_note>* notes;
+  const std::vector<diagnostic>* diagnostics;
   std::unique_ptr<output> out;
   bool direct = false;  // written to `out` as it goes, not held
   status unwritten;     // why a write to `out` failed: said at the end, as when held
@@ -52,13 +58,27 @@ private:
   std::unique_ptr<export_format> format;
   text_buffer text;  // what the format wrote since the last keep()
   std::size_t households = 0;
-  int rc = 0;
+  outcome ended;  // a failure, after which nothing more is done
+};
+
+// A sink that passes each note on to `to` and keeps those about a directory
+// line as the diagnostics a json export carries.
+class keeping_notes final : public note_sink {
+public:
+  keeping_notes(note_sink& to, std::vector<diagnostic>& kept) : to(to), kept(kept) {}
+  void add(const run_note& n) override;
+  std::string title(note what) const override { return to.title(what); }
+  void quoting(charset cs) override { to.quoting(cs); }
+
+private:
+  note_sink& to;
+  std::vector<diagnostic>& kept;
 };
 
 // Writes the cards of the card file `cardfile` (standard input for "-") as the
-// export `kind` (csv, vcard or json) to standard output; messages go to
-// `con`. The exit status: 0, 2 when the file is no card file pewrol reads, 3
-// when it cannot be read or the export not written.
-int export_cards(platform& sys, const std::string& cardfile, export_kind kind, std::ostream& con);
+// export `kind` (csv, vcard or json) to standard output; what goes wrong is
+// noted: the file is no card file pewrol reads, it cannot be read, or the
+// export not written.
+outcome export_cards(platform& sys, const std::string& cardfile, export_kind kind, note_sink& notes);
 
 }  // namespace pewrol

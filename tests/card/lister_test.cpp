@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/driver.h"
+#include "cli/messages.h"
+
 using namespace pewrol;
 
 namespace {
@@ -108,8 +111,11 @@ struct listed {
 };
 listed list(const std::string& bytes) {
   std::ostringstream out;
-  const int status = list_cards(bytes, "x.crd", out);
-  return {status, out.str()};
+  console_notes notes(out);
+  const card_deck deck = read_card_file(bytes);
+  const outcome o = refuse(deck, "x.crd", notes);
+  if (o.ok()) out << listing_of(deck);
+  return {exit_status(o), out.str()};
 }
 std::string refusal(const std::string& what) { return "x.crd is not a card file: " + what + ".\n"; }
 std::string unreadable(const std::string& what) { return "x.crd is not a card file pewrol can read: " + what + ".\n"; }

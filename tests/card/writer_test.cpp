@@ -22,11 +22,12 @@ using bytes = std::vector<unsigned char>;
 // Writes the households as the card file `name`; its name, for reading back.
 std::string write_card_file(const std::string& name, const std::vector<family>& households, std::ostream& con) {
   unmapped_count unmapped;
-  cardfile_writer w(native(), name, con, unmapped);
-  EXPECT_EQ(0, w.open());
-  for (const family& h : households) EXPECT_EQ(0, w.add(h));
+  console_notes notes(con);
+  cardfile_writer w(native(), name, notes, unmapped);
+  EXPECT_TRUE(w.open().ok());
+  for (const family& h : households) EXPECT_TRUE(w.add(h).ok());
   EXPECT_EQ(households.size(), w.cards());
-  EXPECT_EQ(0, w.finish());
+  EXPECT_TRUE(w.finish().ok());
   return name;
 }
 
@@ -247,7 +248,7 @@ TEST(cardfile_writer, takes_memory_in_proportion_to_the_cards) {
     options opt;
     opt.operands = {"dir.txt", "out.crd"};
     std::ostringstream con;
-    ASSERT_EQ(0, convert(opt, sys, con)) << con.str();
+    ASSERT_EQ(0, convert_printing(opt, sys, con)) << con.str();
     EXPECT_LE(sys.most, t.most);
     EXPECT_EQ(0u, sys.held) << "all given back";
     std::vector<card_read> cards;

@@ -92,10 +92,11 @@ std::string screen_text() {
 // What the program's own console stream does with pieces of text: written
 // to standard output and error here, while they are the console.
 int write_through_the_stream(const fs::path& screen_file) {
-  std::ostream& out = standard_stream(1);
-  std::ostream& err = standard_stream(2);
-  const console_kind k = console_kind_of(out);
-  if (!k.terminal || !k.unicode || &out == &std::cout) return 101;
+  const console_stream o = standard_stream(1);
+  std::ostream& out = o.stream;
+  std::ostream& err = standard_stream(2).stream;
+  if (!o.terminal || !o.unicode || &out == &std::cout) return 101;
+  set_console_kind(out, {o.terminal, o.unicode});  // as the program marks it
 
   out << "Tom\xC3";  // a character cut between two writes, and each write flushed
   out.flush();

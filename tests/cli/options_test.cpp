@@ -26,7 +26,6 @@ void expect_parse(const strings& args, const want& w, const std::vector<option_d
   if (!w.refused.empty()) {
     ASSERT_TRUE(std::holds_alternative<refusal>(got));
     EXPECT_EQ(w.refused, std::get<refusal>(got).message);
-    EXPECT_EQ(1, std::get<refusal>(got).status);
     return;
   }
   ASSERT_TRUE(std::holds_alternative<options>(got)) << std::get<refusal>(got).message;

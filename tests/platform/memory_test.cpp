@@ -180,7 +180,7 @@ int convert_on(platform& sys, std::string& out, std::size_t cap = carddata::defa
   std::ostringstream con;
   options opt;
   opt.operands = {"in.txt", "out.crd"};
-  const int rc = convert(opt, sys, con, {cap});
+  const int rc = convert_printing(opt, sys, con, {cap});
   out = con.str();
   return rc;
 }
@@ -200,7 +200,7 @@ TEST(memory_platform, converts_to_the_bytes_a_disk_gets) {
     std::ostringstream con;
     options opt;
     opt.operands = {s / "in.txt", s / "out.crd"};
-    ASSERT_EQ(0, convert(opt, native(), con));
+    ASSERT_EQ(0, convert_printing(opt, native(), con));
     disk_out = con.str();
   }
   const std::string disk = read_file(s / "out.crd");

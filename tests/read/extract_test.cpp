@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/driver.h"
+#include "cli/messages.h"
 #include "fixture.h"
 #include "household/household.h"
 #include "read/page.h"
@@ -25,7 +27,8 @@ TEST(put_fam, three_blocks_of_one_page) {
                                  sep, first("KANE", "Otto"), sep, first("LUND", "Eric"), addr_kid("9 Bay Road", "Max"),
                                  kid("Zoe"), sep}));
   std::ostringstream con;
-  page p(in, "dir.txt", con);
+  console_notes notes(con);
+  page p(in, "dir.txt", notes);
   family f;
   ASSERT_TRUE(p.load());
   ASSERT_EQ(16, p.count());
@@ -55,7 +58,7 @@ TEST(put_fam, three_blocks_of_one_page) {
     EXPECT_EQ(b.more, p.more_families());
   }
   EXPECT_EQ("", con.str());
-  EXPECT_EQ(0, p.failed());
+  EXPECT_EQ(0, exit_status(p.result()));
 }
 
 // A card row: the address line, then the child from column `at`.
@@ -162,7 +165,8 @@ TEST(finish_fam, cursor_after_the_continuation) {
   std::istringstream in(dirpage({first("NASH", "Paul"), kid("Ben")}) +
                         dirpage({cols({{0, "NASH (Continued)"}, {33, "Dot"}}), kid("Eve"), sep}));
   std::ostringstream con;
-  page p(in, "dir.txt", con);
+  console_notes notes(con);
+  page p(in, "dir.txt", notes);
   family f;
   ASSERT_TRUE(p.load());
   p.put_fam(f);
@@ -207,7 +211,8 @@ TEST(put_fam, column_boundaries) {
     text += sep + "\n";
     std::istringstream in(text);
     std::ostringstream con;
-    page p(in, "dir.txt", con);
+    console_notes notes(con);
+    page p(in, "dir.txt", notes);
     family f;
     ASSERT_TRUE(p.load());
     p.put_fam(f);
@@ -236,7 +241,8 @@ TEST(put_fam, long_households_are_kept_whole) {
   for (const auto& l : body) text += l + "\n";
   std::istringstream in(text);
   std::ostringstream con;
-  page p(in, "dir.txt", con);
+  console_notes notes(con);
+  page p(in, "dir.txt", notes);
   family f;
   ASSERT_TRUE(p.load());
   p.put_fam(f);

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "cardcheck.h"
+#include "cli/driver.h"
+#include "cli/messages.h"
 #include "fixture.h"
 
 using namespace pewrol;
@@ -25,7 +27,8 @@ struct loaded {
 loaded load_all(const std::string& text) {
   std::istringstream in(text);
   std::ostringstream con;
-  page p(in, "dir.txt", con);
+  console_notes notes(con);
+  page p(in, "dir.txt", notes);
   loaded r;
   for (int guard = 0; guard < 100 && p.load(); ++guard) {
     lines_t l;
@@ -232,7 +235,8 @@ std::vector<lines_t> pages_by_the_rules(const std::string& text) {
 std::vector<lines_t> pages_read(const std::string& text) {
   std::istringstream in(text);
   std::ostringstream con;
-  page p(in, "dir.txt", con);
+  console_notes notes(con);
+  page p(in, "dir.txt", notes);
   std::vector<lines_t> got;
   while (p.load()) {
     lines_t l;
@@ -329,7 +333,8 @@ TEST(load, results_at_the_end_of_the_file) {
     SCOPED_TRACE(t.why);
     std::istringstream in(t.in);
     std::ostringstream con;
-    page p(in, "dir.txt", con);
+    console_notes notes(con);
+    page p(in, "dir.txt", notes);
     std::vector<bool> got;
     for (std::size_t k = 0; k < t.results.size(); ++k) got.push_back(p.load());
     EXPECT_EQ(t.results, got);
@@ -339,7 +344,8 @@ TEST(load, results_at_the_end_of_the_file) {
 TEST(load, cursor_starts_at_line_6_only_under_a_heading) {
   std::istringstream in(dirpage({"KANE" + std::string(27, ' ') + "Otto", sep}) + H + "x1x\n");
   std::ostringstream con;
-  page p(in, "dir.txt", con);
+  console_notes notes(con);
+  page p(in, "dir.txt", notes);
   ASSERT_TRUE(p.load());
   EXPECT_EQ(6, p.cursor());
   family f;
@@ -394,7 +400,8 @@ TEST(load, a_malformed_page_is_read_from_its_own_lines) {
     text += "Church use only\n";
     std::istringstream in(text);
     std::ostringstream con;
-    page p(in, "dir.txt", con);
+    console_notes notes(con);
+    page p(in, "dir.txt", notes);
     family f;
     ASSERT_TRUE(p.load());
     while (p.more_families()) p.put_fam(f);
@@ -418,9 +425,10 @@ TEST(load, file_that_cannot_be_opened_or_read) {
   {
     scratch s;  // a folder opens like a file, but reading it fails
     std::ostringstream con;
-    page p(native().open(s.dir.string()).file, s.dir.string(), con);
+    console_notes notes(con);
+    page p(native().open(s.dir.string()).file, s.dir.string(), notes);
     EXPECT_FALSE(p.load());
-    EXPECT_EQ(3, p.failed());
+    EXPECT_EQ(3, exit_status(p.result()));
     EXPECT_EQ("Read failed on " + s.dir.string() + "\n  <reason>\n", reasons_as_marks(con.str()));
     EXPECT_FALSE(p.load()) << "no second read after a failure";
   }

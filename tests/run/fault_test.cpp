@@ -47,7 +47,7 @@ outcome run(const scratch& s, platform& sys, std::size_t cap, std::optional<expo
   options opt;
   opt.format = format;
   opt.operands = {s / "dir.txt", s / "out.crd"};
-  r.status = convert(opt, sys, con, {cap});
+  r.status = convert_printing(opt, sys, con, {cap});
   r.out = con.str();
   return r;
 }
@@ -169,7 +169,7 @@ TEST(faults, a_read_that_fails_while_a_household_is_looked_for_its_end_ends_the_
     {
       failing_platform sys(mem);
       std::ostringstream con;
-      EXPECT_EQ(2, convert(opt, sys, con, {carddata::default_cap, 16})) << "the separator is missing";
+      EXPECT_EQ(2, convert_printing(opt, sys, con, {carddata::default_cap, 16})) << "the separator is missing";
       EXPECT_NE(std::string::npos, con.str().find(" sepline never set.\n"));
       reads = sys.count[call::read];
     }
@@ -179,7 +179,7 @@ TEST(faults, a_read_that_fails_while_a_household_is_looked_for_its_end_ends_the_
       failing_platform sys(mem);
       sys.fail(call::read, k);
       std::ostringstream con;
-      EXPECT_EQ(3, convert(opt, sys, con, {carddata::default_cap, 16}));
+      EXPECT_EQ(3, convert_printing(opt, sys, con, {carddata::default_cap, 16}));
       EXPECT_TRUE(con.str().ends_with("Read failed on dir.txt\n  " + failing_platform::injected().reason() + "\n"))
           << con.str();
       EXPECT_EQ(std::string::npos, con.str().find("sepline")) << con.str();
@@ -202,7 +202,7 @@ TEST(faults, a_failure_on_standard_output_is_said_of_standard_output) {
     {
       failing_platform sys(mem);
       std::ostringstream con;
-      ASSERT_EQ(0, convert(opt, sys, con)) << con.str();
+      ASSERT_EQ(0, convert_printing(opt, sys, con)) << con.str();
       counts = sys.count;
       if (!format) {
         EXPECT_EQ("", check_cardfile(mem.standard_out));
@@ -216,7 +216,7 @@ TEST(faults, a_failure_on_standard_output_is_said_of_standard_output) {
         failing_platform sys(mem);
         sys.fail(c, k);
         std::ostringstream con;
-        EXPECT_EQ(3, convert(opt, sys, con));
+        EXPECT_EQ(3, convert_printing(opt, sys, con));
         EXPECT_EQ("Write failed on standard output\n  " + failing_platform::injected().reason() + "\n", con.str());
         EXPECT_EQ((std::set<std::string>{"dir.txt"}), [&] {
           std::set<std::string> names;
@@ -244,14 +244,14 @@ TEST(faults, a_read_that_fails_after_a_ctrl_z_is_a_read_failure) {
     {
       failing_platform sys(mem);
       std::ostringstream con;
-      EXPECT_EQ(2, convert(opt, sys, con));
+      EXPECT_EQ(2, convert_printing(opt, sys, con));
       EXPECT_EQ("No household found in dir.txt; out.crd is left as it was.\n", con.str());
       EXPECT_EQ(2, sys.count[call::read]) << "the Ctrl-Z, then the end of the file";
     }
     failing_platform sys(mem);
     sys.fail(call::read, 2);
     std::ostringstream con;
-    EXPECT_EQ(3, convert(opt, sys, con));
+    EXPECT_EQ(3, convert_printing(opt, sys, con));
     EXPECT_EQ("Read failed on dir.txt\n  " + failing_platform::injected().reason() + "\n", con.str());
     EXPECT_EQ(0u, mem.files.count("out.crd"));
   }

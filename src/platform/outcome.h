@@ -1,0 +1,40 @@
+// platform/ - the seam between pewrol and the operating system: files, standard streams, interrupts, memory.
+//
+// outcome.h - what a step of a run came to, as a value: done, or the kind of
+// end it brings the run to, with the system's reason when a call of the
+// system failed. The reader, the writers and the lister return one; they
+// have said what went wrong already, as a note (household/notes.h), and the
+// front alone turns the kind into the program's exit status.
+#pragma once
+
+#include "platform/status.h"
+
+namespace pewrol {
+
+class outcome {
+public:
+  enum class kind {
+    done,     // the step did what it was asked
+    usage,    // the command line, or the files it names, were refused: nothing was read or written
+    content,  // the directory's content (or a card file's) ended the run; no output was changed
+    system,   // a file or system failure; no output was changed
+  };
+
+  outcome() = default;  // done
+  static outcome usage() { return outcome(kind::usage, {}); }
+  static outcome content() { return outcome(kind::content, {}); }
+  // A failure of the system, for the reason `why` (success: a failure the
+  // system gave no reason for, such as a console that was lost).
+  static outcome system(const status& why = {}) { return outcome(kind::system, why); }
+
+  bool ok() const { return what == kind::done; }
+  kind is() const { return what; }
+  const status& reason() const { return why; }
+
+private:
+  outcome(kind k, const status& s) : what(k), why(s) {}
+  kind what = kind::done;
+  status why;
+};
+
+}  // namespace pewrol
