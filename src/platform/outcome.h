@@ -7,13 +7,15 @@
 // front alone turns the kind into the program's exit status.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/status.h"
 
 namespace pewrol {
 
 class outcome {
 public:
-  enum class kind {
+  enum class kind : unsigned char {
     done,     // the step did what it was asked
     usage,    // the command line, or the files it names, were refused: nothing was read or written
     content,  // the directory's content (or a card file's) ended the run; no output was changed
@@ -29,12 +31,18 @@ public:
 
   bool ok() const { return what == kind::done; }
   kind is() const { return what; }
-  const status& reason() const { return why; }
+  status reason() const { return {why_kind, why_code, why_own}; }
 
 private:
-  outcome(kind k, const status& s) : what(k), why(s) {}
+  // The status's members, kept here rather than the status itself, so that
+  // an outcome is sixteen bytes, passed and returned in registers: the
+  // writers return one for every household.
+  outcome(kind k, const status& s) : why_own(s.own), why_code(s.code), why_kind(s.what), what(k) {}
+  const char* why_own = nullptr;
+  std::uint32_t why_code = 0;
+  status::kind why_kind = status::kind::none;
   kind what = kind::done;
-  status why;
 };
+static_assert(sizeof(outcome) == 16);
 
 }  // namespace pewrol

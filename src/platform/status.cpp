@@ -1,3 +1,5 @@
+// platform/ - the seam between pewrol and the operating system: files, standard streams, interrupts, memory.
+//
 // status.cpp - the reason of a failure in the system's words.
 #include "platform/status.h"
 
@@ -43,7 +45,7 @@ std::string status::reason() const {
   switch (what) {
     case kind::none: return {};
     case kind::errno_value: return one_line(std::generic_category().message(static_cast<int>(code)));
-    case kind::own: return std::string(own);
+    case kind::own: return own;
     case kind::windows:
 #ifdef _WIN32
       return one_line(windows_text(static_cast<DWORD>(code)));
