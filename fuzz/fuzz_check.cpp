@@ -15,7 +15,7 @@
 #include "fuzz_case.h"
 #include "fuzz_run.h"
 #include "cli/messages.h"
-#include "read/page.h"
+#include "read/reader.h"
 #include "printout_reading.h"
 
 using namespace fuzzing;
@@ -134,7 +134,7 @@ run_setup setup_of(const fuzz_case& c, const file_names& n, const std::string& i
   s.fault = c.fault;
   s.fault_kind = c.fault_kind;
   s.fault_at = c.fault_at;
-  s.how.page_window = c.window ? c.window : pewrol::page::default_window;
+  s.how.page_window = c.window ? c.window : pewrol::household_reader::default_window;
   s.how.card_memory = c.card_memory_set ? c.card_memory : pewrol::carddata::default_cap;
   return s;
 }

@@ -29,19 +29,25 @@ public:
   // system gave no reason for, such as a console that was lost).
   static outcome system(const status& why = {}) { return outcome(kind::system, why); }
 
-  bool ok() const { return what == kind::done; }
-  kind is() const { return what; }
-  status reason() const { return {why_kind, why_code, why_own}; }
+  bool ok() const { return (word & kind_bits) == 0; }
+  kind is() const { return static_cast<kind>(word >> kind_shift); }
+  status reason() const {
+    return {static_cast<status::kind>(word >> status_shift), static_cast<std::uint32_t>(word), why_own};
+  }
 
 private:
   // The status's members, kept here rather than the status itself, so that
-  // an outcome is sixteen bytes, passed and returned in registers: the
-  // writers return one for every household.
-  outcome(kind k, const status& s) : why_own(s.own), why_code(s.code), why_kind(s.what), what(k) {}
+  // an outcome is sixteen bytes, passed and returned in registers (the
+  // writers return one for every household): the status's text, then one
+  // word of its code, its kind and the outcome's kind.
+  static constexpr int status_shift = 32, kind_shift = 40;
+  static constexpr std::uint64_t kind_bits = std::uint64_t{0xFF} << kind_shift;
+  outcome(kind k, const status& s)
+      : why_own(s.own),
+        word(std::uint64_t{s.code} | std::uint64_t{static_cast<unsigned char>(s.what)} << status_shift |
+             std::uint64_t{static_cast<unsigned char>(k)} << kind_shift) {}
   const char* why_own = nullptr;
-  std::uint32_t why_code = 0;
-  status::kind why_kind = status::kind::none;
-  kind what = kind::done;
+  std::uint64_t word = 0;  // done, with no reason
 };
 static_assert(sizeof(outcome) == 16);
 

@@ -20,7 +20,7 @@ namespace {
 // Every household of the directory to the writer, then its finish. The
 // writer's own type, so that its calls are direct.
 template <class writer>
-outcome households_into(page& reader, writer& out, const std::string& dirname, const std::string& outname,
+outcome households_into(household_reader& reader, writer& out, const std::string& dirname, const std::string& outname,
                         note_sink& notes) {
   // A run that the content ends before any page carried the heading was
   // given something else than a printout, whatever stopped it first: the
@@ -73,7 +73,7 @@ outcome convert(const conversion& job, platform& sys, note_sink& notes, const co
   std::vector<diagnostic> diagnostics;
   keeping_notes kept(notes, diagnostics);
   const bool keeps = job.format == export_kind::json;
-  page reader(std::move(decoder), dirname, keeps ? static_cast<note_sink&>(kept) : notes, how.page_window);
+  household_reader reader(std::move(decoder), dirname, keeps ? static_cast<note_sink&>(kept) : notes, how.page_window);
 
   auto convert_into = [&](household_writer& out) {
     if (outcome o = out.open(); !o.ok()) return o;

@@ -11,7 +11,6 @@
 #include "run/convert.h"
 #include "failing_platform.h"
 #include "fixture.h"
-#include "read/page.h"
 #include "platform/platform.h"
 #include "platform/memory.h"
 

@@ -1,4 +1,5 @@
-// extract_test.cpp - households cut out of a page's columns.
+// households_test.cpp - the household parser: households cut out of a page's columns, and continued across
+// pages.
 #include <sstream>
 #include <vector>
 
@@ -8,7 +9,7 @@
 #include "cli/messages.h"
 #include "fixture.h"
 #include "household/household.h"
-#include "read/page.h"
+#include "read/reader.h"
 
 using namespace pewrol;
 
@@ -28,11 +29,13 @@ TEST(put_fam, three_blocks_of_one_page) {
                                  kid("Zoe"), sep}));
   std::ostringstream con;
   console_notes notes(con);
-  page p(in, "dir.txt", notes);
+  household_reader reader(in, "dir.txt", notes);
+  page_framer& p = reader.page_part();
+  household_parser& h = reader.household_part();
   family f;
-  ASSERT_TRUE(p.load());
+  ASSERT_TRUE(h.next_page());
   ASSERT_EQ(16, p.count());
-  ASSERT_EQ(6, p.cursor());
+  ASSERT_EQ(6, h.cursor());
 
   const struct {
     std::string surname, head, spouse;
@@ -47,15 +50,15 @@ TEST(put_fam, three_blocks_of_one_page) {
   for (const auto& b : blocks) {
     SCOPED_TRACE(b.surname);
     f.clear();
-    p.put_fam(f);
+    h.cut(f);
     ASSERT_TRUE(f.held());
     EXPECT_EQ(b.surname, std::string_view(f.surname()));
     EXPECT_EQ(b.head, std::string_view(f.head()));
     EXPECT_EQ(b.spouse, std::string_view(f.spouse()));
     EXPECT_EQ(b.addrs, f.addresses());
     EXPECT_EQ(b.kids, f.kids());
-    EXPECT_EQ(b.cursor, p.cursor());
-    EXPECT_EQ(b.more, p.more_families());
+    EXPECT_EQ(b.cursor, h.cursor());
+    EXPECT_EQ(b.more, h.more());
   }
   EXPECT_EQ("", con.str());
   EXPECT_EQ(0, exit_status(p.result()));
@@ -166,17 +169,19 @@ TEST(finish_fam, cursor_after_the_continuation) {
                         dirpage({cols({{0, "NASH (Continued)"}, {33, "Dot"}}), kid("Eve"), sep}));
   std::ostringstream con;
   console_notes notes(con);
-  page p(in, "dir.txt", notes);
+  household_reader reader(in, "dir.txt", notes);
+  page_framer& p = reader.page_part();
+  household_parser& h = reader.household_part();
   family f;
-  ASSERT_TRUE(p.load());
-  p.put_fam(f);
-  EXPECT_EQ(p.count() + 1, p.cursor()) << "the household runs on into the next page";
-  ASSERT_TRUE(p.load());
-  ASSERT_TRUE(p.contd());
-  p.finish_fam(f);
-  EXPECT_EQ(9, p.cursor());
-  EXPECT_EQ(p.count(), p.cursor()) << "the separator was the page's last line";
-  EXPECT_FALSE(p.more_families());
+  ASSERT_TRUE(h.next_page());
+  h.cut(f);
+  EXPECT_EQ(p.count() + 1, h.cursor()) << "the household runs on into the next page";
+  ASSERT_TRUE(h.next_page());
+  ASSERT_TRUE(h.continues());
+  h.finish(f);
+  EXPECT_EQ(9, h.cursor());
+  EXPECT_EQ(p.count(), h.cursor()) << "the separator was the page's last line";
+  EXPECT_FALSE(h.more());
   EXPECT_EQ((strings{"Ben", "Dot", "Eve"}), f.kids());
 }
 
@@ -212,15 +217,16 @@ TEST(put_fam, column_boundaries) {
     std::istringstream in(text);
     std::ostringstream con;
     console_notes notes(con);
-    page p(in, "dir.txt", notes);
+    household_reader reader(in, "dir.txt", notes);
+    household_parser& h = reader.household_part();
     family f;
-    ASSERT_TRUE(p.load());
-    p.put_fam(f);
+    ASSERT_TRUE(h.next_page());
+    h.cut(f);
     EXPECT_EQ(t.spouse, std::string_view(f.spouse()));
     EXPECT_EQ(t.addrs, f.addresses());
     EXPECT_EQ(t.kids, f.kids());
     EXPECT_EQ("", con.str());
-    EXPECT_FALSE(p.more_families());
+    EXPECT_FALSE(h.more());
   }
 }
 
@@ -242,10 +248,11 @@ TEST(put_fam, long_households_are_kept_whole) {
   std::istringstream in(text);
   std::ostringstream con;
   console_notes notes(con);
-  page p(in, "dir.txt", notes);
+  household_reader reader(in, "dir.txt", notes);
+  household_parser& h = reader.household_part();
   family f;
-  ASSERT_TRUE(p.load());
-  p.put_fam(f);
+  ASSERT_TRUE(h.next_page());
+  h.cut(f);
   EXPECT_EQ(addrs, f.addresses()) << "9 address lines";
   EXPECT_EQ(kids, f.kids()) << "29 children";
 }
@@ -311,14 +318,14 @@ TEST(put_fam, a_household_of_more_lines_than_any_printout_ends_the_run) {
   // A file with no separator where one is due (a picture read as text, say)
   // would make one household of every line: past 65,535 address lines or
   // children the run ends.
-  for (std::size_t kids : {page::most_rows, page::most_rows + 1}) {
+  for (std::size_t kids : {household_parser::most_rows, household_parser::most_rows + 1}) {
     SCOPED_TRACE(kids);
     std::string text = heading() + first("HUGE", "Al") + "\n";
     for (std::size_t k = 0; k < kids; ++k) text += kid("Kit") + "\n";
     text += sep + "\n";
     scratch s;
     const converted r = convert_text(s, text);
-    if (kids == page::most_rows) {
+    if (kids == household_parser::most_rows) {
       EXPECT_EQ("Directory too large for one card file.\n", r.out) << "the card file's own limit comes first";
     } else {
       EXPECT_EQ("Household too large: HUGE has more than 65535 address lines or children.\n", r.out);

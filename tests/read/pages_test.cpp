@@ -1,5 +1,6 @@
-// page_test.cpp - reading pages, and cutting households out of them.
-#include "read/page.h"
+// pages_test.cpp - the page framer: the directory's lines as pages, cleaned, with their heading, footer,
+// totals and margin; a malformed page; and where each page's households begin.
+#include "read/reader.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -28,14 +29,16 @@ loaded load_all(const std::string& text) {
   std::istringstream in(text);
   std::ostringstream con;
   console_notes notes(con);
-  page p(in, "dir.txt", notes);
+  household_reader reader(in, "dir.txt", notes);
+  page_framer& p = reader.page_part();
+  household_parser& h = reader.household_part();
   loaded r;
-  for (int guard = 0; guard < 100 && p.load(); ++guard) {
+  for (int guard = 0; guard < 100 && h.next_page(); ++guard) {
     lines_t l;
     for (std::ptrdiff_t i = 0; i < p.count(); ++i) l.emplace_back(p.line(i));
     r.pages.push_back(l);
   }
-  EXPECT_FALSE(p.load()) << "load gives false again once the file is used up";
+  EXPECT_FALSE(h.next_page()) << "load gives false again once the file is used up";
   r.out = con.str();
   return r;
 }
@@ -236,9 +239,11 @@ std::vector<lines_t> pages_read(const std::string& text) {
   std::istringstream in(text);
   std::ostringstream con;
   console_notes notes(con);
-  page p(in, "dir.txt", notes);
+  household_reader reader(in, "dir.txt", notes);
+  page_framer& p = reader.page_part();
+  household_parser& h = reader.household_part();
   std::vector<lines_t> got;
-  while (p.load()) {
+  while (h.next_page()) {
     lines_t l;
     for (std::ptrdiff_t i = 0; i < p.count(); ++i) l.emplace_back(p.line(i));
     got.push_back(l);
@@ -334,9 +339,10 @@ TEST(load, results_at_the_end_of_the_file) {
     std::istringstream in(t.in);
     std::ostringstream con;
     console_notes notes(con);
-    page p(in, "dir.txt", notes);
+    household_reader reader(in, "dir.txt", notes);
+    household_parser& h = reader.household_part();
     std::vector<bool> got;
-    for (std::size_t k = 0; k < t.results.size(); ++k) got.push_back(p.load());
+    for (std::size_t k = 0; k < t.results.size(); ++k) got.push_back(h.next_page());
     EXPECT_EQ(t.results, got);
   }
 }
@@ -345,14 +351,15 @@ TEST(load, cursor_starts_at_line_6_only_under_a_heading) {
   std::istringstream in(dirpage({"KANE" + std::string(27, ' ') + "Otto", sep}) + H + "x1x\n");
   std::ostringstream con;
   console_notes notes(con);
-  page p(in, "dir.txt", notes);
-  ASSERT_TRUE(p.load());
-  EXPECT_EQ(6, p.cursor());
+  household_reader reader(in, "dir.txt", notes);
+  household_parser& h = reader.household_part();
+  ASSERT_TRUE(h.next_page());
+  EXPECT_EQ(6, h.cursor());
   family f;
-  p.put_fam(f);
-  EXPECT_EQ(8, p.cursor());
-  ASSERT_TRUE(p.load());
-  EXPECT_EQ(6, p.cursor()) << "each page's own heading, not where the page before ended";
+  h.cut(f);
+  EXPECT_EQ(8, h.cursor());
+  ASSERT_TRUE(h.next_page());
+  EXPECT_EQ(6, h.cursor()) << "each page's own heading, not where the page before ended";
   EXPECT_EQ("", con.str());
 }
 
@@ -401,18 +408,20 @@ TEST(load, a_malformed_page_is_read_from_its_own_lines) {
     std::istringstream in(text);
     std::ostringstream con;
     console_notes notes(con);
-    page p(in, "dir.txt", notes);
+    household_reader reader(in, "dir.txt", notes);
+    page_framer& p = reader.page_part();
+    household_parser& h = reader.household_part();
     family f;
-    ASSERT_TRUE(p.load());
-    while (p.more_families()) p.put_fam(f);
-    ASSERT_EQ(14, p.cursor());
-    ASSERT_TRUE(p.load());
+    ASSERT_TRUE(h.next_page());
+    while (h.more()) h.cut(f);
+    ASSERT_EQ(14, h.cursor());
+    ASSERT_TRUE(h.next_page());
     const std::ptrdiff_t n = p.count();
     if (t.cursor < 0) {
-      EXPECT_GE(p.cursor(), n);
-      EXPECT_FALSE(p.more_families());
+      EXPECT_GE(h.cursor(), n);
+      EXPECT_FALSE(h.more());
     } else {
-      EXPECT_EQ(t.cursor, p.cursor());
+      EXPECT_EQ(t.cursor, h.cursor());
     }
     const std::string out = con.str();
     EXPECT_TRUE(out.starts_with("Malformed page.\n:")) << out;
@@ -426,11 +435,13 @@ TEST(load, file_that_cannot_be_opened_or_read) {
     scratch s;  // a folder opens like a file, but reading it fails
     std::ostringstream con;
     console_notes notes(con);
-    page p(native().open(s.dir.string()).file, s.dir.string(), notes);
-    EXPECT_FALSE(p.load());
+    household_reader reader(native().open(s.dir.string()).file, s.dir.string(), notes);
+    page_framer& p = reader.page_part();
+    household_parser& h = reader.household_part();
+    EXPECT_FALSE(h.next_page());
     EXPECT_EQ(3, exit_status(p.result()));
     EXPECT_EQ("Read failed on " + s.dir.string() + "\n  <reason>\n", reasons_as_marks(con.str()));
-    EXPECT_FALSE(p.load()) << "no second read after a failure";
+    EXPECT_FALSE(h.next_page()) << "no second read after a failure";
   }
 }
 }  // namespace
