@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "card/lister.h"
 #include "export/formats.h"
 #include "household/household.h"
 
@@ -27,6 +28,13 @@ inline pewrol::family household_of(const printed& p) {
   return f;
 }
 
+// The rows of a card's text, as the card file holds it.
+inline std::vector<std::string_view> rows_of(std::string_view text) {
+  std::vector<std::string_view> rows;
+  pewrol::for_each_row(text, [&](std::string_view row) { rows.push_back(row); });
+  return rows;
+}
+
 // A card of a card file: its index line and its text, Windows-1252.
 struct card_bytes {
   std::string index, text;
@@ -37,7 +45,7 @@ inline std::string exported_cards(pewrol::export_kind kind, const std::vector<ca
   std::string text;
   format->begin(text);
   std::size_t number = 0;
-  for (const card_bytes& c : cards) format->card(text, c.index, c.text, ++number);
+  for (const card_bytes& c : cards) format->card(text, c.index, rows_of(c.text), ++number);
   format->end(text);
   return text;
 }

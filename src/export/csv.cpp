@@ -14,7 +14,6 @@
 #include <string_view>
 
 #include "household/address.h"
-#include "card/lister.h"
 #include "export/format.h"
 #include "export/formats.h"
 #include "export/text.h"
@@ -275,17 +274,19 @@ public:
     out += "Card,Index line,Text\r\n";
   }
 
-  void card(std::string& out, std::string_view index_line, std::string_view text, std::size_t number) override {
-    char* q = b.room(row_room(2, 3) + (index_line.size() + text.size()) * most_per_byte);
+  void card(std::string& out, std::string_view index_line, std::span<const std::string_view> rows,
+            std::size_t number) override {
+    const std::size_t text_size = size_of(rows);
+    char* q = b.room(row_room(2, 3) + (index_line.size() + text_size) * most_per_byte);
     q = put::number(q, number);
     q = row.field(q, index_line);
     q = row.start(q);
     bool first = true;
-    for_each_row(text, [&](std::string_view r) {
+    for (const std::string_view r : rows) {
       if (!first) q = row.line_break(q);
       q = row.text(q, r);
       first = false;
-    });
+    }
     q = row.end(q);
     q = put::text(q, "\r\n");
     b.take(q);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,15 +99,16 @@ private:
   text_buffer own;  // a household's text on its way to a string
 };
 
-// The cards of a card file in one of the formats. A card's index line and text
-// are Windows-1252 bytes; its text's rows end in CR LF (what follows the last
-// CR LF is a row too, when there is anything).
+// The cards of a card file in one of the formats. A card's index line and the
+// rows of its text are Windows-1252 bytes.
 class card_export {
 public:
   virtual ~card_export() = default;
   virtual void begin(std::string& out) = 0;
-  // The number-th card of the file (from 1).
-  virtual void card(std::string& out, std::string_view index_line, std::string_view text, std::size_t number) = 0;
+  // The number-th card of the file (from 1), the rows of its text in order
+  // (none for a card without text).
+  virtual void card(std::string& out, std::string_view index_line, std::span<const std::string_view> rows,
+                    std::size_t number) = 0;
   virtual void end(std::string& out) = 0;
 };
 

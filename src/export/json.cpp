@@ -22,7 +22,6 @@
 #include <string_view>
 
 #include "household/address.h"
-#include "card/lister.h"
 #include "export/format.h"
 #include "export/formats.h"
 #include "export/text.h"
@@ -188,20 +187,22 @@ public:
 
   void begin(std::string& out) override { out += "{\n  \"cards\": ["; }
 
-  void card(std::string& out, std::string_view index_line, std::string_view text, std::size_t number) override {
+  void card(std::string& out, std::string_view index_line, std::span<const std::string_view> rows,
+            std::size_t number) override {
+    const std::size_t text_size = size_of(rows);
     // A row may take four octets more than most_per_byte a byte: its quotes and comma.
-    char* q = b.room(128 + (index_line.size() + text.size()) * most_per_byte * 2);
+    char* q = b.room(128 + (index_line.size() + text_size) * most_per_byte * 2);
     q = put::text(q, cards ? ",\n    {\"card\": " : "\n    {\"card\": ");
     ++cards;
     q = put::number(q, number);
     q = j.string(put::text(q, ", \"index_line\": "), index_line);
     q = put::text(q, ", \"lines\": [");
     bool first = true;
-    for_each_row(text, [&](std::string_view row) {
+    for (const std::string_view row : rows) {
       if (!first) q = put::text(q, ", ");
       q = j.string(q, row);
       first = false;
-    });
+    }
     q = put::text(q, "]}");
     b.take(q);
     b.move_to(out);

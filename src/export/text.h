@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -223,6 +224,13 @@ private:
   const address* addr = nullptr;
   std::vector<unsigned char> found;  // per line: plain_bit, noted_bit; kept with its storage
 };
+
+// The bytes of a card's rows, with a CR LF after each: at least its text's size.
+inline std::size_t size_of(std::span<const std::string_view> rows) {
+  std::size_t n = 0;
+  for (const std::string_view r : rows) n += r.size() + 2;
+  return n;
+}
 
 // The character set of a card file's text.
 inline const character_set& card_text() { return character_set::of(charset::windows1252); }

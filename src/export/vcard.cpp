@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "household/address.h"
-#include "card/lister.h"
 #include "export/format.h"
 #include "export/formats.h"
 #include "export/text.h"
@@ -216,8 +215,10 @@ public:
 
   void begin(std::string&) override {}
 
-  void card(std::string& out, std::string_view index_line, std::string_view text, std::size_t number) override {
-    char* q = b.room(card_room(4, 5) + (3 * index_line.size() + text.size()) * most_per_byte);
+  void card(std::string& out, std::string_view index_line, std::span<const std::string_view> rows,
+            std::size_t number) override {
+    const std::size_t text_size = size_of(rows);
+    char* q = b.room(card_room(4, 5) + (3 * index_line.size() + text_size) * most_per_byte);
     q = put::text(q, "BEGIN:VCARD\r\nVERSION:3.0\r\n");
     const std::string_view index = trim(index_line);
     const std::size_t comma = index.find(',');
@@ -229,14 +230,14 @@ public:
     q = v.value(v.name(q, "FN:"), index);
     if (index.empty()) q = put::number(put::text(q, "Card "), number);
     q = v.end(q);
-    if (!text.empty()) {
+    if (!rows.empty()) {
       q = v.name(q, "NOTE:");
       bool first = true;
-      for_each_row(text, [&](std::string_view row) {
+      for (const std::string_view row : rows) {
         if (!first) q = put::text(q, "\\n");
         q = v.value(q, row);
         first = false;
-      });
+      }
       q = v.end(q);
     }
     q = put::text(q, "END:VCARD\r\n");

@@ -96,7 +96,12 @@ outcome export_cards(platform& sys, const std::string& cardfile, export_kind kin
   std::string text;
   format->begin(text);
   std::size_t number = 0;
-  for (const stored_card& c : deck.cards) format->card(text, c.index, c.text, ++number);
+  std::vector<std::string_view> rows;
+  for (const stored_card& c : deck.cards) {
+    rows.clear();
+    for_each_row(c.text, [&](std::string_view row) { rows.push_back(row); });
+    format->card(text, c.index, rows, ++number);
+  }
   format->end(text);
   status s = made.file->write(text.data(), text.size());
   if (s.ok()) s = put_in_place(*made.file);

@@ -102,7 +102,7 @@ TEST(json, every_byte_anywhere_in_a_cards_text_is_written_as_by_itself) {
   for_each_placed_byte(
       [&](const std::string& s) {
         std::string out;
-        format->card(out, "A", s, 1);
+        format->card(out, "A", rows_of(s), 1);
         const std::size_t from = out.find("\"lines\": [\"") + 11, to = out.rfind("\"]}");
         const std::string want = json_chars(cs, s), got = out.substr(from, to - from);
         EXPECT_EQ(want, got) << "text " << testing::PrintToString(s);
