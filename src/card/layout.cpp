@@ -40,20 +40,26 @@ card& card_layout::lay_out(const family& h) {
   if (!c.too_wide) addlen = (addlen - cname_len + fit_w) / 2;
 
   // The block: its head, then each row cut at 40 characters and ended by CR LF.
-  // The rows are written in place in body, whose storage serves every card.
+  // The rows are written in place in body, whose room serves every card.
   const std::size_t rows = std::max(naddr, nkids);
   const auto kidcol = static_cast<std::size_t>(addlen + 1);
   // Each piece is copied as a whole field slot or a whole row of blanks, moves
   // of fixed size; what lands past a piece's end is written over by the next
-  // piece or the row's CR LF, or lies past the block. Hence the room after a row.
-  constexpr std::size_t spill = card_width + field::room;
-  const std::size_t room = block_head + rows * (card_width + 2) + spill;
-  if (body.size() < room) body.resize(room);
+  // piece or the row's CR LF, or lies past the block. A row asks for room for
+  // the most it stores: blanks to column 40 and a child's slot after them,
+  // then the CR LF; room for all the rows is asked for first, and the rows'
+  // own asks then find it there.
+  constexpr std::size_t row_most = card_width + field::room + 2;
   static constexpr char blanks[card_width + 1] = "                                        ";
   const std::size_t col = std::min(kidcol, card_width);
-  char* const b = body.data();
-  char* q = b + block_head;
+  body.clear();
+  char* q = body.end(block_head + rows * (card_width + 2) + row_most) + block_head;
+  const char* room_end = body.room_end();  // in a local: the stores below could not be taken to change it
   for (std::size_t i = 0; i < rows; ++i) {
+    if (static_cast<std::size_t>(room_end - q) < row_most) {
+      q = body.fit(q, row_most);
+      room_end = body.room_end();
+    }
     std::size_t w = 2;  // the row's width so far: a row without an address starts with two blanks
     if (i < naddr) {
       std::memcpy(q, h.address(i).data(), field::room);
@@ -71,15 +77,21 @@ card& card_layout::lay_out(const family& h) {
     *q++ = '\r';
     *q++ = '\n';
   }
+  body.take(q);
+  char* const b = body.data();
   c.block = b;
-  c.size = static_cast<std::size_t>(q - b);
+  c.size = body.size();
   std::memset(b, 0, 2);  // no bitmap
   // A text length past 16 bits is the writer's to refuse: the card then never goes into a file.
   put16(reinterpret_cast<unsigned char*>(b) + 2, static_cast<uint16_t>(c.text_size()));
 
   // The index line, built with fixed-size moves as the rows are, then cut at
   // 40 characters: what lies past them is zero.
-  static_assert(sizeof line >= 2 * card_width + field::room + 1);
+  // The stores stay within `line` by the fields' widths alone: the surname,
+  // the comma, the head and the ampersand end at most at index_end, and the
+  // spouse's slot of field::room bytes is stored there.
+  constexpr std::size_t index_end = surname_width + 2 + head_width + 3;
+  static_assert(index_end + field::room <= sizeof line && card_width + sizeof(chdr::text) <= sizeof line);
   std::size_t k = 0;
   auto put = [&](const char* p, std::size_t n) {
     std::memcpy(line + k, p, field::room);

@@ -9,6 +9,7 @@
 
 #include "card/format.h"
 #include "household/household.h"
+#include "platform/room.h"
 
 namespace pewrol {
 
@@ -43,7 +44,7 @@ public:
   card& lay_out(const family& h);
 
 private:
-  std::string body;  // the block, its storage kept from card to card
+  text_room body;  // the block, its room kept from card to card
   // The index line is put together here in moves of a whole field slot.
   char line[2 * card_width + 3 * field::room];
   card c;

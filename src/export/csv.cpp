@@ -9,6 +9,7 @@
 // quotes. Only a phone cell is left as it stands: a phone number is digits and
 // ( ) - . + / (and an extension after x), which spell no formula that could
 // call anything.
+#include <charconv>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -43,16 +44,18 @@ constexpr auto flagged = [](bytes16::vec v) {
 constexpr byte_set formula_start = bytes_of("=+-@\t\r");
 
 // A row's cells: each cell's text is written as it stands, then, when it
-// needs them, put in quotes. Each call takes where to write and returns the
-// end of what it wrote.
+// needs them, put in quotes. Each call takes where to write in the room
+// into() named and returns the end of what it wrote.
 class cells {
 public:
   explicit cells(const character_set& cs) : set(cs) {}
 
+  void into(text_buffer& b) { out = &b; }  // the room the row is written in
+
   // Starts a cell, after a comma unless it is the row's first.
   char* start(char* q, bool first = false) {
-    if (!first) *q++ = ',';
-    at = q;
+    if (!first) q = put::byte(*out, q, ',');
+    at = static_cast<std::size_t>(q - out->data());
     asked = 0;
     return q;
   }
@@ -64,25 +67,25 @@ public:
     if (p.in_room) {
       const std::uint64_t marks = p.plain ? (p.noted ? word::notes : 0) : put::marks_in_room(p.data, n, flagged);
       if (!(marks & word::tops)) {
+        q = out->fit(q, field::room);
         std::memcpy(q, p.data, field::room);
         if (marks) asked |= quotes;
         return q + n;
       }
     } else if (p.plain) {
-      put::copy(q, p.data, n);
       if (p.noted) asked |= quotes;
-      return q + n;
+      return put::copy(*out, q, p.data, n);
     }
     return mapped(q, p.text());
   }
   char* line_break(char* q) {
     asked |= quotes;
-    *q++ = '\n';
-    return q;
+    return put::byte(*out, q, '\n');
   }
   // Ends the cell: puts it in quotes when it needs them.
   char* end(char* q, bool phone = false) {
-    const bool formula = !phone && q > at && formula_start[static_cast<unsigned char>(*at)];
+    const char* cell = out->data() + at;
+    const bool formula = !phone && q > cell && formula_start[static_cast<unsigned char>(*cell)];
     return formula || asked ? quote(q, formula) : q;
   }
   // A cell of one piece.
@@ -99,6 +102,7 @@ private:
     for (const char ch : s) {
       const auto u = static_cast<unsigned char>(ch);
       a |= asks[u];
+      q = out->fit(q, 4);  // the most a character of the set becomes, stored whole
       if (u < 0x80)
         *q++ = ch;
       else
@@ -110,35 +114,33 @@ private:
   // Puts the cell that ends at q in double quotes, a single quote first for
   // a formula.
   [[gnu::noinline]] char* quote(char* q, bool formula) {
-    const std::size_t n = static_cast<std::size_t>(q - at), lead = formula ? 2 : 1;
+    const std::size_t n = static_cast<std::size_t>(q - (out->data() + at)), lead = formula ? 2 : 1;
     if (asked & doubled) {
-      scratch.assign(at, n);
-      q = at;
-      *q++ = '"';
-      if (formula) *q++ = '\'';
+      scratch.assign(out->data() + at, n);
+      q = out->data() + at;
+      q = put::byte(*out, q, '"');
+      if (formula) q = put::byte(*out, q, '\'');
       for (const char ch : scratch) {
-        if (ch == '"') *q++ = '"';
-        *q++ = ch;
+        if (ch == '"') q = put::byte(*out, q, '"');
+        q = put::byte(*out, q, ch);
       }
-      *q++ = '"';
-      return q;
+      return put::byte(*out, q, '"');
     }
-    std::memmove(at + lead, at, n);
-    at[0] = '"';
-    if (formula) at[1] = '\'';
-    at[lead + n] = '"';
-    return at + lead + n + 1;
+    q = out->fit(q, lead + 1);  // the cell moves up by `lead`, and gets its closing quote
+    char* cell = out->data() + at;
+    std::memmove(cell + lead, cell, n);
+    cell[0] = '"';
+    if (formula) cell[1] = '\'';
+    cell[lead + n] = '"';
+    return cell + lead + n + 1;
   }
 
   const character_set& set;  // the households' text
-  char* at = nullptr;       // where the cell's text begins
+  text_buffer* out = nullptr;
+  std::size_t at = 0;       // where the cell's text begins in the room
   unsigned char asked = 0;  // what its bytes ask
   std::string scratch;      // a cell being doubled, kept with its storage
 };
-
-// The most a row of `pieces` pieces in `cells` cells can take (each cell may
-// be quoted, each piece have a separator before it).
-std::size_t row_room(std::size_t pieces, std::size_t cells) { return (pieces + cells + 2) * most_per_piece; }
 
 // The address cells both household forms share: Street, City, Region, Postal
 // code, Phone, E-mail, each after a comma; n + 5 pieces at most for n lines.
@@ -177,14 +179,14 @@ public:
     read_address(f, a);
     ap.check(f, a, flagged);
     const std::size_t lines = f.address_count(), kids = f.child_count();
-    char* q = b.room(row_room(3 + kids + 2 * lines + 5, 12));
-    q = put::number(q, number);
+    row.into(b);
+    char* q = put::number(b, b.end(), number);
     q = row.field(q, f.surname());
     q = row.field(q, f.head());
     q = row.field(q, spouse_of(f));
     q = row.start(q);
     for (std::size_t i = 0; i < kids; ++i) {
-      if (i) q = put::text(q, "; ");
+      if (i) q = put::text(b, q, "; ");
       q = row.text(q, f.child(i));
     }
     q = row.end(q);
@@ -196,7 +198,7 @@ public:
       q = row.text(q, ap.printed(i));
     }
     q = row.end(q);
-    q = put::text(q, "\r\n");
+    q = put::text(b, q, "\r\n");
     b.take(q);
   }
 
@@ -224,22 +226,26 @@ public:
     ap.check(f, a, flagged);
     // The cells every row ends with, from the last name on: written once,
     // and copied after each person's first name.
-    char* t = tail.room(row_room(1 + f.address_count() + 5, 7));
-    t = row.field(t, f.surname());
+    row.into(tail);
+    char* t = row.field(tail.end(), f.surname());
     t = put_address_parts(t, row, a, ap);
-    t = put::text(t, "\r\n");
+    t = put::text(tail, t, "\r\n");
     tail.take(t);
+    tail.end(tail_moves);  // what the moves below read past the tail is the tail's own room
     // The household's number, worked out once: copied whole, then cut.
     char household_number[20];
-    const auto number_size = static_cast<std::size_t>(put::number(household_number, number) - household_number);
-    // Every row in one room: the number, the role, the first name's cell, the
-    // tail, and what the tail's moves of a fixed size may write past it.
-    const std::size_t people = 1 + f.has_spouse() + f.child_count();
-    char* q = b.room(people * (sizeof household_number + row_room(1, 2) + tail.size() + tail_moves));
+    const auto number_size = static_cast<std::size_t>(
+        std::to_chars(household_number, household_number + sizeof household_number, number).ptr - household_number);
+    // Each row: the number, the role, the first name's cell, the tail, and
+    // what the tail's moves of a fixed size may write past it.
+    row.into(b);
+    char* q = b.end();
     auto person = [&]<std::size_t N>(const char(&role)[N], piece first) {
+      q = b.fit(q, sizeof household_number);
       std::memcpy(q, household_number, sizeof household_number);
-      q = put::text(q + number_size, role);
+      q = put::text(b, q + number_size, role);
       q = row.field(q, first);
+      q = b.fit(q, tail.size() + tail_moves);
       for (std::size_t k = 0; k < tail.size(); k += tail_moves) std::memcpy(q + k, tail.data() + k, tail_moves);
       q += tail.size();
     };
@@ -276,9 +282,8 @@ public:
 
   void card(std::string& out, std::string_view index_line, std::span<const std::string_view> rows,
             std::size_t number) override {
-    const std::size_t text_size = size_of(rows);
-    char* q = b.room(row_room(2, 3) + (index_line.size() + text_size) * most_per_byte);
-    q = put::number(q, number);
+    row.into(b);
+    char* q = put::number(b, b.end(), number);
     q = row.field(q, index_line);
     q = row.start(q);
     bool first = true;
@@ -288,7 +293,7 @@ public:
       first = false;
     }
     q = row.end(q);
-    q = put::text(q, "\r\n");
+    q = put::text(b, q, "\r\n");
     b.take(q);
     b.move_to(out);
   }

@@ -1,4 +1,6 @@
-// export.h - the households, and the cards of a card file, written as CSV,
+// export/ - the households written in the formats other programs read: spreadsheets, contacts, data.
+//
+// format.h - the households, and the cards of a card file, written as CSV,
 // vCard or JSON for the programs offices keep their members in.
 //
 // A format appends its text to a std::string, in pieces: begin() once, then
@@ -10,8 +12,6 @@
 // printed.
 #pragma once
 
-#include <algorithm>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +23,7 @@
 
 #include "household/codepage.h"
 #include "household/household.h"
+#include "platform/room.h"
 
 namespace pewrol {
 
@@ -34,50 +35,9 @@ struct diagnostic {
   std::uint64_t line_number = 0;  // that line's number in the directory file, from 1
 };
 
-// Text a format writes: room is made for what a piece of text can grow to,
-// written into with no more checks, and the end of what was written taken.
-class text_buffer {
-public:
-  std::size_t size() const { return used; }
-  char* data() { return buf.get(); }
-
-  // Where to write at most n more bytes.
-  char* room(std::size_t n) {
-    if (cap - used < n) grow(n);
-    reserved = used + n;
-    return buf.get() + used;
-  }
-  // The text written up to `end` is the buffer's.
-  void take(const char* end) {
-    used = static_cast<std::size_t>(end - buf.get());
-    assert(used <= reserved);  // the format made room enough
-  }
-
-  // Appends s.
-  void append(std::string_view s) {
-    char* q = room(s.size());
-    s.copy(q, s.size());
-    take(q + s.size());
-  }
-  // Hands the text to `out` and empties the buffer.
-  void move_to(std::string& out) {
-    out.append(buf.get(), used);
-    used = 0;
-  }
-  void clear() { used = 0; }
-
-private:
-  void grow(std::size_t n) {
-    const std::size_t want = std::max(2 * cap, used + n + 4096);
-    std::unique_ptr<char[]> b(new char[want]);
-    if (used) std::memcpy(b.get(), buf.get(), used);
-    buf = std::move(b);
-    cap = want;
-  }
-
-  std::unique_ptr<char[]> buf;  // kept, with its storage, from household to household
-  std::size_t cap = 0, used = 0, reserved = 0;
-};
+// Text a format writes, through a pointer into room that each write asks for
+// first (platform/room.h).
+using text_buffer = text_room;
 
 // Households in one of the formats.
 class export_format {

@@ -38,7 +38,9 @@ constexpr auto flagged = [](bytes16::vec v) {
 };
 
 // Writes the escape of ASCII byte b at q; returns the end.
-char* escape(char* q, unsigned char b) {
+char* escape(text_buffer& out, char* q, unsigned char b) {
+  constexpr std::size_t most = 6;  // \u00XX
+  q = out.fit(q, most);
   char e = 0;
   switch (b) {
     case '"': e = '"'; break;
@@ -69,35 +71,36 @@ public:
   explicit json_text(const character_set& cs) : set(cs) {}
 
   // The inside of a string: bytes of the character set.
-  char* chars(char* q, piece p) const {
-    if (char* end = put::if_plain(q, p, flagged)) return end;
-    return put::bytes(q, p.text(), string_plain,
-                      [this](char* to, unsigned char ch) { return ch >= 0x80 ? set.write_utf8(to, ch) : escape(to, ch); });
+  char* chars(text_buffer& b, char* q, piece p) const {
+    if (char* end = put::if_plain(b, q, p, flagged)) return end;
+    return put::bytes(b, q, p.text(), string_plain, [this](text_buffer& out, char* to, unsigned char ch) {
+      return ch >= 0x80 ? set.write_utf8(out.fit(to, 4), ch) : escape(out, to, ch);
+    });
   }
-  char* string(char* q, piece p) const {
-    *q++ = '"';
-    q = chars(q, p);
-    *q++ = '"';
-    return q;
+  char* string(text_buffer& b, char* q, piece p) const {
+    q = put::byte(b, q, '"');
+    q = chars(b, q, p);
+    return put::byte(b, q, '"');
   }
-  char* string_or_null(char* q, bool known, piece p) const { return known ? string(q, p) : put::text(q, "null"); }
+  char* string_or_null(text_buffer& b, char* q, bool known, piece p) const {
+    return known ? string(b, q, p) : put::text(b, q, "null");
+  }
 
   // UTF-8 text as a string; an invalid sequence is written as U+FFFD, as
-  // decode_utf8 reads it. At most most_per_byte octets a byte.
-  static char* utf8_string(char* q, std::string_view s) {
-    *q++ = '"';
+  // decode_utf8 reads it.
+  static char* utf8_string(text_buffer& b, char* q, std::string_view s) {
+    q = put::byte(b, q, '"');
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     for (std::size_t i = 0; i < s.size();) {
       char32_t c;
       const std::size_t n = decode_utf8(p + i, s.size() - i, true, c);
       if (c < 0x80)
-        q = string_plain[c] ? put::text(q, s.substr(i, 1)) : escape(q, static_cast<unsigned char>(c));
+        q = string_plain[c] ? put::text(b, q, s.substr(i, 1)) : escape(b, q, static_cast<unsigned char>(c));
       else
-        q = c == 0xFFFD ? put::text(q, "\xEF\xBF\xBD") : put::text(q, s.substr(i, n));
+        q = c == 0xFFFD ? put::text(b, q, "\xEF\xBF\xBD") : put::text(b, q, s.substr(i, n));
       i += n;
     }
-    *q++ = '"';
-    return q;
+    return put::byte(b, q, '"');
   }
 
 private:
@@ -114,45 +117,45 @@ public:
     read_address(f, a);
     ap.check(f, a, flagged);
     const std::size_t lines = f.address_count(), kids = f.child_count();
-    char* q = b.room((3 + kids + 2 * lines + 5 + 4) * most_per_piece);
-    q = put::text(q, households ? ",\n    {\"surname\": " : "\n    {\"surname\": ");
+    char* q = b.end();
+    q = put::text(b, q, households ? ",\n    {\"surname\": " : "\n    {\"surname\": ");
     ++households;
-    q = j.string(q, f.surname());
-    q = j.string(put::text(q, ", \"head\": "), f.head());
-    q = j.string(put::text(q, ", \"spouse\": "), f.has_spouse() ? piece(f.spouse()) : piece(""));
-    q = put::text(q, ", \"children\": [");
+    q = j.string(b, q, f.surname());
+    q = j.string(b, put::text(b, q, ", \"head\": "), f.head());
+    q = j.string(b, put::text(b, q, ", \"spouse\": "), f.has_spouse() ? piece(f.spouse()) : piece(""));
+    q = put::text(b, q, ", \"children\": [");
     for (std::size_t i = 0; i < kids; ++i) {
-      if (i) q = put::text(q, ", ");
-      q = j.string(q, f.child(i));
+      if (i) q = put::text(b, q, ", ");
+      q = j.string(b, q, f.child(i));
     }
-    q = put::text(q, "], \"address_lines\": [");
+    q = put::text(b, q, "], \"address_lines\": [");
     for (std::size_t i = 0; i < lines; ++i) {
-      if (i) q = put::text(q, ", ");
-      q = j.string(q, ap.printed(i));
+      if (i) q = put::text(b, q, ", ");
+      q = j.string(b, q, ap.printed(i));
     }
     // The street: every line that is neither the city line, the phone nor the
     // e-mail, one a line in the string.
-    q = put::text(q, "], \"street\": ");
+    q = put::text(b, q, "], \"street\": ");
     if (a.streets + a.extras == 0) {
-      q = put::text(q, "null");
+      q = put::text(b, q, "null");
     } else {
-      *q++ = '"';
+      q = put::byte(b, q, '"');
       bool first = true;
       for (std::size_t i = 0; i < a.parts.size(); ++i) {
         if (a.parts[i] != line_part::street && a.parts[i] != line_part::extra) continue;
-        if (!first) q = put::text(q, "\\n");
-        q = j.chars(q, ap.text(i));
+        if (!first) q = put::text(b, q, "\\n");
+        q = j.chars(b, q, ap.text(i));
         first = false;
       }
-      *q++ = '"';
+      q = put::byte(b, q, '"');
     }
     const bool city = a.city_line != address::none;
-    q = j.string_or_null(put::text(q, ", \"city\": "), city, ap.city());
-    q = j.string_or_null(put::text(q, ", \"region\": "), city, ap.region());
-    q = j.string_or_null(put::text(q, ", \"postal_code\": "), city, ap.postal_code());
-    q = j.string_or_null(put::text(q, ", \"phone\": "), a.phone != address::none, ap.phone());
-    q = j.string_or_null(put::text(q, ", \"email\": "), a.email != address::none, ap.email());
-    *q++ = '}';
+    q = j.string_or_null(b, put::text(b, q, ", \"city\": "), city, ap.city());
+    q = j.string_or_null(b, put::text(b, q, ", \"region\": "), city, ap.region());
+    q = j.string_or_null(b, put::text(b, q, ", \"postal_code\": "), city, ap.postal_code());
+    q = j.string_or_null(b, put::text(b, q, ", \"phone\": "), a.phone != address::none, ap.phone());
+    q = j.string_or_null(b, put::text(b, q, ", \"email\": "), a.email != address::none, ap.email());
+    q = put::byte(b, q, '}');
     b.take(q);
   }
 
@@ -160,13 +163,13 @@ public:
     out += households ? "\n  ],\n  \"diagnostics\": [" : "],\n  \"diagnostics\": [";
     bool first = true;
     for (const diagnostic& d : diagnostics) {
-      char* q = b.room(64 + (d.message.size() + d.line.size()) * most_per_byte);
-      q = put::text(q, first ? "\n    {\"message\": " : ",\n    {\"message\": ");
+      char* q = b.end();
+      q = put::text(b, q, first ? "\n    {\"message\": " : ",\n    {\"message\": ");
       first = false;
-      q = json_text::utf8_string(q, d.message);
-      q = j.string(put::text(q, ", \"line\": "), std::string_view(d.line));
-      q = put::number(put::text(q, ", \"line_number\": "), d.line_number);
-      *q++ = '}';
+      q = json_text::utf8_string(b, q, d.message);
+      q = j.string(b, put::text(b, q, ", \"line\": "), std::string_view(d.line));
+      q = put::number(b, put::text(b, q, ", \"line_number\": "), d.line_number);
+      q = put::byte(b, q, '}');
       b.take(q);
     }
     b.move_to(out);
@@ -189,21 +192,19 @@ public:
 
   void card(std::string& out, std::string_view index_line, std::span<const std::string_view> rows,
             std::size_t number) override {
-    const std::size_t text_size = size_of(rows);
-    // A row may take four octets more than most_per_byte a byte: its quotes and comma.
-    char* q = b.room(128 + (index_line.size() + text_size) * most_per_byte * 2);
-    q = put::text(q, cards ? ",\n    {\"card\": " : "\n    {\"card\": ");
+    char* q = b.end();
+    q = put::text(b, q, cards ? ",\n    {\"card\": " : "\n    {\"card\": ");
     ++cards;
-    q = put::number(q, number);
-    q = j.string(put::text(q, ", \"index_line\": "), index_line);
-    q = put::text(q, ", \"lines\": [");
+    q = put::number(b, q, number);
+    q = j.string(b, put::text(b, q, ", \"index_line\": "), index_line);
+    q = put::text(b, q, ", \"lines\": [");
     bool first = true;
     for (const std::string_view row : rows) {
-      if (!first) q = put::text(q, ", ");
-      q = j.string(q, row);
+      if (!first) q = put::text(b, q, ", ");
+      q = j.string(b, q, row);
       first = false;
     }
-    q = put::text(q, "]}");
+    q = put::text(b, q, "]}");
     b.take(q);
     b.move_to(out);
   }

@@ -1,18 +1,19 @@
-// export_text.h - what the export formats share: a buffer each household's
-// text is written into, text in UTF-8 from a household's character set,
-// numbers, and the rows of a card's text.
+// export/ - the households written in the formats other programs read: spreadsheets, contacts, data.
 //
-// A household is written in one go: its format works out what its text can
-// grow to, makes that much room in a text_buffer once, and writes with the
-// functions of put::, which check nothing: a store a character and a few
-// fixed-size moves a field. The buffer then goes to the output string in one
-// piece. Most text is plain (nothing to escape, nothing to map to UTF-8): a
-// field is tested sixteen bytes at a time (bytes16.h) and then copied whole.
+// text.h - what the export formats share: writing a household's text into
+// room, text in UTF-8 from a household's character set, numbers, and the
+// rows of a card's text.
+//
+// A household is written with the functions of put::, each of which asks the
+// room (platform/room.h) for what it writes and then writes it: a store a
+// character and a few fixed-size moves a field. The text then goes to the
+// output string in one piece. Most text is plain (nothing to escape, nothing
+// to map to UTF-8): a field is tested sixteen bytes at a time (bytes16.h) and
+// then copied whole.
 #pragma once
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -83,28 +84,33 @@ struct piece {
 };
 static_assert(sizeof(piece) <= 16);
 
-// The most octets one byte of a piece becomes in any format: \u00XX in JSON.
-inline constexpr std::size_t most_per_byte = 6;
-// The most octets a piece of a household becomes, with room to spare for the
-// moves of a fixed size that copy it.
-inline constexpr std::size_t most_per_piece = field::room * most_per_byte + field::room;
-
-// Writing into room a text_buffer made: each function takes where to write
-// and returns where its text ends, so that the place stays in a register
-// (a store through a char* in memory could be taken to change the pointer
-// itself). None checks for room: the format made room for all it writes.
+// Writing into a text_buffer: each function takes the room and where to
+// write, asks the room for what it writes, and returns where its text ends,
+// so that the place stays in a register (a store through a char* in memory
+// could be taken to change the pointer itself).
 namespace put {
 // A string literal, in moves of a size known when compiling.
 template <std::size_t N>
-char* text(char* q, const char (&s)[N]) {
+char* text(text_buffer& b, char* q, const char (&s)[N]) {
+  q = b.fit(q, N - 1);
   std::memcpy(q, s, N - 1);
   return q + N - 1;
 }
-inline char* text(char* q, std::string_view s) {
-  std::memcpy(q, s.data(), s.size());
+inline char* text(text_buffer& b, char* q, std::string_view s) {
+  q = b.fit(q, s.size());
+  if (!s.empty()) std::memcpy(q, s.data(), s.size());
   return q + s.size();
 }
-inline char* number(char* q, std::uint64_t n) { return std::to_chars(q, q + 20, n).ptr; }
+inline char* byte(text_buffer& b, char* q, char c) {
+  q = b.fit(q, 1);
+  *q = c;
+  return q + 1;
+}
+inline char* number(text_buffer& b, char* q, std::uint64_t n) {
+  constexpr std::size_t most = 20;  // the digits of the largest 64-bit number
+  q = b.fit(q, most);
+  return std::to_chars(q, q + most, n).ptr;
+}
 
 // True when flagged() marks a byte of the n >= 8 at p: of the vectors from p
 // on, and of the last sixteen bytes (or the first and last eight).
@@ -130,12 +136,14 @@ template <class Flagged>
 [[gnu::always_inline]] inline bool plain_in_room(const char* p, std::size_t n, Flagged&& flagged) {
   return (marks_in_room(p, n, flagged) & word::tops) == 0;
 }
-// Copies n bytes: up to 32 in two moves of a fixed size that may overlap.
-inline void copy(char* q, const char* p, std::size_t n) {
+// Copies the n bytes at p: up to 32 in two moves of a fixed size that may overlap.
+inline char* copy(text_buffer& b, char* q, const char* p, std::size_t n) {
+  q = b.fit(q, n);
   if (n > 32)
     std::memcpy(q, p, n);
   else
     copy_short(q, p, n);
+  return q + n;
 }
 
 // Writes p as it is when it is known to be plain, or flagged() marks none of
@@ -144,30 +152,30 @@ inline void copy(char* q, const char* p, std::size_t n) {
 // nothing and returns null. Inlined where it is called: called for every
 // piece, it is most of the work.
 template <class Flagged>
-[[gnu::always_inline]] inline char* if_plain(char* q, piece p, Flagged&& flagged) {
+[[gnu::always_inline]] inline char* if_plain(text_buffer& b, char* q, piece p, Flagged&& flagged) {
   const std::size_t n = p.size;
   if (n == 0) return q;
   if (p.in_room) {
     if (!p.plain && !plain_in_room(p.data, n, flagged)) return nullptr;
+    q = b.fit(q, field::room);
     std::memcpy(q, p.data, field::room);
-  } else {
-    if (!p.plain && (n < 8 || any_flagged(p.data, n, flagged))) return nullptr;
-    copy(q, p.data, n);
+    return q + n;
   }
-  return q + n;
+  if (!p.plain && (n < 8 || any_flagged(p.data, n, flagged))) return nullptr;
+  return copy(b, q, p.data, n);
 }
 
 // Writes each byte of s: plain bytes as they are, every other byte through
-// special(q, b), which writes at most most_per_byte octets at q and returns
-// their end. Kept out of the callers, so that their fast path stays small.
+// special(b, q, byte), which writes at q as put:: does and returns the end.
+// Kept out of the callers, so that their fast path stays small.
 template <class Special>
-[[gnu::noinline]] char* bytes(char* q, std::string_view s, const byte_set& plain, Special special) {
+[[gnu::noinline]] char* bytes(text_buffer& b, char* q, std::string_view s, const byte_set& plain, Special special) {
   for (const char c : s) {
-    const auto b = static_cast<unsigned char>(c);
-    if (plain[b])
-      *q++ = c;
+    const auto u = static_cast<unsigned char>(c);
+    if (plain[u])
+      q = byte(b, q, c);
     else
-      q = special(q, b);
+      q = special(b, q, u);
   }
   return q;
 }
@@ -224,13 +232,6 @@ private:
   const address* addr = nullptr;
   std::vector<unsigned char> found;  // per line: plain_bit, noted_bit; kept with its storage
 };
-
-// The bytes of a card's rows, with a CR LF after each: at least its text's size.
-inline std::size_t size_of(std::span<const std::string_view> rows) {
-  std::size_t n = 0;
-  for (const std::string_view r : rows) n += r.size() + 2;
-  return n;
-}
 
 // The character set of a card file's text.
 inline const character_set& card_text() { return character_set::of(charset::windows1252); }

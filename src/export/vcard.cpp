@@ -45,70 +45,65 @@ std::size_t unit_size(unsigned char b) {
 }
 
 // A vCard's content lines, one at a time, folded when one ends. Each call
-// takes where to write and returns the end of what it wrote.
+// takes where to write in the room into() named and returns the end of what
+// it wrote.
 class vcard_lines {
 public:
   explicit vcard_lines(const character_set& cs) : set(cs) {}
 
+  void into(text_buffer& b) { out = &b; }  // the room the card is written in
+
   // Starts a content line with its name and parameters, up to the colon.
   template <std::size_t N>
   char* name(char* q, const char (&n)[N]) {
-    at = q;
-    value_at = q + N - 1;
-    return put::text(q, n);
+    q = put::text(*out, q, n);
+    value_at = static_cast<std::size_t>(q - out->data());
+    at = value_at - (N - 1);
+    return q;
   }
   // Bytes of the character set as an escaped text value.
   char* value(char* q, piece p) {
-    if (char* end = put::if_plain(q, p, flagged)) return end;
-    return put::bytes(q, p.text(), value_plain, [this](char* to, unsigned char ch) {
-      if (ch >= 0x80) return set.write_utf8(to, ch);
-      if (ch == '\\' || ch == ',' || ch == ';') {
-        *to++ = '\\';
-        *to++ = static_cast<char>(ch);
-        return to;
-      }
-      std::memcpy(to, "\xEF\xBF\xBD", 3);  // U+FFFD: a control character, which a value may not hold
-      return to + 3;
+    if (char* end = put::if_plain(*out, q, p, flagged)) return end;
+    return put::bytes(*out, q, p.text(), value_plain, [this](text_buffer& b, char* to, unsigned char ch) {
+      if (ch >= 0x80) return set.write_utf8(b.fit(to, 4), ch);
+      if (ch == '\\' || ch == ',' || ch == ';') return put::byte(b, put::byte(b, to, '\\'), static_cast<char>(ch));
+      return put::text(b, to, "\xEF\xBF\xBD");  // U+FFFD: a control character, which a value may not hold
     });
   }
-  bool no_value(const char* q) const { return q == value_at; }
+  bool no_value(const char* q) const { return q == out->data() + value_at; }
   // Ends the content line that ends at q: folds it, when it is longer than
   // 75 octets, before the unit that would pass the 75th.
   char* end(char* q) {
-    const std::size_t size = static_cast<std::size_t>(q - at);
+    const std::size_t size = static_cast<std::size_t>(q - (out->data() + at));
     if (size > fold_at) q = fold(size);
-    return put::text(q, "\r\n");
+    return put::text(*out, q, "\r\n");
   }
 
 private:
   [[gnu::noinline]] char* fold(std::size_t size) {
-    scratch.assign(at, size);
-    char* q = at;
+    scratch.assign(out->data() + at, size);
+    char* q = out->data() + at;
     std::size_t start = 0, used = 0;  // the physical line's first octet, and its octets so far
     for (std::size_t i = 0; i < size;) {
       const std::size_t n = unit_size(static_cast<unsigned char>(scratch[i]));
       if (used + n > fold_at) {
-        q = put::text(q, std::string_view(scratch).substr(start, i - start));
-        q = put::text(q, "\r\n ");
+        q = put::text(*out, q, std::string_view(scratch).substr(start, i - start));
+        q = put::text(*out, q, "\r\n ");
         start = i;
         used = 1;  // the blank
       }
       used += n;
       i += n;
     }
-    return put::text(q, std::string_view(scratch).substr(start));
+    return put::text(*out, q, std::string_view(scratch).substr(start));
   }
 
   const character_set& set;  // the households' text
-  char* at = nullptr;        // where the line begins
-  char* value_at = nullptr;  // where its value begins
+  text_buffer* out = nullptr;
+  std::size_t at = 0;        // where the line begins in the room
+  std::size_t value_at = 0;  // where its value begins
   std::string scratch;       // a line being folded, kept with its storage
 };
-
-// The most a vCard of `pieces` pieces in `lines` content lines can take:
-// three octets a byte of each (a character in UTF-8, U+FFFD, an escape), the
-// folds, and the names of the lines.
-std::size_t card_room(std::size_t pieces, std::size_t lines) { return (pieces + lines + 2) * most_per_piece; }
 
 // A household: N and FN from the surname, head and spouse; ADR and LABEL from
 // the address; TEL, EMAIL; NOTE with the children and the lines that say
@@ -122,36 +117,37 @@ public:
   void household(text_buffer& b, const family& f, std::size_t number) override {
     read_address(f, a);
     ap.check(f, a, flagged);
-    const std::size_t lines = f.address_count(), kids = f.child_count();
-    char* q = b.room(card_room(6 + 3 * lines + 3 + 2 + kids, 10));
-    q = put::text(q, "BEGIN:VCARD\r\nVERSION:3.0\r\n");
+    const std::size_t kids = f.child_count();
+    v.into(b);
+    char* q = b.end();
+    q = put::text(b, q, "BEGIN:VCARD\r\nVERSION:3.0\r\n");
     // The names, each tested once for N and FN. The first names: "Walter &
     // Ruth", "Walter", or the spouse's alone.
     const piece surname = checked(f.surname()), head = checked(f.head()),
                 spouse = f.has_spouse() ? checked(f.spouse()) : piece("");
     auto given = [&](char* to) {
       to = v.value(to, head);
-      if (head.size && spouse.size) to = put::text(to, " & ");
+      if (head.size && spouse.size) to = put::text(b, to, " & ");
       return v.value(to, spouse);
     };
     q = v.name(q, "N:");
     q = v.value(q, surname);
-    *q++ = ';';
+    q = put::byte(b, q, ';');
     q = given(q);
-    q = v.end(put::text(q, ";;;"));
+    q = v.end(put::text(b, q, ";;;"));
     q = given(v.name(q, "FN:"));
-    if (!v.no_value(q) && surname.size) *q++ = ' ';
+    if (!v.no_value(q) && surname.size) q = put::byte(b, q, ' ');
     q = v.value(q, surname);
-    if (v.no_value(q)) q = put::number(put::text(q, "Household "), number);  // a name is required: the number stands in
+    if (v.no_value(q)) q = put::number(b, put::text(b, q, "Household "), number);  // a name is required: the number stands in
     q = v.end(q);
 
     if (a.streets || a.city_line != address::none) {
-      q = street_lines(v.name(q, "ADR;TYPE=HOME:;;"), false);
-      q = v.value(put::text(q, ";"), ap.city());
-      q = v.value(put::text(q, ";"), ap.region());
-      q = v.value(put::text(q, ";"), ap.postal_code());
-      q = v.end(put::text(q, ";"));
-      q = v.end(street_lines(v.name(q, "LABEL;TYPE=HOME:"), true));
+      q = street_lines(b, v.name(q, "ADR;TYPE=HOME:;;"), false);
+      q = v.value(put::text(b, q, ";"), ap.city());
+      q = v.value(put::text(b, q, ";"), ap.region());
+      q = v.value(put::text(b, q, ";"), ap.postal_code());
+      q = v.end(put::text(b, q, ";"));
+      q = v.end(street_lines(b, v.name(q, "LABEL;TYPE=HOME:"), true));
     }
     if (a.phone != address::none) q = v.end(v.value(v.name(q, "TEL;TYPE=HOME:"), ap.phone()));
     if (a.email != address::none) q = v.end(v.value(v.name(q, "EMAIL;TYPE=INTERNET:"), ap.email()));
@@ -160,22 +156,22 @@ public:
       q = v.name(q, "NOTE:");
       bool first = true;
       if (kids) {
-        q = put::text(q, "Children: ");
+        q = put::text(b, q, "Children: ");
         for (std::size_t i = 0; i < kids; ++i) {
-          if (i) q = put::text(q, "\\, ");
+          if (i) q = put::text(b, q, "\\, ");
           q = v.value(q, f.child(i));
         }
         first = false;
       }
       for (std::size_t i = 0; i < a.parts.size(); ++i) {
         if (a.parts[i] != line_part::extra) continue;
-        if (!first) q = put::text(q, "\\n");
+        if (!first) q = put::text(b, q, "\\n");
         q = v.value(q, ap.text(i));
         first = false;
       }
       q = v.end(q);
     }
-    q = put::text(q, "END:VCARD\r\n");
+    q = put::text(b, q, "END:VCARD\r\n");
     b.take(q);
   }
 
@@ -184,11 +180,11 @@ public:
 private:
   // The street lines, or with `label` the street and city lines as printed,
   // one a line in the value.
-  char* street_lines(char* q, bool label) {
+  char* street_lines(text_buffer& b, char* q, bool label) {
     bool first = true;
     for (std::size_t i = 0; i < a.parts.size(); ++i) {
       if (a.parts[i] != line_part::street && !(label && a.parts[i] == line_part::city)) continue;
-      if (!first) q = put::text(q, "\\n");
+      if (!first) q = put::text(b, q, "\\n");
       q = v.value(q, ap.text(i));
       first = false;
     }
@@ -217,30 +213,30 @@ public:
 
   void card(std::string& out, std::string_view index_line, std::span<const std::string_view> rows,
             std::size_t number) override {
-    const std::size_t text_size = size_of(rows);
-    char* q = b.room(card_room(4, 5) + (3 * index_line.size() + text_size) * most_per_byte);
-    q = put::text(q, "BEGIN:VCARD\r\nVERSION:3.0\r\n");
+    v.into(b);
+    char* q = b.end();
+    q = put::text(b, q, "BEGIN:VCARD\r\nVERSION:3.0\r\n");
     const std::string_view index = trim(index_line);
     const std::size_t comma = index.find(',');
     const std::string_view family_name = trim(index.substr(0, comma));
     const std::string_view given = comma == std::string_view::npos ? "" : trim(index.substr(comma + 1));
     q = v.value(v.name(q, "N:"), family_name);
-    q = v.value(put::text(q, ";"), given);
-    q = v.end(put::text(q, ";;;"));
+    q = v.value(put::text(b, q, ";"), given);
+    q = v.end(put::text(b, q, ";;;"));
     q = v.value(v.name(q, "FN:"), index);
-    if (index.empty()) q = put::number(put::text(q, "Card "), number);
+    if (index.empty()) q = put::number(b, put::text(b, q, "Card "), number);
     q = v.end(q);
     if (!rows.empty()) {
       q = v.name(q, "NOTE:");
       bool first = true;
       for (const std::string_view row : rows) {
-        if (!first) q = put::text(q, "\\n");
+        if (!first) q = put::text(b, q, "\\n");
         q = v.value(q, row);
         first = false;
       }
       q = v.end(q);
     }
-    q = put::text(q, "END:VCARD\r\n");
+    q = put::text(b, q, "END:VCARD\r\n");
     b.take(q);
     b.move_to(out);
   }
