@@ -17,6 +17,7 @@
 #include "cli/messages.h"
 #include "read/reader.h"
 #include "printout_reading.h"
+#include "twins_check.h"
 
 using namespace fuzzing;
 using pewrol::directory_text;
@@ -937,6 +938,7 @@ void check_answer(const fuzz_case& c, const file_names& n, bool on_disk) {
 std::size_t refused_command_lines() { return answers().size(); }
 
 void check_conversion(const uint8_t* data, std::size_t size) {
+  check_twins(data, size);
   fuzz_case c = read_case(data, size);
   c.repeats = 1;  // long texts are the disk's: here they would take most of the time for a few lines of the program
   const file_names n = names_of(c, "");

@@ -11,7 +11,7 @@ namespace {
 constexpr std::ptrdiff_t fit_w = 39;  // widest address and child columns laid out untrimmed
 
 // Width of a child's entry for fitting: the part before its first "(".
-std::ptrdiff_t trimmed(std::string_view s) {
+std::ptrdiff_t width_before_notes(std::string_view s) {
   return static_cast<std::ptrdiff_t>(std::min(s.find('('), s.size()));
 }
 }  // namespace
@@ -32,7 +32,7 @@ card& card_layout::lay_out(const family& h) {
     }
   };
   widest([](std::string_view s) { return static_cast<std::ptrdiff_t>(s.size()); });
-  if (cname_len + addlen > fit_w) widest(trimmed);  // measure again without the parenthesised notes
+  if (cname_len + addlen > fit_w) widest(width_before_notes);  // measure again without the parenthesised notes
   c.too_wide = cname_len + addlen > fit_w;
   c.widest_child = cm < 0 ? 0 : static_cast<std::size_t>(cm);
   // Too wide: the children start one blank after the longest address line,

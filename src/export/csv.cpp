@@ -17,6 +17,7 @@
 #include "household/address.h"
 #include "export/format.h"
 #include "export/formats.h"
+#include "export/marks.h"
 #include "export/text.h"
 
 namespace pewrol {
@@ -35,10 +36,7 @@ constexpr std::array<unsigned char, 256> asks = [] {
 
 // Marks the bytes that are to be mapped to UTF-8 or doubled, and notes those
 // that only put the cell in quotes.
-constexpr auto flagged = [](bytes16::vec v) {
-  using namespace bytes16;
-  return ((high(v) | is(v, '"')) & word::flag) | ((is(v, ',') | is(v, '\r') | is(v, '\n')) & word::note);
-};
+constexpr marks::csv flagged{};
 
 // The first bytes of a cell a spreadsheet would run as a formula.
 constexpr byte_set formula_start = bytes_of("=+-@\t\r");

@@ -24,6 +24,7 @@
 #include "household/address.h"
 #include "export/format.h"
 #include "export/formats.h"
+#include "export/marks.h"
 #include "export/text.h"
 
 namespace pewrol {
@@ -32,10 +33,7 @@ namespace {
 constexpr byte_set string_plain = plain_ascii("\"\\", false);
 
 // Marks the bytes that are not plain in a string.
-constexpr auto flagged = [](bytes16::vec v) {
-  using namespace bytes16;
-  return (below_or_high(v, 0x20) | is(v, 0x7F) | is(v, '"') | is(v, '\\')) & word::flag;
-};
+constexpr marks::json flagged{};
 
 // Writes the escape of ASCII byte b at q; returns the end.
 char* escape(text_buffer& out, char* q, unsigned char b) {

@@ -50,12 +50,11 @@ constexpr byte_set plain_ascii(std::string_view except, bool controls) {
   return p;
 }
 
-// A format's test of a vector of sixteen bytes (flagged) marks each byte it
-// cannot copy as it is with the top bit, word::flag, and may mark a byte it
-// only takes note of (a comma, which puts a CSV cell in quotes) with the bit
-// below it, word::note; no other bits. What put::marks_in_room gives is the
-// marks of all the bytes ORed together into a word: tested with word::tops
-// and word::notes.
+// A format's marks (marks.h) flag each byte it cannot copy as it is with the
+// top bit, word::flag, and may mark a byte it only takes note of (a comma,
+// which puts a CSV cell in quotes) with the bit below it, word::note; no
+// other bits. What put::marks_in_room gives is the marks of all the bytes
+// ORed together into a word: tested with word::tops and word::notes.
 namespace word {
 inline constexpr unsigned char flag = 0x80, note = 0x40;
 inline constexpr std::uint64_t ones = 0x0101010101010101, tops = ones * flag, notes = ones * note;
@@ -112,28 +111,58 @@ inline char* number(text_buffer& b, char* q, std::uint64_t n) {
   return std::to_chars(q, q + most, n).ptr;
 }
 
-// True when flagged() marks a byte of the n >= 8 at p: of the vectors from p
-// on, and of the last sixteen bytes (or the first and last eight).
-template <class Flagged>
-bool any_flagged(const char* p, std::size_t n, Flagged&& flagged) {
-  if (n < 16) return (bytes16::any(flagged(bytes16::load_ends(p, n))) & word::tops) != 0;
+// The marks a format's Marks (marks.h) give the bytes of a piece. Each has a
+// fast form, sixteen bytes at a time, and a plain twin beside it, a byte at a
+// time, which defines it; the one without a prefix is whichever the host
+// does best. Only two things of a result count, the same in both: whether
+// word::tops, and word::notes, find a bit set.
+
+// True when a byte of the n >= 8 at p is flagged: of the vectors from p on,
+// and of the last sixteen bytes (or the first and last eight).
+template <class Marks>
+bool fast_any_flagged(const char* p, std::size_t n, Marks flagged) {
+  if (n < 16) return (bytes16::any(flagged.vector(bytes16::load_ends(p, n))) & word::tops) != 0;
   bytes16::vec any{};
-  for (std::size_t k = 0; k + 16 <= n; k += 16) any |= flagged(bytes16::load(p + k));
-  return (bytes16::any(any | flagged(bytes16::load(p + n - 16))) & word::tops) != 0;
+  for (std::size_t k = 0; k + 16 <= n; k += 16) any |= flagged.vector(bytes16::load(p + k));
+  return (bytes16::any(any | flagged.vector(bytes16::load(p + n - 16))) & word::tops) != 0;
 }
-// The marks flagged() gives the n bytes at p (0 < n <= field::room), from
-// whose first field::room bytes may be read; the bytes after the n are not
-// looked at. Most pieces are one vector. plain_in_room: true when no byte is
-// marked.
-template <class Flagged>
-[[gnu::always_inline]] inline std::uint64_t marks_in_room(const char* p, std::size_t n, Flagged&& flagged) {
+template <class Marks>
+bool plain_any_flagged(const char* p, std::size_t n, Marks flagged) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (flagged.byte(static_cast<unsigned char>(p[i])) & word::flag) return true;
+  return false;
+}
+template <class Marks>
+bool any_flagged(const char* p, std::size_t n, Marks flagged) {
+  return bytes16::native_vectors ? fast_any_flagged(p, n, flagged) : plain_any_flagged(p, n, flagged);
+}
+
+// The marks of the n bytes at p (0 < n <= field::room), from whose first
+// field::room bytes may be read; the bytes after the n are not looked at.
+// Most pieces are one vector.
+template <class Marks>
+[[gnu::always_inline]] inline std::uint64_t fast_marks_in_room(const char* p, std::size_t n, Marks flagged) {
   static_assert(field::room == 32);
-  bytes16::vec marks = flagged(bytes16::load(p)) & bytes16::first(n < 16 ? n : 16);
-  if (n > 16) marks |= flagged(bytes16::load(p + 16)) & bytes16::first(n - 16);
+  bytes16::vec marks = flagged.vector(bytes16::load(p)) & bytes16::first(n < 16 ? n : 16);
+  if (n > 16) marks |= flagged.vector(bytes16::load(p + 16)) & bytes16::first(n - 16);
   return bytes16::any(marks);
 }
-template <class Flagged>
-[[gnu::always_inline]] inline bool plain_in_room(const char* p, std::size_t n, Flagged&& flagged) {
+template <class Marks>
+std::uint64_t plain_marks_in_room(const char* p, std::size_t n, Marks flagged) {
+  unsigned char marks = 0;
+  for (std::size_t i = 0; i < n; ++i) marks |= flagged.byte(static_cast<unsigned char>(p[i]));
+  return marks * word::ones;
+}
+template <class Marks>
+[[gnu::always_inline]] inline std::uint64_t marks_in_room(const char* p, std::size_t n, Marks flagged) {
+  if constexpr (bytes16::native_vectors)
+    return fast_marks_in_room(p, n, flagged);
+  else
+    return plain_marks_in_room(p, n, flagged);
+}
+// True when no byte of the n is flagged.
+template <class Marks>
+[[gnu::always_inline]] inline bool unmarked_in_room(const char* p, std::size_t n, Marks flagged) {
   return (marks_in_room(p, n, flagged) & word::tops) == 0;
 }
 // Copies the n bytes at p: up to 32 in two moves of a fixed size that may overlap.
@@ -151,12 +180,12 @@ inline char* copy(text_buffer& b, char* q, const char* p, std::size_t n) {
 // text of fewer than eight bytes that is neither in room nor known, writes
 // nothing and returns null. Inlined where it is called: called for every
 // piece, it is most of the work.
-template <class Flagged>
-[[gnu::always_inline]] inline char* if_plain(text_buffer& b, char* q, piece p, Flagged&& flagged) {
+template <class Marks>
+[[gnu::always_inline]] inline char* if_plain(text_buffer& b, char* q, piece p, Marks flagged) {
   const std::size_t n = p.size;
   if (n == 0) return q;
   if (p.in_room) {
-    if (!p.plain && !plain_in_room(p.data, n, flagged)) return nullptr;
+    if (!p.plain && !unmarked_in_room(p.data, n, flagged)) return nullptr;
     q = b.fit(q, field::room);
     std::memcpy(q, p.data, field::room);
     return q + n;
@@ -187,8 +216,8 @@ template <class Special>
 class address_pieces {
 public:
   // Tests each line of f with the format's flagged() (see put::if_plain).
-  template <class Flagged>
-  void check(const family& f, const address& a, Flagged&& flagged) {
+  template <class Marks>
+  void check(const family& f, const address& a, Marks flagged) {
     fam = &f;
     addr = &a;
     found.resize(f.address_count());

@@ -15,6 +15,7 @@
 #include "household/address.h"
 #include "export/format.h"
 #include "export/formats.h"
+#include "export/marks.h"
 #include "export/text.h"
 
 namespace pewrol {
@@ -29,10 +30,7 @@ constexpr byte_set value_plain = [] {
 }();
 
 // Marks the bytes that are not plain in a value.
-constexpr auto flagged = [](bytes16::vec v) {
-  using namespace bytes16;
-  return (below_or_high(v, 0x20) | is(v, 0x7F) | is(v, '\\') | is(v, ',') | is(v, ';')) & word::flag;
-};
+constexpr marks::vcard flagged{};
 
 // The octets of the unit that begins with byte b: an escape, or a whole UTF-8
 // character.
@@ -194,7 +192,7 @@ private:
   // A field, with whether it is plain in a value found once.
   static piece checked(const field& x) {
     piece p = x;
-    p.plain = x.size() == 0 || put::plain_in_room(x.data(), x.size(), flagged);
+    p.plain = x.size() == 0 || put::unmarked_in_room(x.data(), x.size(), flagged);
     return p;
   }
 
@@ -216,10 +214,10 @@ public:
     v.into(b);
     char* q = b.end();
     q = put::text(b, q, "BEGIN:VCARD\r\nVERSION:3.0\r\n");
-    const std::string_view index = trim(index_line);
+    const std::string_view index = trim_spaces(index_line);
     const std::size_t comma = index.find(',');
-    const std::string_view family_name = trim(index.substr(0, comma));
-    const std::string_view given = comma == std::string_view::npos ? "" : trim(index.substr(comma + 1));
+    const std::string_view family_name = trim_spaces(index.substr(0, comma));
+    const std::string_view given = comma == std::string_view::npos ? "" : trim_spaces(index.substr(comma + 1));
     q = v.value(v.name(q, "N:"), family_name);
     q = v.value(put::text(b, q, ";"), given);
     q = v.end(put::text(b, q, ";;;"));
@@ -244,7 +242,7 @@ public:
   void end(std::string&) override {}
 
 private:
-  static std::string_view trim(std::string_view s) {
+  static std::string_view trim_spaces(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;

@@ -1,3 +1,5 @@
+// household/ - a household as the directory printed it, the forms of its text the outputs write, and what a run notes about it.
+//
 // address.cpp - the rules that read an address line as a part of the address.
 #include "household/address.h"
 
@@ -43,13 +45,6 @@ bool upper(char c) { return is(c, upper_); }
 bool space(char c) { return is(c, blank_); }
 char lower(char c) { return upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string_view trimmed(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && isblk(s[b])) ++b;
-  while (e > b && isblk(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
 // The length of the postal code at the end of s, after a blank: 99999,
 // 99999-9999, or A9A 9A9 (A9A9A9 too); 0 when there is none.
 std::size_t postal_code_size(std::string_view s) {
@@ -78,26 +73,14 @@ bytes16::vec within(std::size_t k, std::size_t from, std::size_t to) {
   return bytes16::first(clip(to)) & ~bytes16::first(clip(from));
 }
 
+// A phone number's bytes: the digits, blanks and ( ) - . + /.
+bool phone_byte(char c) { return is(c, digit_ | phone_); }
+
 bool phone_line(const char* p, std::size_t from, std::size_t to) {
   // A phone number, and its extension, end in a digit: most streets do not.
   if (from == to || !digit(p[to - 1])) return false;
-  // The digits up to the first byte that is none of them, ( ) - . + / or a
-  // blank: sixteen bytes at a time.
-  std::size_t i = to, digits = 0;
-  namespace b = bytes16;
-  for (std::size_t k = from & ~std::size_t{15}; k < to; k += 16) {
-    const b::vec v = b::load(p + k), in_line = within(k, from, to);
-    const b::vec digits_in = b::in(v, '0', 10) & in_line;
-    // ( ) + - . / and the digits lie in 0x28-0x39, with * and , among them.
-    const b::vec phone = (b::in(v, '(', 0x12) & ~b::is(v, '*') & ~b::is(v, ',')) | b::is(v, ' ') | b::is(v, '\t');
-    if (const b::vec other = ~phone & in_line; b::any(other)) {
-      const std::size_t at = b::first_set(other);
-      digits += b::count(digits_in & b::first(at));
-      i = k + at;
-      break;
-    }
-    digits += b::count(digits_in);
-  }
+  std::size_t digits = 0;
+  std::size_t i = phone_run(p, from, to, digits);
   const std::string_view s(p + from, to - from);
   i -= from;
   if (digits < 7 || digits > 15) return false;
@@ -115,13 +98,6 @@ bool phone_line(const char* p, std::size_t from, std::size_t to) {
   for (; i < s.size(); ++i)
     if (!digit(s[i])) return false;
   return true;
-}
-
-// True when p[from, to) holds an '@'.
-bool has_at(const char* p, std::size_t from, std::size_t to) {
-  for (std::size_t k = from & ~std::size_t{15}; k < to; k += 16)
-    if (bytes16::any(bytes16::is(bytes16::load(p + k), '@') & within(k, from, to))) return true;
-  return false;
 }
 
 bool email_line(std::string_view s) {
@@ -188,6 +164,44 @@ bool city_line(const char* p, std::size_t from, std::size_t to, std::string_view
   return true;
 }
 }  // namespace
+
+std::size_t plain_phone_run(const char* p, std::size_t from, std::size_t to, std::size_t& digits) {
+  digits = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    if (!phone_byte(p[i])) return i;
+    digits += digit(p[i]);
+  }
+  return to;
+}
+
+std::size_t fast_phone_run(const char* p, std::size_t from, std::size_t to, std::size_t& digits) {
+  // Sixteen bytes at a time, from the multiple of sixteen at or below `from`.
+  digits = 0;
+  namespace b = bytes16;
+  for (std::size_t k = from & ~std::size_t{15}; k < to; k += 16) {
+    const b::vec v = b::load(p + k), in_line = within(k, from, to);
+    const b::vec digits_in = b::in(v, '0', 10) & in_line;
+    // ( ) + - . / and the digits lie in 0x28-0x39, with * and , among them.
+    const b::vec phone = (b::in(v, '(', 0x12) & ~b::is(v, '*') & ~b::is(v, ',')) | b::is(v, ' ') | b::is(v, '\t');
+    if (const b::vec other = ~phone & in_line; b::any(other)) {
+      const std::size_t at = b::first_set(other);
+      digits += b::count(digits_in & b::first(at));
+      return k + at;
+    }
+    digits += b::count(digits_in);
+  }
+  return to;
+}
+
+bool plain_has_at(const char* p, std::size_t from, std::size_t to) {
+  return std::find(p + from, p + to, '@') != p + to;
+}
+
+bool fast_has_at(const char* p, std::size_t from, std::size_t to) {
+  for (std::size_t k = from & ~std::size_t{15}; k < to; k += 16)
+    if (bytes16::any(bytes16::is(bytes16::load(p + k), '@') & within(k, from, to))) return true;
+  return false;
+}
 
 // A copy of `line` with room to read sixteen bytes at a time, and the line in it
 // without the blanks at either end.

@@ -1,3 +1,5 @@
+// household/ - a household as the directory printed it, the forms of its text the outputs write, and what a run notes about it.
+//
 // address.h - a household's address lines understood as street, city, region,
 // postal code, phone and e-mail, for the writers that want them apart.
 //
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "household/blank.h"
+#include "household/bytes16.h"
 #include "household/household.h"
 
 namespace pewrol {
@@ -72,6 +75,24 @@ struct address {
 //   letters, blanks, dots, apostrophes and hyphens only, beginning with a letter;
 // - every other line is street, in order.
 void read_address(const family& f, address& a);
+
+// The place of the first byte of p[from, to) that cannot be in a phone number
+// (none of the digits, blanks and ( ) - . + /), or `to`, and in `digits` how
+// many digits come before it; p[from, to) is a line without blanks at either
+// end, of which the bytes up to the next multiple of sixteen of `to` may be
+// read (a field's room, or a copy as wide). fast_ takes sixteen bytes at a
+// time, plain_ one, and defines it; phone_run is whichever the host does best.
+std::size_t plain_phone_run(const char* p, std::size_t from, std::size_t to, std::size_t& digits);
+std::size_t fast_phone_run(const char* p, std::size_t from, std::size_t to, std::size_t& digits);
+inline std::size_t phone_run(const char* p, std::size_t from, std::size_t to, std::size_t& digits) {
+  return bytes16::native_vectors ? fast_phone_run(p, from, to, digits) : plain_phone_run(p, from, to, digits);
+}
+// True when p[from, to) holds an '@'; read as phone_run reads, and twinned so.
+bool plain_has_at(const char* p, std::size_t from, std::size_t to);
+bool fast_has_at(const char* p, std::size_t from, std::size_t to);
+inline bool has_at(const char* p, std::size_t from, std::size_t to) {
+  return bytes16::native_vectors ? fast_has_at(p, from, to) : plain_has_at(p, from, to);
+}
 
 // Each rule by itself, on one line (leading and trailing blanks allowed).
 bool is_phone(std::string_view line);

@@ -1,23 +1,31 @@
-// blank.h - what counts as a blank character, for the reader and the card writer alike.
+// household/ - a household as the directory printed it, the forms of its text the outputs write, and what a run notes about it.
+//
+// blank.h - what counts as a blank character, for the reader and the writers alike.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace pewrol {
 
 // A byte is blank when its unsigned value is at most 32: the space and the control
 // characters. Bytes 0x80-0xFF are letters of the directory's code page.
-inline bool isblk(char c) { return static_cast<unsigned char>(c) <= 32; }
+constexpr bool isblk(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // The length of p[0, n) without its trailing blanks; the first character always
-// stays. Fields are cut from fixed columns and often end in a long run of
-// blanks, so on a little-endian host the run is stepped over eight bytes at a
-// time: adding 95 to a byte's low seven bits carries into its top bit exactly
-// when they are 33 or more, and no carry leaves the byte, so a top bit set in
-// (low7 + 95) | byte marks each byte above 32 exactly.
+// stays. plain_trim_len() steps back a byte at a time, and is the definition.
+inline std::size_t plain_trim_len(const char* p, std::size_t n) {
+  while (n > 1 && isblk(p[n - 1])) --n;
+  return n;
+}
+// The same, eight bytes at a time over the run of blanks fields are cut with
+// (on a little-endian host): adding 95 to a byte's low seven bits carries
+// into its top bit exactly when they are 33 or more, and no carry leaves the
+// byte, so a top bit set in (low7 + 95) | byte marks each byte above 32
+// exactly.
 inline std::size_t trim_len(const char* p, std::size_t n) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t ones = 0x0101010101010101, tops = 0x8080808080808080;
@@ -29,8 +37,15 @@ inline std::size_t trim_len(const char* p, std::size_t n) {
       n -= 8;
     }
   }
-  while (n > 1 && isblk(p[n - 1])) --n;
-  return n;
+  return plain_trim_len(p, n);
+}
+
+// s without the blanks at either end.
+constexpr std::string_view trimmed(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && isblk(s[b])) ++b;
+  while (e > b && isblk(s[e - 1])) --e;
+  return s.substr(b, e - b);
 }
 
 }  // namespace pewrol

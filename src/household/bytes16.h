@@ -1,10 +1,14 @@
+// household/ - a household as the directory printed it, the forms of its text the outputs write, and what a run notes about it.
+//
 // bytes16.h - tests of sixteen bytes at a time, for the code that looks at
 // every byte of a household's fields: the export formats and the reading of
-// addresses.
+// addresses. Each routine built on them has a plain twin of a byte at a time
+// beside it, which defines what it gives, and which is called in its place
+// where the host has no vector instructions (native_vectors).
 //
 // The vectors are the compiler's own (GCC and Clang): the host's vector
-// instructions where it has them (SSE2 on x86-64, NEON on ARM), plain code
-// elsewhere. A test gives 0xFF in each byte of the answer whose byte of the
+// instructions where it has them (SSE2 on x86-64, NEON on ARM, SIMD128 in
+// WebAssembly), calls of plain code elsewhere. A test gives 0xFF in each byte of the answer whose byte of the
 // vector is such a byte, 0 in the others; tests are joined with | and &.
 // Vectors are loaded and read back in memory order, so the answers do not
 // depend on the host's byte order.
@@ -16,6 +20,14 @@
 #include <cstring>
 
 namespace pewrol::bytes16 {
+
+// True when the host's vector instructions back the vectors: elsewhere each
+// test would be a call of its own, and the plain twins are faster.
+#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__wasm_simd128__)
+inline constexpr bool native_vectors = true;
+#else
+inline constexpr bool native_vectors = false;
+#endif
 
 using vec [[gnu::vector_size(16)]] = unsigned char;
 using signed_vec [[gnu::vector_size(16)]] = signed char;

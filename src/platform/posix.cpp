@@ -67,6 +67,19 @@ extern "C" void on_interrupt(int sig) {
 
 status failure() { return status::from_errno(errno); }
 
+// Room of n bytes aligned to huge pages and offered to the system for them;
+// where it takes none, it is ordinary memory all the same. Throws
+// std::bad_alloc.
+void* huge_page_bulk(std::size_t n) {
+  void* p = std::aligned_alloc(huge_page, (n + huge_page - 1) / huge_page * huge_page);
+  if (!p) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  (void)::madvise(p, n, MADV_HUGEPAGE);
+#endif
+  return p;
+}
+void huge_page_unbulk(void* p) noexcept { std::free(p); }
+
 status write_all(system_calls& sys, int fd, const void* p, std::size_t n) {
   const char* c = static_cast<const char*>(p);
   while (n > 0) {
@@ -474,22 +487,15 @@ public:
     return {nullptr, why};
   }
 
-  // Room of a huge page or more is aligned to huge pages and offered to the
-  // system for them; where it takes none, it is ordinary memory all the same.
-  void* bulk(std::size_t n) override {
-    if (n < huge_page) return platform::bulk(n);
-    void* p = std::aligned_alloc(huge_page, (n + huge_page - 1) / huge_page * huge_page);
-    if (!p) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    (void)::madvise(p, n, MADV_HUGEPAGE);
-#endif
-    return p;
-  }
+  // Room of a huge page or more comes in huge pages where the system gives
+  // them (huge_page_bulk); smaller room, and the plain twin the tests hold it
+  // to, is the platform's own.
+  void* bulk(std::size_t n) override { return n < huge_page ? platform::bulk(n) : huge_page_bulk(n); }
   void unbulk(void* p, std::size_t n) noexcept override {
     if (n < huge_page)
       platform::unbulk(p, n);
     else
-      std::free(p);
+      huge_page_unbulk(p);
   }
 
   std::string identity(const std::string& name) override {

@@ -15,10 +15,16 @@ constexpr std::size_t longest = 4;        // bytes of the longest character (UTF
 constexpr char32_t invalid = 0xFFFD;
 constexpr int ctrl_z = 26;
 
-// Plain ASCII, the bulk of a directory, is passed over 64 bytes at a time,
-// then 8, while no character is open: the run of bytes below 0x80 at the
-// start of [p, p + n).
+}  // namespace
+
+std::size_t plain_ascii_run(const unsigned char* p, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
 std::size_t ascii_run(const unsigned char* p, std::size_t n) {
+  // 64 bytes at a time, then 8, then the plain twin for the rest.
   constexpr std::uint64_t high = 0x8080808080808080u;
   std::size_t i = 0;
   auto word = [p](std::size_t at) {
@@ -37,10 +43,8 @@ std::size_t ascii_run(const unsigned char* p, std::size_t n) {
       const int bit = std::endian::native == std::endian::little ? std::countr_zero(h) : std::countl_zero(h);
       return i + static_cast<std::size_t>(bit / 8);
     }
-  while (i < n && p[i] < 0x80) ++i;
-  return i;
+  return i + plain_ascii_run(p + i, n - i);
 }
-}  // namespace
 
 void utf8_judge::feed(const char* data, std::size_t n) {
   if (stopped) return;

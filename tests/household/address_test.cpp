@@ -206,4 +206,26 @@ TEST(address, parts_are_written_without_the_blanks_before_them) {
   EXPECT_EQ("9 Elm St", address::text(f, 1));
   EXPECT_EQ(" 9 Elm St", std::string_view(f.address(1)));  // the line as printed keeps them
 }
+TEST(address, the_phone_and_at_scans_agree_with_their_plain_twins) {
+  // Lines of every length up to a field's room, at every offset in it, of the bytes that matter to each scan
+  // and one other, in every place: the sixteen-at-a-time scans give what the byte-at-a-time ones give.
+  const std::string kinds = "07 (-.+/*,@x\t\xe9";
+  std::vector<char> room(field::room + 16);
+  std::size_t checked = 0;
+  for (std::size_t from = 0; from < field::room; ++from)
+    for (std::size_t to = from; to <= field::room; ++to)
+      for (const char filler : {'5', ' ', 'a'})
+        for (std::size_t at = from; at < std::max(to, from + 1); ++at)
+          for (const char c : kinds) {
+            std::fill(room.begin(), room.end(), filler);
+            if (at < to) room[at] = c;
+            std::size_t plain_digits = 0, fast_digits = 0;
+            const std::size_t plain = plain_phone_run(room.data(), from, to, plain_digits);
+            ASSERT_EQ(plain, fast_phone_run(room.data(), from, to, fast_digits)) << from << " " << to << " " << at;
+            ASSERT_EQ(plain_digits, fast_digits) << from << " " << to << " " << at;
+            ASSERT_EQ(plain_has_at(room.data(), from, to), fast_has_at(room.data(), from, to)) << from << " " << to;
+            ++checked;
+          }
+  EXPECT_GT(checked, 100000u);
+}
 }  // namespace

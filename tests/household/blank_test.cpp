@@ -26,7 +26,8 @@ TEST(blank, unsigned_value_at_most_32) {
 
 TEST(blank, trim_len_keeps_the_last_character_above_32) {
   // Every byte value at every place of fields up to 40 long, the rest blanks
-  // of several kinds: the word-at-a-time step must agree with the rule.
+  // of several kinds: the plain twin keeps to the rule, and the
+  // word-at-a-time step agrees with it.
   const std::string blanks = std::string("\t \r\x1f\x01 ", 6);
   for (std::size_t n = 1; n <= 40; ++n) {
     for (std::size_t k = 0; k < n; ++k) {
@@ -36,11 +37,19 @@ TEST(blank, trim_len_keeps_the_last_character_above_32) {
         f[k] = static_cast<char>(b);
         std::size_t want = n;
         while (want > 1 && static_cast<unsigned char>(f[want - 1]) <= 32) --want;
+        ASSERT_EQ(want, plain_trim_len(f.data(), n)) << "length " << n << ", byte " << b << " at " << k;
         ASSERT_EQ(want, trim_len(f.data(), n)) << "length " << n << ", byte " << b << " at " << k;
       }
     }
   }
   EXPECT_EQ(0u, trim_len("", 0));
   EXPECT_EQ(1u, trim_len("                    ", 20)) << "the first character always stays";
+}
+
+TEST(blank, trimmed_takes_the_blanks_off_both_ends) {
+  const struct {
+    std::string_view in, want;
+  } cases[] = {{"", ""}, {" \t ", ""}, {"  ab c\r\n", "ab c"}, {"x", "x"}, {"\x01x\x1f", "x"}, {"\xa0x\xa0", "\xa0x\xa0"}};
+  for (const auto& t : cases) EXPECT_EQ(t.want, trimmed(t.in)) << testing::PrintToString(std::string(t.in));
 }
 }  // namespace
