@@ -136,7 +136,7 @@ run_setup setup_of(const fuzz_case& c, const file_names& n, const std::string& i
   s.fault_kind = c.fault_kind;
   s.fault_at = c.fault_at;
   s.how.page_window = c.window ? c.window : pewrol::household_reader::default_window;
-  s.how.card_memory = c.card_memory_set ? c.card_memory : pewrol::carddata::default_cap;
+  s.how.card_memory = c.card_memory_set ? c.card_memory : pewrol::card_data::default_cap;
   return s;
 }
 

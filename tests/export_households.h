@@ -18,13 +18,13 @@ struct printed {
   std::vector<std::string> address, children;
 };
 
-inline pewrol::family household_of(const printed& p) {
-  pewrol::family f;
-  f.famname(p.surname);
-  f.dadname(p.head);
-  f.momname(p.spouse);
-  for (const std::string& a : p.address) f.addrline(a);
-  for (const std::string& c : p.children) f.childline(c);
+inline pewrol::household household_of(const printed& p) {
+  pewrol::household f;
+  f.set_surname(p.surname);
+  f.set_head(p.head);
+  f.set_spouse(p.spouse);
+  for (const std::string& a : p.address) f.add_address(a);
+  for (const std::string& c : p.children) f.add_child(c);
   return f;
 }
 

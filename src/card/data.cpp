@@ -1,4 +1,4 @@
-// carddata.cpp - card data in memory, spilled to a spool file past the cap.
+// card_data.cpp - card data in memory, spilled to a spool file past the cap.
 #include "card/data.h"
 
 #include <algorithm>
@@ -7,9 +7,9 @@
 
 namespace pewrol {
 
-carddata::carddata(platform& s, std::size_t c) : sys(s), cap(c) {}
+card_data::card_data(platform& s, std::size_t c) : sys(s), cap(c) {}
 
-bool carddata::append(const void* p, std::size_t n) {
+bool card_data::append(const void* p, std::size_t n) {
   if (bad != fault::none) return false;
   const char* c = static_cast<const char*>(p);
   if (!file && total + n > cap && !spill()) return false;
@@ -33,17 +33,17 @@ bool carddata::append(const void* p, std::size_t n) {
   return true;
 }
 
-std::size_t carddata::next_chunk() const {
+std::size_t card_data::next_chunk() const {
   return chunks.empty() ? first_chunk : std::min(chunks.back().size() * 2, chunk);
 }
 
-bool carddata::fail(fault f, const status& s) {
+bool card_data::fail(fault f, const status& s) {
   bad = f;
   why = s;
   return false;
 }
 
-bool carddata::spill() {
+bool card_data::spill() {
   opened<spool> made = sys.scratch();
   file = std::move(made.file);
   if (!file) return fail(fault::create, made.why);
@@ -56,14 +56,14 @@ bool carddata::spill() {
   return true;
 }
 
-bool carddata::flush() {
+bool card_data::flush() {
   if (last > 0)
     if (status s = file->write(chunks.back().get(), last); !s.ok()) return fail(fault::write, s);
   last = 0;
   return true;
 }
 
-bool carddata::copy_next(output& out, std::uint64_t n) {
+bool card_data::copy_next(output& out, std::uint64_t n) {
   if (bad != fault::none) return false;
   if (n > total - copied) return fail(fault::read, status::from_errno(EIO));  // asks for more than there is
   if (!file) {

@@ -1,4 +1,4 @@
-// carddata.h - the card data of a run, held until the card file is written.
+// card_data.h - the card data of a run, held until the card file is written.
 //
 // The card count and the index come before the card data in the card file, so
 // the data wait until the last card is known. They stay in memory up to a cap
@@ -18,13 +18,13 @@
 
 namespace pewrol {
 
-class carddata {
+class card_data {
 public:
   static constexpr std::size_t default_cap = std::size_t(32) << 20;  // bytes held in memory at most
 
   enum class fault { none, create, write, read };
 
-  explicit carddata(platform& sys, std::size_t cap = default_cap);
+  explicit card_data(platform& sys, std::size_t cap = default_cap);
 
   // Appends n bytes. False on failure; failure() tells which.
   bool append(const void* p, std::size_t n);

@@ -1,4 +1,6 @@
-// cardformat.h - the card file's layout as the card writer builds it: the
+// card/ - the card file: each household laid out as a card, the cards written into a card file, and card files read back.
+//
+// format.h - the card file's layout as the card writer builds it: the
 // signature and card count, one 52-byte index entry a card, then each card's
 // block (bitmap size, text length, text). Every number is little-endian,
 // whatever the host.
@@ -10,14 +12,14 @@
 
 namespace pewrol {
 
-// One index entry, byte for byte as in the card file.
-struct chdr {
-  unsigned char nun[6];      // reserved, zero
-  unsigned char loffset[4];  // offset of the card's data block, little-endian
-  unsigned char filz;        // flag byte, zero
-  char text[41];             // index line, NUL, zero fill
+// One entry of the card file's index, byte for byte as in the card file.
+struct index_entry {
+  unsigned char reserved[6];     // zero
+  unsigned char data_offset[4];  // where the card's data block begins in the file, little-endian: put32()
+  unsigned char flag;            // zero
+  char title[41];                // the index line, NUL, zero fill
 };
-static_assert(sizeof(chdr) == 52, "an index entry is 52 bytes in the card file");
+static_assert(sizeof(index_entry) == 52, "an index entry is 52 bytes in the card file");
 
 inline void put16(unsigned char* p, uint16_t v) {
   p[0] = static_cast<unsigned char>(v);
@@ -41,6 +43,6 @@ constexpr std::size_t max_body = 65535;
 constexpr uint64_t max_file = std::numeric_limits<int32_t>::max();
 
 // The bytes ahead of the first card's block: signature, count and index.
-constexpr uint64_t header_size(uint64_t cards) { return 5 + sizeof(chdr) * cards; }
+constexpr uint64_t header_size(uint64_t cards) { return 5 + sizeof(index_entry) * cards; }
 
 }  // namespace pewrol

@@ -23,9 +23,9 @@ public:
   explicit card_index(platform& s) : sys(s) {}
 
   // A new entry at the end, every byte zero. Throws std::bad_alloc.
-  chdr& add() {
+  index_entry& add() {
     if (used == room) grow();
-    chdr* e = last + used++;
+    index_entry* e = last + used++;
     std::memset(e, 0, sizeof *e);
     ++count;
     return *e;
@@ -34,13 +34,13 @@ public:
   std::size_t size() const { return count; }
 
   // Entry i, below size().
-  chdr& operator[](std::size_t i) {
+  index_entry& operator[](std::size_t i) {
     const std::size_t k = block_of(i);
     return entries(k)[i - start_of(k)];
   }
-  const chdr& operator[](std::size_t i) const { return const_cast<card_index&>(*this)[i]; }
+  const index_entry& operator[](std::size_t i) const { return const_cast<card_index&>(*this)[i]; }
 
-  // Calls f(chdr* p, std::size_t n) for each run of entries held side by
+  // Calls f(index_entry* p, std::size_t n) for each run of entries held side by
   // side, in order, that together are the entries [from, from + n).
   template <class F>
   void runs(std::size_t from, std::size_t n, F f) {
@@ -67,10 +67,10 @@ private:
     if (i >= doubled) return doublings + 1 + (i - doubled) / widest;
     return static_cast<std::size_t>(std::bit_width(i / first_block + 1)) - 1;
   }
-  chdr* entries(std::size_t k) const { return reinterpret_cast<chdr*>(blocks[k].get()); }
+  index_entry* entries(std::size_t k) const { return reinterpret_cast<index_entry*>(blocks[k].get()); }
   void grow() {
     const std::size_t n = size_of(blocks.size());
-    blocks.emplace_back(sys, n * sizeof(chdr));
+    blocks.emplace_back(sys, n * sizeof(index_entry));
     last = entries(blocks.size() - 1);
     room = n;
     used = 0;
@@ -78,7 +78,7 @@ private:
 
   platform& sys;
   std::vector<bulk_block> blocks;
-  chdr* last = nullptr;  // the last block's entries
+  index_entry* last = nullptr;  // the last block's entries
   std::size_t used = 0;  // entries used in the last block
   std::size_t room = 0;  // entries the last block holds
   std::size_t count = 0;

@@ -8,7 +8,7 @@
 namespace pewrol {
 
 namespace {
-constexpr std::ptrdiff_t fit_w = 39;  // widest address and child columns laid out untrimmed
+constexpr std::ptrdiff_t fit_width = 39;  // widest address and child columns laid out untrimmed
 
 // Width of a child's entry for fitting: the part before its first "(".
 std::ptrdiff_t width_before_notes(std::string_view s) {
@@ -16,33 +16,36 @@ std::ptrdiff_t width_before_notes(std::string_view s) {
 }
 }  // namespace
 
-card& card_layout::lay_out(const family& h) {
-  const std::size_t naddr = h.address_count(), nkids = h.child_count();
-  std::ptrdiff_t addlen = 0;
-  for (std::size_t k = 0; k < naddr; ++k) addlen = std::max(addlen, static_cast<std::ptrdiff_t>(h.address(k).size()));
+card& card_layout::lay_out(const household& h) {
+  const std::size_t addresses = h.address_count(), children = h.child_count();
+  // The address column's width: the widest address line, until the columns share out the room.
+  std::ptrdiff_t address_room = 0;
+  for (std::size_t k = 0; k < addresses; ++k)
+    address_room = std::max(address_room, static_cast<std::ptrdiff_t>(h.address(k).size()));
   // The widest child as `width` measures it: its width, and the first child that wide.
-  std::ptrdiff_t cname_len = 0;
-  std::ptrdiff_t cm = -1;
+  std::ptrdiff_t child_width = 0;
+  std::ptrdiff_t widest_at = -1;
   auto widest = [&](auto width) {
-    cname_len = 0;
-    cm = -1;
-    for (std::size_t k = 0; k < nkids; ++k) {
+    child_width = 0;
+    widest_at = -1;
+    for (std::size_t k = 0; k < children; ++k) {
       const std::ptrdiff_t w = width(h.child(k));
-      if (w > cname_len) cname_len = w, cm = static_cast<std::ptrdiff_t>(k);
+      if (w > child_width) child_width = w, widest_at = static_cast<std::ptrdiff_t>(k);
     }
   };
   widest([](std::string_view s) { return static_cast<std::ptrdiff_t>(s.size()); });
-  if (cname_len + addlen > fit_w) widest(width_before_notes);  // measure again without the parenthesised notes
-  c.too_wide = cname_len + addlen > fit_w;
-  c.widest_child = cm < 0 ? 0 : static_cast<std::size_t>(cm);
+  // Measured again without the parenthesised notes when the two do not fit.
+  if (child_width + address_room > fit_width) widest(width_before_notes);
+  c.too_wide = child_width + address_room > fit_width;
+  c.widest_child = widest_at < 0 ? 0 : static_cast<std::size_t>(widest_at);
   // Too wide: the children start one blank after the longest address line,
   // and rows are cut at 40. Else the two columns share out the free room.
-  if (!c.too_wide) addlen = (addlen - cname_len + fit_w) / 2;
+  if (!c.too_wide) address_room = (address_room - child_width + fit_width) / 2;
 
   // The block: its head, then each row cut at 40 characters and ended by CR LF.
   // The rows are written in place in body, whose room serves every card.
-  const std::size_t rows = std::max(naddr, nkids);
-  const auto kidcol = static_cast<std::size_t>(addlen + 1);
+  const std::size_t rows = std::max(addresses, children);
+  const auto child_column = static_cast<std::size_t>(address_room + 1);
   // Each piece is copied as a whole field slot or a whole row of blanks, moves
   // of fixed size; what lands past a piece's end is written over by the next
   // piece or the row's CR LF, or lies past the block. A row asks for room for
@@ -51,7 +54,7 @@ card& card_layout::lay_out(const family& h) {
   // own asks then find it there.
   constexpr std::size_t row_most = card_width + field::room + 2;
   static constexpr char blanks[card_width + 1] = "                                        ";
-  const std::size_t col = std::min(kidcol, card_width);
+  const std::size_t col = std::min(child_column, card_width);
   body.clear();
   char* q = body.end(block_head + rows * (card_width + 2) + row_most) + block_head;
   const char* room_end = body.room_end();  // in a local: the stores below could not be taken to change it
@@ -61,13 +64,13 @@ card& card_layout::lay_out(const family& h) {
       room_end = body.room_end();
     }
     std::size_t w = 2;  // the row's width so far: a row without an address starts with two blanks
-    if (i < naddr) {
+    if (i < addresses) {
       std::memcpy(q, h.address(i).data(), field::room);
       w = h.address(i).size();
     } else {
       std::memcpy(q, blanks, 2);
     }
-    if (i < nkids) {
+    if (i < children) {
       std::memcpy(q + w, blanks, card_width);  // the gap up to the children's column
       w = std::max(w, col);
       std::memcpy(q + w, h.child(i).data(), field::room);
@@ -91,7 +94,7 @@ card& card_layout::lay_out(const family& h) {
   // the comma, the head and the ampersand end at most at index_end, and the
   // spouse's slot of field::room bytes is stored there.
   constexpr std::size_t index_end = surname_width + 2 + head_width + 3;
-  static_assert(index_end + field::room <= sizeof line && card_width + sizeof(chdr::text) <= sizeof line);
+  static_assert(index_end + field::room <= sizeof line && card_width + sizeof(index_entry::title) <= sizeof line);
   std::size_t k = 0;
   auto put = [&](const char* p, std::size_t n) {
     std::memcpy(line + k, p, field::room);
@@ -106,7 +109,7 @@ card& card_layout::lay_out(const family& h) {
     put(h.spouse().data(), h.spouse().size());
   }
   if (k > card_width) k = card_width;
-  std::memset(line + k, 0, sizeof(chdr::text));
+  std::memset(line + k, 0, sizeof(index_entry::title));
   c.index = line;
   return c;
 }

@@ -26,7 +26,7 @@ struct card {
   std::size_t text_size() const { return size - block_head; }
 
   // The index line "SURNAME, Head & Spouse", cut at 40 characters, then a NUL
-  // and zero bytes to the end: sizeof(chdr::text) bytes, an index entry's
+  // and zero bytes to the end: sizeof(index_entry::title) bytes, an index entry's
   // field as it stands.
   const char* index = nullptr;
 
@@ -41,7 +41,7 @@ class card_layout {
 public:
   // Lays out the household h, which must be held. The card stays valid until
   // the next call.
-  card& lay_out(const family& h);
+  card& lay_out(const household& h);
 
 private:
   text_room body;  // the block, its room kept from card to card

@@ -158,7 +158,7 @@ card_deck read_card_file(std::string_view b) {
   const std::size_t head = rrg ? rrg_head : mgc_head;
   if (b.size() < head) return refused(card_fault::damaged, "it ends inside its header");
   const std::size_t n = get16(reinterpret_cast<const unsigned char*>(b.data()) + head - 2);
-  const std::size_t index_end = head + sizeof(chdr) * n;
+  const std::size_t index_end = head + sizeof(index_entry) * n;
   if (index_end > b.size())
     return refused(card_fault::damaged,
                    "its index of " + std::to_string(n) + " cards runs past the end of the file");
@@ -169,12 +169,12 @@ card_deck read_card_file(std::string_view b) {
   std::size_t start = index_end;  // where the card before began
   std::size_t end = index_end;    // and ended: the next one may begin there
   for (std::size_t i = 0; i < n; ++i) {
-    cursor entry(b, head + sizeof(chdr) * i);
-    entry.skip(offsetof(chdr, loffset));
+    cursor entry(b, head + sizeof(index_entry) * i);
+    entry.skip(offsetof(index_entry, data_offset));
     const std::size_t at = entry.u32();
-    entry.skip(offsetof(chdr, text) - offsetof(chdr, loffset) - sizeof(chdr::loffset));
+    entry.skip(offsetof(index_entry, title) - offsetof(index_entry, data_offset) - sizeof(index_entry::data_offset));
     stored_card card;
-    card.index = entry.take(sizeof(chdr::text));
+    card.index = entry.take(sizeof(index_entry::title));
     card.index = card.index.substr(0, card.index.find('\0'));
 
     const std::string name = card_no(i + 1);

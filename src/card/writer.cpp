@@ -19,11 +19,11 @@ constexpr std::size_t cardfile_cards = 599;  // what the card program is sure to
 
 cardfile_writer::cardfile_writer(platform& s, const std::string& name, note_sink& n, unmapped_count& u,
                                  std::size_t cap, uint64_t limit)
-    : sys(s), notes(n), crdname(name), data(s, cap), crdstk(s), set(&character_set::of(charset::windows1252)),
+    : sys(s), notes(n), name_given(name), data(s, cap), index(s), set(&character_set::of(charset::windows1252)),
       unmapped(u), file_limit(limit) {}
 
 cardfile_writer::~cardfile_writer() {
-  if (fp) fp->discard();  // nothing to do once it is in place; a failure here changes no outcome
+  if (card_file) card_file->discard();  // nothing to do once it is in place; a failure here changes no outcome
 }
 
 outcome cardfile_writer::ends(outcome o) { return ended = o; }
@@ -34,9 +34,9 @@ outcome cardfile_writer::couldnt_create(const std::string& name, const status& w
 }
 
 outcome cardfile_writer::open() {
-  opened<output> made = open_output(sys, crdname);
-  fp = std::move(made.file);
-  return fp ? outcome() : couldnt_create(crdname, made.why);
+  opened<output> made = open_output(sys, name_given);
+  card_file = std::move(made.file);
+  return card_file ? outcome() : couldnt_create(name_given, made.why);
 }
 
 outcome cardfile_writer::write_failed(const std::string& name, const status& why) {
@@ -49,11 +49,11 @@ outcome cardfile_writer::data_failed(const std::string& name) {
   return ends(outcome::system(data.failure_status()));
 }
 
-void cardfile_writer::too_wide(const family& h, const card& c) {
+void cardfile_writer::too_wide(const household& h, const card& c) {
   notes.add({note::detail_too_long, {note_arg::quote(h.surname()), note_arg::quote(h.child(c.widest_child))}});
 }
 
-outcome cardfile_writer::too_large(const family& h) {
+outcome cardfile_writer::too_large(const household& h) {
   if (per_file == 0)
     notes.add({note::directory_too_large});
   else
@@ -61,7 +61,7 @@ outcome cardfile_writer::too_large(const family& h) {
   return ends(outcome::content());
 }
 
-outcome cardfile_writer::add(const family& h) {
+outcome cardfile_writer::add(const household& h) {
   if (!ended.ok()) return ended;
   card& c = layout.lay_out(h);
   if (c.too_wide) too_wide(h, c);
@@ -69,7 +69,7 @@ outcome cardfile_writer::add(const family& h) {
   // What one card file can hold. Shared out, any number of cards can be
   // taken: only a card too large for any file ends the run here, and the
   // size of each part is looked at once the parts are known.
-  const uint64_t n = crdstk.size() + 1;
+  const uint64_t n = index.size() + 1;
   const bool fits = c.text_size() <= max_body;
   if (!fits || (per_file == 0 && (n > max_cards || header_size(n) + data.size() + c.size > file_limit)))
     return too_large(h);
@@ -78,10 +78,10 @@ outcome cardfile_writer::add(const family& h) {
   // mapped (the index lines as the file is written).
   if (set->maps_to_windows1252()) set->to_windows1252(c.text(), c.text_size(), unmapped);
   const uint64_t at = data.size();
-  if (!data.append(c.block, c.size)) return data_failed(crdname);
-  chdr& e = crdstk.add();  // every byte zero
-  put32(e.loffset, static_cast<uint32_t>(at));  // in the card data, for now
-  std::memcpy(e.text, c.index, sizeof e.text);
+  if (!data.append(c.block, c.size)) return data_failed(name_given);
+  index_entry& e = index.add();  // every byte zero
+  put32(e.data_offset, static_cast<uint32_t>(at));  // in the card data, for now
+  std::memcpy(e.title, c.index, sizeof e.title);
   return {};
 }
 
@@ -97,31 +97,31 @@ outcome cardfile_writer::write_cards(output& out, const std::string& name, std::
   // into this card file in place. A card file's data are less than 2 GB, so
   // the low 32 bits of the places in the card data tell how far each card is
   // from the file's first.
-  const uint32_t from = n ? get32(crdstk[first].loffset) : 0;
-  crdstk.runs(first, n, [&](chdr* e, std::size_t m) {
-    for (chdr* end = e + m; e != end; ++e) put32(e->loffset, static_cast<uint32_t>(get32(e->loffset) - from + H));
+  const uint32_t from = n ? get32(index[first].data_offset) : 0;
+  index.runs(first, n, [&](index_entry* e, std::size_t m) {
+    for (index_entry* end = e + m; e != end; ++e) put32(e->data_offset, static_cast<uint32_t>(get32(e->data_offset) - from + H));
   });
   status ok = out.write(top, sizeof top);
   if (!set->maps_to_windows1252()) {
     // The entries are the file's bytes already (52 each, no padding): they go
     // out as they stand, with no copy, a block of the index at a time.
-    crdstk.runs(first, n, [&](const chdr* e, std::size_t m) {
-      if (ok.ok()) ok = out.write(e, m * sizeof(chdr));
+    index.runs(first, n, [&](const index_entry* e, std::size_t m) {
+      if (ok.ok()) ok = out.write(e, m * sizeof(index_entry));
     });
   } else {
     // Mapped entries are copies: the index lines as read serve the messages.
     // Every byte of the copy is written below: no zero fill first.
-    const bulk_block index(sys, static_cast<std::size_t>(H - sizeof top));
-    auto* p = reinterpret_cast<unsigned char*>(index.get());
-    crdstk.runs(first, n, [&](const chdr* e, std::size_t m) {
-      for (const chdr* end = e + m; e != end; ++e) {
-        chdr c = *e;
-        set->to_windows1252(c.text, sizeof c.text, unmapped);
+    const bulk_block copy(sys, static_cast<std::size_t>(H - sizeof top));
+    auto* p = reinterpret_cast<unsigned char*>(copy.get());
+    index.runs(first, n, [&](const index_entry* e, std::size_t m) {
+      for (const index_entry* end = e + m; e != end; ++e) {
+        index_entry c = *e;
+        set->to_windows1252(c.title, sizeof c.title, unmapped);
         std::memcpy(p, &c, sizeof c);
         p += sizeof c;
       }
     });
-    if (ok.ok()) ok = out.write(index.get(), static_cast<std::size_t>(H - sizeof top));
+    if (ok.ok()) ok = out.write(copy.get(), static_cast<std::size_t>(H - sizeof top));
   }
   if (!ok.ok()) return write_failed(name, ok);
   if (!data.copy_next(out, bytes)) return data_failed(name);
@@ -130,29 +130,29 @@ outcome cardfile_writer::write_cards(output& out, const std::string& name, std::
 
 outcome cardfile_writer::finish() {
   if (!ended.ok()) return ended;
-  if (per_file > 0 && crdstk.size() > per_file) return finish_parts();
+  if (per_file > 0 && index.size() > per_file) return finish_parts();
   // Without --max-cards add() kept to the limit; with it, all the cards may
   // still fit in one file by their count and not by their bytes.
-  if (header_size(crdstk.size()) + data.size() > file_limit) {
-    notes.add({note::part_too_large, {crdname}});
+  if (header_size(index.size()) + data.size() > file_limit) {
+    notes.add({note::part_too_large, {name_given}});
     return ends(outcome::content());
   }
-  if (outcome o = write_cards(*fp, crdname, 0, crdstk.size(), data.size()); !o.ok()) return o;
+  if (outcome o = write_cards(*card_file, name_given, 0, index.size(), data.size()); !o.ok()) return o;
   const std::vector<std::string> strays = per_file > 0 ? strays_from(1) : std::vector<std::string>();
-  if (status s = put_in_place(*fp); !s.ok()) return write_failed(crdname, s);
-  largest = crdstk.size();
+  if (status s = put_in_place(*card_file); !s.ok()) return write_failed(name_given, s);
+  largest = index.size();
   if (!strays.empty()) notes.add({note::strays_left, {note_arg::list(strays)}});
   warn();
   return {};
 }
 
 std::string_view cardfile_writer::surname_on(std::size_t card) const {
-  const std::string_view text(crdstk[card].text);
+  const std::string_view text(index[card].title);
   return text.substr(0, text.find(','));
 }
 
 outcome cardfile_writer::finish_parts() {
-  const std::size_t n = crdstk.size();
+  const std::size_t n = index.size();
   const std::vector<std::size_t> parts = share_out(n, per_file);
 
   // The bytes of card data each part takes. The index keeps each card's place
@@ -163,9 +163,9 @@ outcome cardfile_writer::finish_parts() {
     uint64_t place = 0, part_start = 0;  // where the card, and the part, begin in the card data
     uint32_t low = 0;                    // the card before's place, its low 32 bits
     std::size_t i = 0, j = 0, next_part = parts[0];
-    crdstk.runs(0, n, [&](const chdr* e, std::size_t m) {
-      for (const chdr* end = e + m; e != end; ++e, ++i) {
-        const uint32_t at = get32(e->loffset);
+    index.runs(0, n, [&](const index_entry* e, std::size_t m) {
+      for (const index_entry* end = e + m; e != end; ++e, ++i) {
+        const uint32_t at = get32(e->data_offset);
         place += static_cast<uint32_t>(at - low);
         low = at;
         if (i == next_part) {  // card i begins part j + 1
@@ -179,7 +179,7 @@ outcome cardfile_writer::finish_parts() {
   }
 
   std::vector<std::string> names;
-  for (std::size_t j = 0; j < parts.size(); ++j) names.push_back(part_name(crdname, j + 1));
+  for (std::size_t j = 0; j < parts.size(); ++j) names.push_back(part_name(name_given, j + 1));
   // No two of the files may be one: the directory file and the parts, told
   // apart by what each name leads to (links followed, and on Windows letter
   // case and short names).
@@ -204,8 +204,8 @@ outcome cardfile_writer::finish_parts() {
       return ends(outcome::content());
     }
 
-  fp->discard();  // the name as given gets no card file
-  fp.reset();
+  card_file->discard();  // the name as given gets no card file
+  card_file.reset();
   std::vector<std::unique_ptr<output>> outs;
   std::size_t first = 0;
   for (std::size_t j = 0; j < parts.size(); ++j) {
@@ -254,7 +254,7 @@ std::vector<std::string> cardfile_writer::strays_from(std::size_t from) {
   // named, never removed.
   std::vector<std::string> strays;
   for (std::size_t k = from;; ++k) {
-    std::string name = part_name(crdname, k);
+    std::string name = part_name(name_given, k);
     if (!sys.exists(name)) break;
     strays.push_back(std::move(name));
   }

@@ -2,7 +2,7 @@
 // file built from all the cards.
 //
 // The card count and the index come first in a card file but are known only
-// after the last card, so the cards wait in a carddata and the file is
+// after the last card, so the cards wait in a card_data and the file is
 // written once, at finish(), through the platform layer's output: a new file
 // that takes the old one's place in one step, only when the whole run has
 // succeeded (or standard output, for "-", which gets it whole then).
@@ -37,7 +37,7 @@ public:
   // Windows-1252 form: those the reading found, and those the writer finds.
   // No card file, nor any part, is made larger than `limit` bytes.
   cardfile_writer(platform& sys, const std::string& name, note_sink& notes, unmapped_count& unmapped,
-                  std::size_t cap = carddata::default_cap, uint64_t limit = max_file);
+                  std::size_t cap = card_data::default_cap, uint64_t limit = max_file);
   ~cardfile_writer() override;  // removes the new card file of a run that did not finish
   cardfile_writer(const cardfile_writer&) = delete;
   cardfile_writer& operator=(const cardfile_writer&) = delete;
@@ -56,21 +56,21 @@ public:
   // Lays the household out as the next card ("Detail line too long" when a
   // row cannot hold it) and keeps it; "Directory too large for one card file."
   // when the card file could not take it.
-  outcome add(const family& h) override;
+  outcome add(const household& h) override;
   // Writes the card count, the index and the cards into the new card file,
   // makes it durable and puts it in place; then the warnings of the run.
   // Shared out, every part is written and made durable before the first is
   // put in place, and a line per part is noted once all are.
   outcome finish() override;
 
-  std::size_t cards() const { return crdstk.size(); }  // cards so far
+  std::size_t cards() const { return index.size(); }  // cards so far
 
 private:
   // The reports of add(), kept out of its way: a card too wide for its rows,
   // and one the card file cannot take ("Directory too large..." without
   // --max-cards, else the card's own message).
-  [[gnu::cold, gnu::noinline]] void too_wide(const family& h, const card& c);
-  [[gnu::cold, gnu::noinline]] outcome too_large(const family& h);
+  [[gnu::cold, gnu::noinline]] void too_wide(const household& h, const card& c);
+  [[gnu::cold, gnu::noinline]] outcome too_large(const household& h);
   outcome ends(outcome o);  // keeps the outcome of a failure: nothing more is done
   outcome write_failed(const std::string& name, const status& why);  // notes a failed write of `name`
   outcome data_failed(const std::string& name);  // notes what went wrong with the card data
@@ -87,13 +87,13 @@ private:
 
   platform& sys;
   note_sink& notes;
-  std::string crdname;            // the card file's name as given
-  std::unique_ptr<output> fp;     // the new card file, until it is in place
-  carddata data;                  // each card's block, in card order
+  std::string name_given;          // the card file's name as given
+  std::unique_ptr<output> card_file;  // the new card file, until it is in place
+  card_data data;                  // each card's block, in card order
   card_layout layout;
   // One index entry a card, its line as read, its offset the card's place in
   // the card data (the low 32 bits: see finish_parts); its size is the card count.
-  card_index crdstk;
+  card_index index;
   const character_set* set = nullptr;  // the text's character set
   unmapped_count& unmapped;
   uint64_t file_limit;              // the most bytes a file takes

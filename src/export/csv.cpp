@@ -161,7 +161,7 @@ char* put_address_parts(char* q, cells& row, const address& a, const address_pie
   return row.field(q, ap.email());
 }
 
-piece spouse_of(const family& f) { return f.has_spouse() ? piece(f.spouse()) : piece(""); }
+piece spouse_of(const household& f) { return f.has_spouse() ? piece(f.spouse()) : piece(""); }
 
 // One row per household.
 class csv_export final : public export_format {
@@ -173,7 +173,7 @@ public:
     out += "Household,Surname,Head,Spouse,Children,Street,City,Region,Postal code,Phone,E-mail,Address\r\n";
   }
 
-  void household(text_buffer& b, const family& f, std::size_t number) override {
+  void write(text_buffer& b, const household& f, std::size_t number) override {
     read_address(f, a);
     ap.check(f, a, flagged);
     const std::size_t lines = f.address_count(), kids = f.child_count();
@@ -219,7 +219,7 @@ public:
     out += "Household,Role,First name,Last name,Street,City,Region,Postal code,Phone,E-mail\r\n";
   }
 
-  void household(text_buffer& b, const family& f, std::size_t number) override {
+  void write(text_buffer& b, const household& f, std::size_t number) override {
     read_address(f, a);
     ap.check(f, a, flagged);
     // The cells every row ends with, from the last name on: written once,

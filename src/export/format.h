@@ -46,12 +46,12 @@ public:
   // What comes before the first household (a byte-order mark, a header row).
   virtual void begin(std::string& out) = 0;
   // Household f, the number-th of the directory (from 1).
-  void household(std::string& out, const family& f, std::size_t number) {
-    household(own, f, number);
+  void write(std::string& out, const household& f, std::size_t number) {
+    write(own, f, number);
     own.move_to(out);
   }
   // The same appended to a text_buffer, as a run writes it: with no copy.
-  virtual void household(text_buffer& out, const family& f, std::size_t number) = 0;
+  virtual void write(text_buffer& out, const household& f, std::size_t number) = 0;
   // What comes after the last household; json writes the diagnostics here.
   virtual void end(std::string& out, const std::vector<diagnostic>& diagnostics) = 0;
 

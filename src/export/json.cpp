@@ -111,7 +111,7 @@ public:
 
   void begin(std::string& out) override { out += "{\n  \"households\": ["; }
 
-  void household(text_buffer& b, const family& f, std::size_t) override {
+  void write(text_buffer& b, const household& f, std::size_t) override {
     read_address(f, a);
     ap.check(f, a, flagged);
     const std::size_t lines = f.address_count(), kids = f.child_count();

@@ -217,7 +217,7 @@ class address_pieces {
 public:
   // Tests each line of f with the format's flagged() (see put::if_plain).
   template <class Marks>
-  void check(const family& f, const address& a, Marks flagged) {
+  void check(const household& f, const address& a, Marks flagged) {
     fam = &f;
     addr = &a;
     found.resize(f.address_count());
@@ -257,7 +257,7 @@ private:
     return {s, true, addr->city_line != address::none && (found[addr->city_line] & plain_bit)};
   }
 
-  const family* fam = nullptr;
+  const household* fam = nullptr;
   const address* addr = nullptr;
   std::vector<unsigned char> found;  // per line: plain_bit, noted_bit; kept with its storage
 };

@@ -112,7 +112,7 @@ public:
 
   void begin(std::string&) override {}
 
-  void household(text_buffer& b, const family& f, std::size_t number) override {
+  void write(text_buffer& b, const household& f, std::size_t number) override {
     read_address(f, a);
     ap.check(f, a, flagged);
     const std::size_t kids = f.child_count();

@@ -233,7 +233,7 @@ bool read_city_line(std::string_view line, std::string_view& city, std::string_v
   return true;
 }
 
-void read_address(const family& f, address& a) {
+void read_address(const household& f, address& a) {
   const std::size_t n = f.address_count();
   a.parts.resize(n);
   a.city_line = address::none;

@@ -49,7 +49,7 @@ struct address {
   // Address line i without its leading blanks (a field keeps its first
   // character even when it is blank), as each part is written. Like the
   // household record it points into, it holds while the record does.
-  static std::string_view text(const family& f, std::size_t i) {
+  static std::string_view text(const household& f, std::size_t i) {
     const field& line = f.address(i);
     const std::size_t from = lead(line);
     return {line.data() + from, line.size() - from};
@@ -74,7 +74,7 @@ struct address {
 //   comma may be missing, XX is two capital letters and the locality has
 //   letters, blanks, dots, apostrophes and hyphens only, beginning with a letter;
 // - every other line is street, in order.
-void read_address(const family& f, address& a);
+void read_address(const household& f, address& a);
 
 // The place of the first byte of p[from, to) that cannot be in a phone number
 // (none of the digits, blanks and ( ) - . + /), or `to`, and in `digits` how

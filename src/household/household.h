@@ -1,3 +1,5 @@
+// household/ - a household as the directory printed it, the forms of its text the outputs write, and what a run notes about it.
+//
 // household.h - one household as the directory printed it: the record the
 // reader fills and every writer reads.
 //
@@ -53,66 +55,68 @@ static_assert(surname_width <= field::room && head_width <= field::room && addre
   }
 }
 
-class family {
+class household {
 public:
   // The setters, as the reader calls them. Each is given a directory line from
   // the field's first column on (empty when the line ends before it) and keeps
   // its own copy of the field.
-  void famname(std::string_view a) {  // the surname; the record then holds a household
-    getstring(a, famnam, surname_width);
-    fam_held = true;
+  void set_surname(std::string_view line) {  // the record then holds a household
+    cut(line, surname_field, surname_width);
+    holds = true;
   }
-  void dadname(std::string_view a) { getstring(a, dad, head_width); }    // head of the household
-  void momname(std::string_view a) { getstring(a, mom, spouse_width); }  // spouse
-  void addrline(std::string_view a) {  // one more address line
-    if (naddr == addr_room) addr_room = grow(addr);
-    getstring(a, addr[naddr++], address_width);
+  void set_head(std::string_view line) { cut(line, head_field, head_width); }
+  void set_spouse(std::string_view line) { cut(line, spouse_field, spouse_width); }
+  void add_address(std::string_view line) {  // one more address line
+    if (address_n == address_room) address_room = grow(address_fields);
+    cut(line, address_fields[address_n++], address_width);
   }
-  void childline(std::string_view a) {  // one more child
-    if (nkids == kids_room) kids_room = grow(children);
-    getstring(a, children[nkids++], child_width);
+  void add_child(std::string_view line) {  // one more child
+    if (child_n == child_room) child_room = grow(child_fields);
+    cut(line, child_fields[child_n++], child_width);
   }
 
   // Empties the record. Its lists keep their storage for the next household.
   void clear() {
-    fam_held = false;
-    famnam.len = dad.len = mom.len = 0;
-    naddr = nkids = 0;
+    holds = false;
+    surname_field.len = head_field.len = spouse_field.len = 0;
+    address_n = child_n = 0;
   }
 
-  bool held() const { return fam_held; }  // a household is in the record
-  const field& surname() const { return famnam; }
-  const field& head() const { return dad; }
+  bool held() const { return holds; }  // a household is in the record
+  const field& surname() const { return surname_field; }
+  const field& head() const { return head_field; }
   // The spouse's first name as printed: empty when the printout gives none. A
   // name of one character counts as none, for every writer.
-  const field& spouse() const { return mom; }
-  bool has_spouse() const { return mom.len > 1; }
-  std::size_t address_count() const { return naddr; }
-  const field& address(std::size_t i) const { return addr[i]; }
-  std::size_t child_count() const { return nkids; }
-  const field& child(std::size_t i) const { return children[i]; }
+  const field& spouse() const { return spouse_field; }
+  bool has_spouse() const { return spouse_field.len > 1; }
+  std::size_t address_count() const { return address_n; }
+  const field& address(std::size_t i) const { return address_fields[i]; }
+  std::size_t child_count() const { return child_n; }
+  const field& child(std::size_t i) const { return child_fields[i]; }
 
   // Copies of the lists (for tests and small writers; the card layout reads the fields in place).
-  std::vector<std::string> addresses() const { return {addr.begin(), addr.begin() + static_cast<std::ptrdiff_t>(naddr)}; }
-  std::vector<std::string> kids() const {
-    return {children.begin(), children.begin() + static_cast<std::ptrdiff_t>(nkids)};
+  std::vector<std::string> addresses() const {
+    return {address_fields.begin(), address_fields.begin() + static_cast<std::ptrdiff_t>(address_n)};
+  }
+  std::vector<std::string> children() const {
+    return {child_fields.begin(), child_fields.begin() + static_cast<std::ptrdiff_t>(child_n)};
   }
 
 private:
-  // Cuts the field of at most `len` characters from b into rr. The setters run
-  // for every field of every household, so they are here, to be inlined where
-  // the reader calls them.
-  static void getstring(std::string_view b, field& rr, std::size_t len) {
-    const std::size_t n = trim_len(b.data(), std::min(b.size(), len));
+  // Cuts the field of at most `width` characters from `line` into `into`. The
+  // setters run for every field of every household, so they are here, to be
+  // inlined where the reader calls them.
+  static void cut(std::string_view line, field& into, std::size_t width) {
+    const std::size_t n = trim_len(line.data(), std::min(line.size(), width));
     // A field is most often cut from a longer line: then one copy of fixed
     // size, which the compiler does in a few moves.
-    char* d = rr.text.data();
-    const char* p = b.data();
-    if (b.size() >= field::room)
+    char* d = into.text.data();
+    const char* p = line.data();
+    if (line.size() >= field::room)
       std::memcpy(d, p, field::room);
     else
       copy_short(d, p, n);
-    rr.len = n;
+    into.len = n;
   }
 
   // One more field in v; its size.
@@ -121,17 +125,18 @@ private:
     return v.size();
   }
 
-  // Only the first naddr address lines and nkids children are the household's,
-  // and the fields count only while fam_held. The lists' sizes are kept beside
-  // them: asked for with every field, a vector's size would be worked out anew.
-  std::vector<field> children;
-  std::size_t nkids = 0, kids_room = 0;
-  field dad;
-  field mom;
-  field famnam;
-  bool fam_held = false;
-  std::vector<field> addr;
-  std::size_t naddr = 0, addr_room = 0;
+  // Only the first address_n address lines and child_n children are the
+  // household's, and the fields count only while it holds one. The lists'
+  // sizes are kept beside them: asked for with every field, a vector's size
+  // would be worked out anew.
+  std::vector<field> child_fields;
+  std::size_t child_n = 0, child_room = 0;
+  field head_field;
+  field spouse_field;
+  field surname_field;
+  bool holds = false;
+  std::vector<field> address_fields;
+  std::size_t address_n = 0, address_room = 0;
 };
 
 }  // namespace pewrol

@@ -24,7 +24,7 @@ public:
   virtual outcome open() = 0;
   // The character set of the households' text.
   virtual void text_in(const character_set& cs) = 0;
-  virtual outcome add(const family& h) = 0;
+  virtual outcome add(const household& h) = 0;
   // Completes the output and puts it in place.
   virtual outcome finish() = 0;
 };

@@ -33,72 +33,72 @@ void household_parser::no_separator(std::ptrdiff_t start, std::ptrdiff_t stop) {
   pages.stop_reading(outcome::content());
 }
 
-bool household_parser::too_many(const family& h, std::ptrdiff_t start) {
+bool household_parser::too_many(const household& h, std::ptrdiff_t start) {
   static_assert(most_rows == 65535, "the message says so");
   pages.note_about({note::household_too_large, {note_arg::quote(h.surname())}}, start);
   pages.stop_reading(outcome::content());
   return true;
 }
 
-void household_parser::cut(family& h) {
+void household_parser::cut(household& h) {
   using namespace columns;
-  const std::ptrdiff_t L = cursor_at;
-  if (!pages.has(L)) return;
-  pages.release_before(L);
+  const std::ptrdiff_t start = cursor_at;
+  if (!pages.has(start)) return;
+  pages.release_before(start);
   page_framer::view v = pages.current();
   // Column col of line i: a blank beyond the line or the page.
   auto at = [&](std::ptrdiff_t i, std::ptrdiff_t col) {
     if (i >= v.known && (v = pages.reach(i), i >= v.known)) return ' ';
     return v.at(i, col);
   };
-  h.famname(v.field(L, surname));
-  h.dadname(v.field(L, head));
+  h.set_surname(v.field(start, surname));
+  h.set_head(v.field(start, head));
 
-  if (at(L + 1, address) == '-') {  // a one-line block: surname and head alone
-    cursor_at = L + 2;
+  if (at(start + 1, address) == '-') {  // a one-line block: surname and head alone
+    cursor_at = start + 2;
     pages.release_before(cursor_at);
     return;
   }
 
-  std::ptrdiff_t kidline = L + 2;  // on the second line, column 33 is the spouse's
-  std::ptrdiff_t sepline = 0;      // 0: none found; line 0 is heading, never a separator
-  if (!isblk(at(L + 1, head)))
-    h.momname(v.field(L + 1, head));
+  std::ptrdiff_t children_from = start + 2;  // on the second line, column 33 is the spouse's
+  std::ptrdiff_t separator = 0;      // 0: none found; line 0 is heading, never a separator
+  if (!isblk(at(start + 1, head)))
+    h.set_spouse(v.field(start + 1, head));
   else
-    kidline = L + 1;
+    children_from = start + 1;
 
-  for (std::ptrdiff_t i = L + 1;; ++i) {
+  for (std::ptrdiff_t i = start + 1;; ++i) {
     const char c = at(i, address);
     if (isblk(c)) break;
     if (c == '-') {
-      sepline = i;
+      separator = i;
       break;
     }
-    if (h.address_count() == most_rows && too_many(h, L)) return;
-    h.addrline(v.field(i, address));
+    if (h.address_count() == most_rows && too_many(h, start)) return;
+    h.add_address(v.field(i, address));
   }
 
-  std::ptrdiff_t i = kidline;
+  std::ptrdiff_t i = children_from;
   for (;; ++i) {
     const char c = at(i, child);
     if (isblk(c)) break;
     if (c == '-') {
-      if (sepline != 0 && sepline != i) separators_apart(L);
-      sepline = i;  // the children's separator ends the block
+      if (separator != 0 && separator != i) separators_apart(start);
+      separator = i;  // the children's separator ends the block
       break;
     }
-    if (h.child_count() == most_rows && too_many(h, L)) return;
-    h.childline(v.field(i, child));
+    if (h.child_count() == most_rows && too_many(h, start)) return;
+    h.add_child(v.field(i, child));
   }
 
-  if (sepline == 0) {
+  if (separator == 0) {
     if (pages.has(i)) {  // the children stopped on a line of the page: no separator anywhere
-      no_separator(L, i);
+      no_separator(start, i);
       return;
     }
-    sepline = pages.lines_read();  // the household runs on into the next page
+    separator = pages.lines_read();  // the household runs on into the next page
   }
-  cursor_at = sepline + 1;
+  cursor_at = separator + 1;
   pages.release_before(cursor_at);
 }
 
@@ -107,7 +107,7 @@ bool household_parser::continues() {
   return pages.line(cursor_at).find("(Cont") != std::string_view::npos;
 }
 
-void household_parser::finish(family& held) {
+void household_parser::finish(household& held) {
   // A continuation with no household held belongs to nobody: its children are
   // skipped rather than given to the next household.
   const std::ptrdiff_t start = cursor_at;
@@ -116,13 +116,13 @@ void household_parser::finish(family& held) {
   if (orphan) pages.note_about({note::continued_no_start, {note_arg::quote(pages.line(start))}}, start);
 
   page_framer::view v = pages.current();
-  std::ptrdiff_t sepline = 0;
+  std::ptrdiff_t separator = 0;
   for (std::ptrdiff_t i = start;; ++i) {
     if (i >= v.known && (v = pages.reach(i), i >= v.known)) break;
     const char c = v.at(i, columns::child);
     if (isblk(c)) break;
     if (c == '-') {
-      sepline = i;
+      separator = i;
       break;
     }
     if (orphan) {
@@ -130,15 +130,15 @@ void household_parser::finish(family& held) {
       continue;
     }
     if (held.child_count() == most_rows && too_many(held, start)) return;
-    held.childline(v.field(i, columns::child));
+    held.add_child(v.field(i, columns::child));
   }
   if (!read.ok()) return;  // the children ran on to a read that failed
-  if (sepline == 0) {
+  if (separator == 0) {
     pages.note_about({note::continuation_without_separator}, start);
     pages.stop_reading(outcome::content());
     return;
   }
-  cursor_at = sepline + 1;
+  cursor_at = separator + 1;
   pages.release_before(cursor_at);
 }
 

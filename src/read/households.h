@@ -33,8 +33,8 @@ public:
   // nothing more is to be read or a read failed.
   bool next_page();
   bool continues();              // the line at the cursor continues a household
-  void finish(family& held);     // adds that continuation's children to `held`, moves past it
-  void cut(family& h);           // cuts the household at the cursor into h
+  void finish(household& held);     // adds that continuation's children to `held`, moves past it
+  void cut(household& h);           // cuts the household at the cursor into h
   bool more() { return pages.has(cursor_at); }  // the cursor points at a line of the page
   std::ptrdiff_t cursor() const { return cursor_at; }
 
@@ -48,7 +48,7 @@ private:
   // children stopped at `stop`; it has too many lines (true).
   void separators_apart(std::ptrdiff_t start);
   void no_separator(std::ptrdiff_t start, std::ptrdiff_t stop);
-  bool too_many(const family& h, std::ptrdiff_t start);
+  bool too_many(const household& h, std::ptrdiff_t start);
 
   page_framer& pages;
   note_sink& notes;

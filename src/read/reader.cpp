@@ -32,7 +32,7 @@ household_reader::household_reader(std::unique_ptr<input> in, const std::string&
 household_reader::household_reader(std::istream& in, const std::string& name, note_sink& notes, std::size_t window)
     : household_reader(std::make_unique<stream_input>(in), name, notes, window) {}
 
-const family* household_reader::next() {
+const household* household_reader::next() {
   // Two records in turn: the household handed out stays whole while the
   // next one is cut out of the page into the other.
   auto hand = [&] {

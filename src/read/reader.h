@@ -37,7 +37,7 @@ public:
   // null at the end of the file, or when the reading must end (see result()).
   // A household that runs to the foot of a page is handed out only once the
   // next page has shown whether it goes on there.
-  const family* next();
+  const household* next();
 
   // Done, or what ended the reading: the content (noted), or a read that failed.
   const outcome& result() const { return lines.result(); }
@@ -56,9 +56,9 @@ private:
   household_parser parser;
   // The household being cut out, held across a page break, and the one handed
   // out last; and where next() stands.
-  family held[2];
-  family* cutting = &held[0];
-  family* handed = &held[1];
+  household held[2];
+  household* cutting = &held[0];
+  household* handed = &held[1];
   enum class stage { load, extract, done } where = stage::load;
 };
 

@@ -30,7 +30,7 @@ outcome households_into(household_reader& reader, writer& out, const std::string
     return o;
   };
   std::uint64_t households = 0;
-  while (const family* h = reader.next()) {
+  while (const household* h = reader.next()) {
     ++households;
     if (outcome o = out.add(*h); !o.ok()) return ended(o);
   }

@@ -33,7 +33,7 @@ struct conversion {
 // How a conversion uses memory, and the most bytes a card file may hold; the
 // program keeps the defaults (the format's limit), tests and fuzzing change them.
 struct conversion_settings {
-  std::size_t card_memory = carddata::default_cap;  // bytes of card data held in memory before a spool file
+  std::size_t card_memory = card_data::default_cap;  // bytes of card data held in memory before a spool file
   std::size_t page_window = household_reader::default_window;   // lines of a page read at a time
   std::uint64_t card_file_limit = max_file;         // bytes of one card file, or of each part
 };

@@ -59,9 +59,9 @@ outcome export_writer::keep() {
   return {};
 }
 
-outcome export_writer::add(const family& h) {
+outcome export_writer::add(const household& h) {
   if (!ended.ok()) return ended;
-  format->household(text, h, ++households);
+  format->write(text, h, ++households);
   return text.size() >= piece ? keep() : outcome();
 }
 

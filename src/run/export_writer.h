@@ -33,11 +33,11 @@ public:
   // from `diagnostics` at the end (null: none are kept). Data past `cap` bytes
   // wait in a spool file.
   export_writer(platform& sys, const std::string& name, note_sink& notes, export_kind kind,
-                const std::vector<diagnostic>* diagnostics, std::size_t cap = carddata::default_cap);
+                const std::vector<diagnostic>* diagnostics, std::size_t cap = card_data::default_cap);
 
   outcome open() override;
   void text_in(const character_set& cs) override;
-  outcome add(const family& h) override;
+  outcome add(const household& h) override;
   outcome finish() override;
 
 private:
@@ -54,7 +54,7 @@ private:
   std::unique_ptr<output> out;
   bool direct = false;  // written to `out` as it goes, not held
   status unwritten;     // why a write to `out` failed: said at the end, as when held
-  carddata held;        // the export so far, when not direct
+  card_data held;        // the export so far, when not direct
   std::unique_ptr<export_format> format;
   text_buffer text;  // what the format wrote since the last keep()
   std::size_t households = 0;

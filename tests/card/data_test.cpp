@@ -25,7 +25,7 @@ struct captured : output {
   status discard() override { return {}; }
 };
 
-TEST(carddata, same_bytes_whether_held_or_spilled) {
+TEST(card_data, same_bytes_whether_held_or_spilled) {
   const std::size_t mib = std::size_t(1) << 20;
   std::string data;
   for (std::size_t i = 0; data.size() < 3 * mib + 7; ++i) data += "card " + std::to_string(i * 7919) + "\r\n";
@@ -34,11 +34,11 @@ TEST(carddata, same_bytes_whether_held_or_spilled) {
     bool spills;
   } cases[] = {
       {0, true}, {5, true}, {mib - 1, true}, {mib, true}, {mib + 1, true}, {2 * mib + 3, true},
-      {data.size() - 1, true}, {data.size(), false}, {carddata::default_cap, false},
+      {data.size() - 1, true}, {data.size(), false}, {card_data::default_cap, false},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.cap);
-    carddata d(native(), t.cap);
+    card_data d(native(), t.cap);
     // Pieces of odd sizes, so that they straddle the chunks and the cap.
     for (std::size_t at = 0, step = 1; at < data.size(); at += step, step = step * 3 % 4099 + 1)
       ASSERT_TRUE(d.append(data.data() + at, std::min(step, data.size() - at)));
@@ -51,19 +51,19 @@ TEST(carddata, same_bytes_whether_held_or_spilled) {
 }
 
 #ifndef _WIN32  // Windows takes the user's temporary folder: platform_win32_test checks it
-TEST(carddata, spool_goes_to_the_folder_tmpdir_names) {
+TEST(card_data, spool_goes_to_the_folder_tmpdir_names) {
   const char* old = std::getenv("TMPDIR");
   const std::string keep = old ? old : "";
   setenv("TMPDIR", "/nonexistent-pewrol-folder", 1);
-  carddata d(native(), 0);
+  card_data d(native(), 0);
   EXPECT_FALSE(d.append("x", 1));
-  EXPECT_EQ(carddata::fault::create, d.failure());
+  EXPECT_EQ(card_data::fault::create, d.failure());
   EXPECT_EQ(ENOENT, d.failure_status().errno_value()) << "the system's reason is kept";
   if (old)
     setenv("TMPDIR", keep.c_str(), 1);
   else
     unsetenv("TMPDIR");
-  carddata e(native(), 0);
+  card_data e(native(), 0);
   EXPECT_TRUE(e.append("x", 1)) << "without TMPDIR the spool goes to /tmp";
 }
 #endif

@@ -11,14 +11,14 @@ using namespace pewrol;
 namespace {
 using strings = std::vector<std::string>;
 
-family household(const std::string& surname, const std::string& head, const std::string& spouse,
+household make_household(const std::string& surname, const std::string& head, const std::string& spouse,
                  const strings& addrs, const strings& kids) {
-  family f;
-  f.famname(surname);
-  f.dadname(head);
-  if (!spouse.empty()) f.momname(spouse);
-  for (const auto& a : addrs) f.addrline(a);
-  for (const auto& k : kids) f.childline(k);
+  household f;
+  f.set_surname(surname);
+  f.set_head(head);
+  if (!spouse.empty()) f.set_spouse(spouse);
+  for (const auto& a : addrs) f.add_address(a);
+  for (const auto& k : kids) f.add_child(k);
   return f;
 }
 
@@ -74,7 +74,7 @@ TEST(card_layout, lays_out_the_card) {
   card_layout layout;
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
-    const family h = household(t.surname, t.head, t.spouse, t.addrs, t.kids);
+    const household h = make_household(t.surname, t.head, t.spouse, t.addrs, t.kids);
     const card& c = layout.lay_out(h);
     EXPECT_EQ(t.index, std::string(c.index));
     EXPECT_EQ(t.rows, rows_of(c));
@@ -86,7 +86,7 @@ TEST(card_layout, lays_out_the_card) {
     const auto* b = reinterpret_cast<const unsigned char*>(c.block);
     EXPECT_EQ(0, b[0] | b[1]);
     EXPECT_EQ(c.text_size(), get16(b + 2));
-    for (std::size_t i = std::string(c.index).size(); i < sizeof(chdr::text); ++i) EXPECT_EQ('\0', c.index[i]) << i;
+    for (std::size_t i = std::string(c.index).size(); i < sizeof(index_entry::title); ++i) EXPECT_EQ('\0', c.index[i]) << i;
   }
 }
 
@@ -94,19 +94,19 @@ TEST(card_layout, a_household_keeps_nothing_of_the_one_before) {
   // The record's fields and the card's storage are reused: a short field after
   // a long one, fewer rows after more, must leave no trace of the longer ones.
   card_layout layout;
-  family f;
-  f.famname(std::string(30, 'L'));
-  f.dadname(std::string(19, 'h'));
-  f.momname(std::string(19, 'm'));
-  for (int i = 0; i < 4; ++i) f.addrline(std::string(29, char('a' + i)));
-  for (int i = 0; i < 6; ++i) f.childline(std::string(17, char('A' + i)));
+  household f;
+  f.set_surname(std::string(30, 'L'));
+  f.set_head(std::string(19, 'h'));
+  f.set_spouse(std::string(19, 'm'));
+  for (int i = 0; i < 4; ++i) f.add_address(std::string(29, char('a' + i)));
+  for (int i = 0; i < 6; ++i) f.add_child(std::string(17, char('A' + i)));
   layout.lay_out(f);
   f.clear();
-  f.famname("KO");
-  f.dadname("Al");
-  f.addrline("1 Elm");
-  f.childline("Kit");
-  f.childline("Bo");
+  f.set_surname("KO");
+  f.set_head("Al");
+  f.add_address("1 Elm");
+  f.add_child("Kit");
+  f.add_child("Bo");
   const card& c = layout.lay_out(f);
   EXPECT_EQ("KO, Al", std::string(c.index));
   // The children at column (5 - 3 + 39) / 2 + 1 = 21.

@@ -20,20 +20,20 @@ using strings = std::vector<std::string>;
 using bytes = std::vector<unsigned char>;
 
 // Writes the households as the card file `name`; its name, for reading back.
-std::string write_card_file(const std::string& name, const std::vector<family>& households, std::ostream& con) {
+std::string write_card_file(const std::string& name, const std::vector<household>& households, std::ostream& con) {
   unmapped_count unmapped;
   console_notes notes(con);
   cardfile_writer w(native(), name, notes, unmapped);
   EXPECT_TRUE(w.open().ok());
-  for (const family& h : households) EXPECT_TRUE(w.add(h).ok());
+  for (const household& h : households) EXPECT_TRUE(w.add(h).ok());
   EXPECT_EQ(households.size(), w.cards());
   EXPECT_TRUE(w.finish().ok());
   return name;
 }
 
-bytes entry(uint32_t loffset, const std::string& text) {
+bytes entry(uint32_t data_offset, const std::string& text) {
   bytes e(52, 0);
-  for (int i = 0; i < 4; ++i) e[6 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(loffset >> (8 * i));
+  for (int i = 0; i < 4; ++i) e[6 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(data_offset >> (8 * i));
   std::memcpy(e.data() + 11, text.data(), text.size());
   return e;
 }
@@ -50,17 +50,17 @@ TEST(finish, card_file_bytes) {
       << "a file without cards";
 
   // Card 0: rows of 30, 25 and 12 characters; card 1: rows of 20 and 18.
-  family adams;
-  adams.famname("ADAMS");
-  adams.dadname("John");
-  adams.momname("Mary");
-  for (const char* a : {"12 Elm", "Apt 3", "Northtown NY"}) adams.addrline(a);
-  for (const char* k : {"Matthew", "Al"}) adams.childline(k);
-  family bell;
-  bell.famname("BELL");
-  bell.dadname("Sue");
-  bell.addrline("77 Cedar Street West");
-  bell.addrline("Southtown ME 04101");
+  household adams;
+  adams.set_surname("ADAMS");
+  adams.set_head("John");
+  adams.set_spouse("Mary");
+  for (const char* a : {"12 Elm", "Apt 3", "Northtown NY"}) adams.add_address(a);
+  for (const char* k : {"Matthew", "Al"}) adams.add_child(k);
+  household bell;
+  bell.set_surname("BELL");
+  bell.set_head("Sue");
+  bell.add_address("77 Cedar Street West");
+  bell.add_address("Southtown ME 04101");
   const std::string two = write_card_file(s / "two.crd", {adams, bell}, con);
   bytes want = {0x4D, 0x47, 0x43, 0x02, 0x00};  // signature, 2 cards
   for (const bytes& e : {entry(109, "ADAMS, John & Mary"), entry(186, "BELL, Sue")}) want.insert(want.end(), e.begin(), e.end());
@@ -83,12 +83,12 @@ TEST(finish, card_file_bytes) {
 TEST(finish, card_without_rows_is_four_zero_bytes) {
   scratch s;
   std::ostringstream con;
-  family bare, next;
-  bare.famname("BARE");
-  bare.dadname("Al");
-  next.famname("NEXT");
-  next.dadname("Bo");
-  next.childline("Kit");
+  household bare, next;
+  bare.set_surname("BARE");
+  bare.set_head("Al");
+  next.set_surname("NEXT");
+  next.set_head("Bo");
+  next.add_child("Kit");
   bytes b = file_bytes(write_card_file(s / "out.crd", {bare, next}, con));
   ASSERT_GE(b.size(), 5u + 104u + 4u);
   EXPECT_EQ(109u, get32(b.data() + 5 + 6));
@@ -199,10 +199,10 @@ TEST(card_index, entries_stay_in_order_across_its_blocks) {
   memory_platform sys;
   card_index index(sys);
   const std::size_t n = 65408 + 2 * 32768 + 5;
-  for (std::size_t i = 0; i < n; ++i) put32(index.add().loffset, static_cast<uint32_t>(i));
+  for (std::size_t i = 0; i < n; ++i) put32(index.add().data_offset, static_cast<uint32_t>(i));
   ASSERT_EQ(n, index.size());
   for (std::size_t i : {0u, 127u, 128u, 383u, 384u, 65407u, 65408u, 98175u, 98176u, 130943u, 130944u, 130948u})
-    EXPECT_EQ(i, get32(index[i].loffset)) << "entry " << i;
+    EXPECT_EQ(i, get32(index[i].data_offset)) << "entry " << i;
   const struct {
     std::size_t from, n;
   } stretches[] = {{0, 0}, {0, 1}, {0, n}, {127, 2}, {128, 256}, {100, 1000}, {65407, 2}, {65408, 32768},
@@ -210,10 +210,10 @@ TEST(card_index, entries_stay_in_order_across_its_blocks) {
   for (const auto& t : stretches) {
     SCOPED_TRACE(std::to_string(t.from) + " + " + std::to_string(t.n));
     std::size_t next = t.from, visits = 0;
-    index.runs(t.from, t.n, [&](const chdr* e, std::size_t m) {
+    index.runs(t.from, t.n, [&](const index_entry* e, std::size_t m) {
       ++visits;
       EXPECT_GT(m, 0u);
-      for (std::size_t k = 0; k < m; ++k, ++next) ASSERT_EQ(next, get32(e[k].loffset));
+      for (std::size_t k = 0; k < m; ++k, ++next) ASSERT_EQ(next, get32(e[k].data_offset));
     });
     EXPECT_EQ(t.from + t.n, next);
     EXPECT_LE(visits, 12u) << "a run a block, not an entry";

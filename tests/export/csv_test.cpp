@@ -105,7 +105,7 @@ TEST(csv, every_byte_anywhere_in_a_field_is_written_as_by_itself) {
   const character_set& cs = character_set::of(charset::windows1252);
   const auto format = make_export(export_kind::csv, cs);
   for_each_placed_byte([&](const std::string& s) {
-    const family f = household_of({s, "", "", {}, {}});
+    const household f = household_of({s, "", "", {}, {}});
     const std::string want = "1," + csv_cell(cs, f.surname()) + ",,,,,,,,,,\r\n", got = household_text(*format, f);
     EXPECT_EQ(want, got) << "surname " << testing::PrintToString(s);
     return want == got;

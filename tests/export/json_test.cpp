@@ -87,7 +87,7 @@ TEST(json, every_byte_anywhere_in_a_field_is_written_as_by_itself) {
   const character_set& cs = character_set::of(charset::cp437);
   const auto format = make_export(export_kind::json, cs);
   for_each_placed_byte([&](const std::string& s) {
-    const family f = household_of({s, "", "", {}, {}});
+    const household f = household_of({s, "", "", {}, {}});
     const std::string out = household_text(*format, f);
     const std::size_t from = out.find("{\"surname\": \"") + 13, to = out.find("\", \"head\": ");
     const std::string want = json_chars(cs, f.surname()), got = out.substr(from, to - from);

@@ -163,7 +163,7 @@ TEST(vcard, every_byte_anywhere_in_a_field_is_written_as_by_itself) {
   const character_set& cs = character_set::of(charset::cp850);
   const auto format = make_export(export_kind::vcard, cs);
   for_each_placed_byte([&](const std::string& s) {
-    const family f = household_of({s, "", "", {}, {}});
+    const household f = household_of({s, "", "", {}, {}});
     const std::vector<std::string> lines = unfolded(household_text(*format, f));
     const std::string want = "N:" + vcard_value(cs, f.surname()) + ";;;;";
     const std::string got = lines.size() > 2 ? lines[2] : "";

@@ -177,7 +177,7 @@ TEST(address, each_line_of_a_household_gets_one_part) {
   address a;  // one record for all, as a writer keeps it
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
-    const family f = household_of({"SURNAME", "Head", "", t.lines, {}});
+    const household f = household_of({"SURNAME", "Head", "", t.lines, {}});
     read_address(f, a);
     EXPECT_EQ(t.parts, a.parts);
     auto line_of = [&](P p) {
@@ -198,7 +198,7 @@ TEST(address, each_line_of_a_household_gets_one_part) {
 }
 
 TEST(address, parts_are_written_without_the_blanks_before_them) {
-  const family f = household_of({"SURNAME", "Head", "", {"   (555) 201-4471", " 9 Elm St"}, {}});
+  const household f = household_of({"SURNAME", "Head", "", {"   (555) 201-4471", " 9 Elm St"}, {}});
   address a;
   read_address(f, a);
   EXPECT_EQ(0u, a.phone);

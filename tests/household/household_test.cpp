@@ -8,7 +8,7 @@
 using namespace pewrol;
 
 namespace {
-TEST(getstring, cuts_a_field) {
+TEST(household, cuts_a_field) {
   const struct {
     const char* why;
     std::string line;
@@ -26,20 +26,20 @@ TEST(getstring, cuts_a_field) {
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
-    family f;
-    f.famname(t.line);
+    household f;
+    f.set_surname(t.line);
     EXPECT_EQ(t.want, std::string_view(f.surname()));
   }
 }
 
-TEST(family, each_field_takes_its_own_width) {
+TEST(household, each_field_takes_its_own_width) {
   const std::string long_line(60, 'x');
-  family f;
-  f.famname(long_line);
-  f.dadname(long_line);
-  f.momname(long_line);
-  f.addrline(long_line);
-  f.childline(long_line);
+  household f;
+  f.set_surname(long_line);
+  f.set_head(long_line);
+  f.set_spouse(long_line);
+  f.add_address(long_line);
+  f.add_child(long_line);
   EXPECT_EQ(30u, f.surname().size());
   EXPECT_EQ(19u, f.head().size());
   EXPECT_EQ(19u, f.spouse().size());
@@ -47,27 +47,27 @@ TEST(family, each_field_takes_its_own_width) {
   EXPECT_EQ(17u, f.child(0).size());
 }
 
-TEST(family, cleared_it_holds_nothing_of_the_household_before) {
-  family f;
+TEST(household, cleared_it_holds_nothing_of_the_household_before) {
+  household f;
   EXPECT_FALSE(f.held());
-  f.famname("GREEN");
-  f.dadname("Mark");
-  f.momname("Ruth");
-  f.addrline("12 Hill Street");
-  f.childline("Amy");
+  f.set_surname("GREEN");
+  f.set_head("Mark");
+  f.set_spouse("Ruth");
+  f.add_address("12 Hill Street");
+  f.add_child("Amy");
   EXPECT_TRUE(f.held());
   EXPECT_TRUE(f.has_spouse());
   f.clear();
   EXPECT_FALSE(f.held());
   // An empty spouse has one form, whether the record is new or cleared.
-  for (const family& g : {f, family()}) {
+  for (const household& g : {f, household()}) {
     EXPECT_EQ("", std::string_view(g.head()));
     EXPECT_EQ("", std::string_view(g.spouse()));
     EXPECT_FALSE(g.has_spouse());
     EXPECT_EQ(0u, g.address_count());
     EXPECT_EQ(0u, g.child_count());
   }
-  f.momname("Z");
+  f.set_spouse("Z");
   EXPECT_FALSE(f.has_spouse()) << "a spouse of one character counts as none";
 }
 }  // namespace

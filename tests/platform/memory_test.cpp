@@ -175,7 +175,7 @@ TEST(memory_platform, a_spool_reads_back_what_was_written_from_the_start) {
 }
 
 // One conversion over `sys` of the directory file in.txt into out.crd.
-int convert_on(platform& sys, std::string& out, std::size_t cap = carddata::default_cap) {
+int convert_on(platform& sys, std::string& out, std::size_t cap = card_data::default_cap) {
   std::ostringstream con;
   options opt;
   opt.operands = {"in.txt", "out.crd"};
@@ -205,7 +205,7 @@ TEST(memory_platform, converts_to_the_bytes_a_disk_gets) {
   const std::string disk = read_file(s / "out.crd");
   ASSERT_FALSE(disk.empty());
 
-  for (std::size_t cap : {carddata::default_cap, std::size_t(0)}) {
+  for (std::size_t cap : {card_data::default_cap, std::size_t(0)}) {
     SCOPED_TRACE(cap ? "card data in memory" : "card data spooled");
     memory_platform sys;
     sys.files = {{"in.txt", text}, {"out.crd", "an older card file"}};

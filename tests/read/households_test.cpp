@@ -32,7 +32,7 @@ TEST(put_fam, three_blocks_of_one_page) {
   household_reader reader(in, "dir.txt", notes);
   page_framer& p = reader.page_part();
   household_parser& h = reader.household_part();
-  family f;
+  household f;
   ASSERT_TRUE(h.next_page());
   ASSERT_EQ(16, p.count());
   ASSERT_EQ(6, h.cursor());
@@ -56,7 +56,7 @@ TEST(put_fam, three_blocks_of_one_page) {
     EXPECT_EQ(b.head, std::string_view(f.head()));
     EXPECT_EQ(b.spouse, std::string_view(f.spouse()));
     EXPECT_EQ(b.addrs, f.addresses());
-    EXPECT_EQ(b.kids, f.kids());
+    EXPECT_EQ(b.kids, f.children());
     EXPECT_EQ(b.cursor, h.cursor());
     EXPECT_EQ(b.more, h.more());
   }
@@ -172,7 +172,7 @@ TEST(finish_fam, cursor_after_the_continuation) {
   household_reader reader(in, "dir.txt", notes);
   page_framer& p = reader.page_part();
   household_parser& h = reader.household_part();
-  family f;
+  household f;
   ASSERT_TRUE(h.next_page());
   h.cut(f);
   EXPECT_EQ(p.count() + 1, h.cursor()) << "the household runs on into the next page";
@@ -182,7 +182,7 @@ TEST(finish_fam, cursor_after_the_continuation) {
   EXPECT_EQ(9, h.cursor());
   EXPECT_EQ(p.count(), h.cursor()) << "the separator was the page's last line";
   EXPECT_FALSE(h.more());
-  EXPECT_EQ((strings{"Ben", "Dot", "Eve"}), f.kids());
+  EXPECT_EQ((strings{"Ben", "Dot", "Eve"}), f.children());
 }
 
 TEST(put_fam, column_boundaries) {
@@ -219,12 +219,12 @@ TEST(put_fam, column_boundaries) {
     console_notes notes(con);
     household_reader reader(in, "dir.txt", notes);
     household_parser& h = reader.household_part();
-    family f;
+    household f;
     ASSERT_TRUE(h.next_page());
     h.cut(f);
     EXPECT_EQ(t.spouse, std::string_view(f.spouse()));
     EXPECT_EQ(t.addrs, f.addresses());
-    EXPECT_EQ(t.kids, f.kids());
+    EXPECT_EQ(t.kids, f.children());
     EXPECT_EQ("", con.str());
     EXPECT_FALSE(h.more());
   }
@@ -250,11 +250,11 @@ TEST(put_fam, long_households_are_kept_whole) {
   console_notes notes(con);
   household_reader reader(in, "dir.txt", notes);
   household_parser& h = reader.household_part();
-  family f;
+  household f;
   ASSERT_TRUE(h.next_page());
   h.cut(f);
   EXPECT_EQ(addrs, f.addresses()) << "9 address lines";
-  EXPECT_EQ(kids, f.kids()) << "29 children";
+  EXPECT_EQ(kids, f.children()) << "29 children";
 }
 }  // namespace
 
@@ -302,8 +302,8 @@ TEST(page, any_reading_window_gives_the_same_conversion) {
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.size());
     scratch whole_s, windowed_s;
-    const converted whole = convert_text(whole_s, text, {}, {carddata::default_cap, std::size_t(1) << 30});
-    const converted windowed = convert_text(windowed_s, text, {}, {carddata::default_cap, 16});
+    const converted whole = convert_text(whole_s, text, {}, {card_data::default_cap, std::size_t(1) << 30});
+    const converted windowed = convert_text(windowed_s, text, {}, {card_data::default_cap, 16});
     EXPECT_EQ(whole.status, windowed.status);
     EXPECT_EQ(whole.out, windowed.out);
     ASSERT_EQ(whole.cards.size(), windowed.cards.size());

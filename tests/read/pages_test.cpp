@@ -355,7 +355,7 @@ TEST(load, cursor_starts_at_line_6_only_under_a_heading) {
   household_parser& h = reader.household_part();
   ASSERT_TRUE(h.next_page());
   EXPECT_EQ(6, h.cursor());
-  family f;
+  household f;
   h.cut(f);
   EXPECT_EQ(8, h.cursor());
   ASSERT_TRUE(h.next_page());
@@ -368,7 +368,7 @@ TEST(load, cursor_starts_at_line_6_only_under_a_heading) {
 // lines whose first character that is not blank is '=', else at the first of
 // them that holds a surname and a head or "(Cont", else nowhere.
 TEST(load, a_malformed_page_is_read_from_its_own_lines) {
-  const std::string household = cols({{0, "KANE"}, {31, "Otto"}});
+  const std::string household_line = cols({{0, "KANE"}, {31, "Otto"}});
   const std::string rule(53, '=');
   const std::string title = "        GRACE FELLOWSHIP CHURCH";
   const struct {
@@ -378,31 +378,31 @@ TEST(load, a_malformed_page_is_read_from_its_own_lines) {
     const std::string& says;
   } cases[] = {
       {"a misspelt heading: after the rule, as under the heading",
-       {title, "x Membership", "x December", "x Page 2", "SURNAME/ADRESS/PHONE", rule, household, sep}, 6, after_rule},
+       {title, "x Membership", "x December", "x Page 2", "SURNAME/ADRESS/PHONE", rule, household_line, sep}, 6, after_rule},
       {"the heading line gone: after the rule, one line up",
-       {title, "x Membership", "x December", "x Page 2", rule, household, sep}, 5, after_rule},
+       {title, "x Membership", "x December", "x Page 2", rule, household_line, sep}, 5, after_rule},
       {"a rule below more title lines than a heading has",
-       {"t1t", "t2t", "t3t", "t4t", "t5t", "t6t", "SURNAME/ADDRESS/PHONE", "  " + rule, household, sep}, 8, after_rule},
-      {"the rule wins over a household line above it", {household, sep, rule, household, sep}, 3, after_rule},
-      {"the rule after a tab", {"t1t", "\t" + rule, household, sep}, 2, after_rule},
+       {"t1t", "t2t", "t3t", "t4t", "t5t", "t6t", "SURNAME/ADDRESS/PHONE", "  " + rule, household_line, sep}, 8, after_rule},
+      {"the rule wins over a household_line line above it", {household_line, sep, rule, household_line, sep}, 3, after_rule},
+      {"the rule after a tab", {"t1t", "\t" + rule, household_line, sep}, 2, after_rule},
       {"a rule at line 8 is no heading block's", {"t1t", "t2t", "t3t", "t4t", "t5t", "t6t", "t7t", "t8t", rule}, -1, none},
-      {"no heading block: the first household line", {"t1t", "   Page 2", household, sep}, 2, from_first_household},
-      {"no heading block: a continued household at the top",
-       {"t1t", cols({{0, "KANE (Cont.)"}, {33, "Amy"}}), sep, household, sep}, 1, from_first_household},
+      {"no heading block: the first household_line line", {"t1t", "   Page 2", household_line, sep}, 2, from_first_household},
+      {"no heading block: a continued household_line at the top",
+       {"t1t", cols({{0, "KANE (Cont.)"}, {33, "Amy"}}), sep, household_line, sep}, 1, from_first_household},
       {"\"(Cont\" anywhere in the line", {cols({{20, "(Continued)"}}), sep}, 0, from_first_household},
-      {"a surname without a head is no household line",
-       {cols({{0, "NOTES"}}), cols({{2, "x"}, {31, "y"}}), household, sep}, 2, from_first_household},
+      {"a surname without a head is no household_line line",
+       {cols({{0, "NOTES"}}), cols({{2, "x"}, {31, "y"}}), household_line, sep}, 2, from_first_household},
       {"a surname at column 0 and a head at 31, nothing between them needed",
        {cols({{0, "A"}, {31, "B"}}), sep}, 0, from_first_household},
-      {"a household line at line 8 is not looked for",
-       {"t1t", "t2t", "t3t", "t4t", "t5t", "t6t", "t7t", "t8t", household, sep}, -1, none},
+      {"a household_line line at line 8 is not looked for",
+       {"t1t", "t2t", "t3t", "t4t", "t5t", "t6t", "t7t", "t8t", household_line, sep}, -1, none},
       {"a cover page: none", {title, "          Membership Directory", "            December 2026"}, -1, none},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
     // A page before whose households leave the cursor further down than any
     // line of the malformed page.
-    std::string text = dirpage({household, sep, household, sep, household, sep, household, sep});
+    std::string text = dirpage({household_line, sep, household_line, sep, household_line, sep, household_line, sep});
     for (const auto& l : t.lines) text += l + "\n";
     text += "Church use only\n";
     std::istringstream in(text);
@@ -411,7 +411,7 @@ TEST(load, a_malformed_page_is_read_from_its_own_lines) {
     household_reader reader(in, "dir.txt", notes);
     page_framer& p = reader.page_part();
     household_parser& h = reader.household_part();
-    family f;
+    household f;
     ASSERT_TRUE(h.next_page());
     while (h.more()) h.cut(f);
     ASSERT_EQ(14, h.cursor());

@@ -89,7 +89,7 @@ void fail_each_call(const std::map<call, int>& counts, const std::string& good, 
 
 TEST(faults, every_call_of_every_kind) {
   std::string first;  // the card file of the first run without failures
-  for (std::size_t cap : {carddata::default_cap, std::size_t(0)}) {
+  for (std::size_t cap : {card_data::default_cap, std::size_t(0)}) {
     SCOPED_TRACE(cap ? "card data in memory" : "card data in a spool file");
     std::string good;  // the card file of a run without failures
     std::map<call, int> counts;
@@ -133,7 +133,7 @@ TEST(faults, a_failed_removal_changes_no_outcome) {
   failing_platform sys(native());
   sys.fail(call::write, 1);
   sys.fail(call::remove, 1);
-  const outcome r = run(s, sys, carddata::default_cap);
+  const outcome r = run(s, sys, card_data::default_cap);
   EXPECT_EQ("remove on output", sys.failed);
   EXPECT_EQ(3, r.status);
   EXPECT_EQ(message_for(s, "write on output"), r.out);
@@ -169,7 +169,7 @@ TEST(faults, a_read_that_fails_while_a_household_is_looked_for_its_end_ends_the_
     {
       failing_platform sys(mem);
       std::ostringstream con;
-      EXPECT_EQ(2, convert_printing(opt, sys, con, {carddata::default_cap, 16})) << "the separator is missing";
+      EXPECT_EQ(2, convert_printing(opt, sys, con, {card_data::default_cap, 16})) << "the separator is missing";
       EXPECT_NE(std::string::npos, con.str().find(" sepline never set.\n"));
       reads = sys.count[call::read];
     }
@@ -179,7 +179,7 @@ TEST(faults, a_read_that_fails_while_a_household_is_looked_for_its_end_ends_the_
       failing_platform sys(mem);
       sys.fail(call::read, k);
       std::ostringstream con;
-      EXPECT_EQ(3, convert_printing(opt, sys, con, {carddata::default_cap, 16}));
+      EXPECT_EQ(3, convert_printing(opt, sys, con, {card_data::default_cap, 16}));
       EXPECT_TRUE(con.str().ends_with("Read failed on dir.txt\n  " + failing_platform::injected().reason() + "\n"))
           << con.str();
       EXPECT_EQ(std::string::npos, con.str().find("sepline")) << con.str();
