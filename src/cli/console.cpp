@@ -1,3 +1,5 @@
+// cli/ - the front: the command line, the messages and the console, and the entries of the program and the page.
+//
 // console.cpp - directory text shown safely on a terminal.
 #include "cli/console.h"
 
@@ -42,6 +44,7 @@ console_kind console_kind_of(std::ostream& con) {
 }
 
 void set_console_charset(std::ostream& con, charset cs) { con.iword(charset_slot()) = static_cast<long>(cs); }
+charset console_charset_of(std::ostream& con) { return static_cast<charset>(con.iword(charset_slot())); }
 
 std::ostream& operator<<(std::ostream& con, quoted q) {
   const console_kind k = console_kind_of(con);

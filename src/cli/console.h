@@ -1,3 +1,5 @@
+// cli/ - the front: the command line, the messages and the console, and the entries of the program and the page.
+//
 // console.h - how the run's messages show the directory's own text.
 //
 // A message may quote a line of the directory file, and a damaged file can
@@ -28,8 +30,10 @@ struct console_kind {
 void set_console_kind(std::ostream& con, console_kind k);
 console_kind console_kind_of(std::ostream& con);
 
-// The directory's character set, for a console that takes Unicode.
+// The directory's character set, for a console that takes Unicode: the set
+// its text quoted in messages is in (Windows-1252 until it is said).
 void set_console_charset(std::ostream& con, charset cs);
+charset console_charset_of(std::ostream& con);
 
 // A piece of the directory's text in a message: con << quoted{line}.
 struct quoted {

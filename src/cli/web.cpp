@@ -1,3 +1,5 @@
+// cli/ - the front: the command line, the messages and the console, and the entries of the program and the page.
+//
 // web.cpp - the web page's entry points: runs of the program over files in
 // memory, and the letters and cards the page shows, read as the program reads
 // them.
@@ -21,10 +23,12 @@
 #include <vector>
 
 #include "card/lister.h"
-#include "household/codepage.h"
+#include "cli/console.h"
 #include "cli/driver.h"
-#include "platform/platform.h"
+#include "export/kinds.h"
+#include "household/codepage.h"
 #include "platform/memory.h"
+#include "platform/platform.h"
 
 namespace {
 using pewrol::memory_platform;
@@ -36,6 +40,7 @@ struct run_state {
   std::string directory;           // the directory file's name there
   std::vector<std::string> cards;  // names of the card files it made, in sys.files
   std::string console;             // what the last run printed
+  std::string read_as;             // the character set its quotes of the directory are in, as web_text() names it
   std::string text;                // web_text()'s letters
   std::string card_text;           // web_cards()'s index lines and texts
   std::vector<std::uint32_t> card_at;
@@ -43,6 +48,26 @@ struct run_state {
 run_state& state() {
   static run_state s;
   return s;
+}
+
+// The character sets by the names the page gives them.
+struct named_charset {
+  std::string_view name;
+  pewrol::charset cs;
+};
+constexpr named_charset charsets[] = {
+    {"windows-1252", pewrol::charset::windows1252}, {"437", pewrol::charset::cp437}, {"850", pewrol::charset::cp850}};
+
+// The character set named `name`; null for another name.
+const pewrol::character_set* charset_named(std::string_view name) {
+  for (const named_charset& c : charsets)
+    if (c.name == name) return &pewrol::character_set::of(c.cs);
+  return nullptr;
+}
+std::string_view charset_name(pewrol::charset cs) {
+  for (const named_charset& c : charsets)
+    if (c.cs == cs) return c.name;
+  return charsets[0].name;
 }
 
 // Runs the program on `options` (one argument a line), then `tail`.
@@ -56,17 +81,8 @@ int run(const char* options, std::initializer_list<std::string> tail) {
   std::ostringstream con;
   const int status = pewrol_run(args, s.sys, con);
   s.console = con.str();
+  s.read_as = std::string(charset_name(pewrol::console_charset_of(con)));
   return status;
-}
-
-// The character set the page names "windows-1252", "437" or "850"; null for
-// another name.
-const pewrol::character_set* charset_named(std::string_view name) {
-  using pewrol::charset;
-  if (name == "windows-1252") return &pewrol::character_set::of(charset::windows1252);
-  if (name == "437") return &pewrol::character_set::of(charset::cp437);
-  if (name == "850") return &pewrol::character_set::of(charset::cp850);
-  return nullptr;
 }
 
 // The length of UTF-8 text in UTF-16 code units, as JavaScript counts a
@@ -168,6 +184,11 @@ EMSCRIPTEN_KEEPALIVE const char* web_output() { return state().sys.standard_out.
 EMSCRIPTEN_KEEPALIVE std::size_t web_output_size() { return state().sys.standard_out.size(); }
 
 EMSCRIPTEN_KEEPALIVE const char* web_console() { return state().console.c_str(); }
+// The character set, as web_text() takes its name, that the last run's
+// messages quote the directory in: the one the run read the directory's
+// text in (a file with a byte-order mark, or read as UTF-8, is Windows-1252
+// by then).
+EMSCRIPTEN_KEEPALIVE const char* web_read_as() { return state().read_as.c_str(); }
 EMSCRIPTEN_KEEPALIVE std::size_t web_console_size() { return state().console.size(); }
 EMSCRIPTEN_KEEPALIVE int web_files() { return static_cast<int>(state().cards.size()); }
 EMSCRIPTEN_KEEPALIVE const char* web_file_name(int i) {
@@ -195,6 +216,23 @@ EMSCRIPTEN_KEEPALIVE const char* web_text(const char* charset, const char* p, st
   return s.text.c_str();
 }
 EMSCRIPTEN_KEEPALIVE std::size_t web_text_size() { return state().text.size(); }
+
+// The export formats the page offers beside the card files, one a line, in
+// the order of the help: the name --format takes, the end of the file's name,
+// its MIME type, what a person knows it by and what it holds, each after a
+// tab.
+EMSCRIPTEN_KEEPALIVE const char* web_formats() {
+  static const std::string table = [] {
+    std::string t;
+    for (const pewrol::export_name& f : pewrol::export_names()) {
+      for (const std::string_view part : {f.name, f.file_ending, f.media_type, f.title, f.holds})
+        t.append(part).append(1, '\t');
+      t.back() = '\n';
+    }
+    return t;
+  }();
+  return table.c_str();
+}
 
 // Reads the cards of card file i as the card program shows them: each card's
 // index line, then its text, where every CR LF is a line feed, all read as

@@ -4,10 +4,12 @@
 namespace pewrol {
 
 std::span<const export_name> export_names() {
-  static constexpr export_name names[] = {{"csv", export_kind::csv},
-                                          {"people-csv", export_kind::people_csv},
-                                          {"vcard", export_kind::vcard},
-                                          {"json", export_kind::json}};
+  static constexpr export_name names[] = {
+      {"csv", export_kind::csv, ".csv", "text/csv", "Spreadsheet (CSV)", "one row per household"},
+      {"people-csv", export_kind::people_csv, "-people.csv", "text/csv", "People (CSV)", "one row per person"},
+      {"vcard", export_kind::vcard, ".vcf", "text/vcard", "Contacts (vCard)", "one contact per household"},
+      {"json", export_kind::json, ".json", "application/json", "Data (JSON)", "every household and the messages"},
+  };
   return names;
 }
 

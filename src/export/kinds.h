@@ -16,9 +16,14 @@ enum class export_kind {
   json,        // one document of every household and the run's diagnostics
 };
 
+// A format as the command line names it, and as the page offers it.
 struct export_name {
   std::string_view name;  // as --format takes it
   export_kind kind;
+  std::string_view file_ending;  // what the page puts after a file's name for it ("-people.csv")
+  std::string_view media_type;   // its MIME type
+  std::string_view title;        // what a person knows it by: "Spreadsheet (CSV)"
+  std::string_view holds;        // what it holds: "one row per household"
 };
 
 // Every format, in the order the help lists them.

@@ -11,7 +11,7 @@
 
 namespace pewrol {
 
-household_parser::household_parser(page_framer& p, note_sink& n) : pages(p), notes(n), read(p.result()) {}
+household_parser::household_parser(page_framer& p) : pages(p), read(p.result()) {}
 
 bool household_parser::next_page() {
   if (!pages.next_page()) return false;

@@ -26,8 +26,8 @@ public:
   static constexpr std::size_t most_rows = 65535;
 
   // The households of the pages `pages` frames; what is wrong with them is
-  // noted on `notes`.
-  household_parser(page_framer& pages, note_sink& notes);
+  // noted on the framer's sink, about the lines it holds.
+  explicit household_parser(page_framer& pages);
 
   // Reads the next page and starts at its first household: false when
   // nothing more is to be read or a read failed.
@@ -51,7 +51,6 @@ private:
   bool too_many(const household& h, std::ptrdiff_t start);
 
   page_framer& pages;
-  note_sink& notes;
   const outcome& read;           // the reading: done, or a read that failed, or the content that ended it
   std::ptrdiff_t cursor_at = 0;  // the first line not yet consumed
 };

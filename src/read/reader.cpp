@@ -27,7 +27,7 @@ private:
 
 household_reader::household_reader(std::unique_ptr<input> in, const std::string& name, note_sink& notes,
                                    std::size_t window)
-    : lines(std::move(in), name, notes), pages(lines, notes, window), parser(pages, notes) {}
+    : lines(std::move(in), name, notes), pages(lines, notes, window), parser(pages) {}
 
 household_reader::household_reader(std::istream& in, const std::string& name, note_sink& notes, std::size_t window)
     : household_reader(std::make_unique<stream_input>(in), name, notes, window) {}
