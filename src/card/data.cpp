@@ -1,4 +1,6 @@
-// card_data.cpp - card data in memory, spilled to a spool file past the cap.
+// card/ - the card file: households laid out as cards, written into a card file, and card files read back.
+//
+// data.cpp - card data in memory, spilled to a spool file past the cap.
 #include "card/data.h"
 
 #include <algorithm>

@@ -1,4 +1,6 @@
-// card_data.h - the card data of a run, held until the card file is written.
+// card/ - the card file: households laid out as cards, written into a card file, and card files read back.
+//
+// data.h - the card data of a run, held until the card file is written.
 //
 // The card count and the index come before the card data in the card file, so
 // the data wait until the last card is known. They stay in memory up to a cap
@@ -41,7 +43,8 @@ public:
   // The note that says what went wrong, the data being those of the output
   // messages call `output`: no spool file could be made, or a write failed.
   run_note failure_note(std::string_view output) const {
-    return bad == fault::create ? run_note(note::couldnt_create_temp, {}, why) : run_note(note::write_failed, {output}, why);
+    return bad == fault::create ? run_note(note::couldnt_create_temp, {}, why)
+                                : run_note(note::write_failed, {output}, why);
   }
 
 private:

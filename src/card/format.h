@@ -1,4 +1,4 @@
-// card/ - the card file: each household laid out as a card, the cards written into a card file, and card files read back.
+// card/ - the card file: households laid out as cards, written into a card file, and card files read back.
 //
 // format.h - the card file's layout as the card writer builds it: the
 // signature and card count, one 52-byte index entry a card, then each card's

@@ -1,4 +1,6 @@
-// cardindex.h - the index entries of a run, one a card, kept until the card
+// card/ - the card file: households laid out as cards, written into a card file, and card files read back.
+//
+// index.h - the index entries of a run, one a card, kept until the card
 // file is written.
 //
 // The entries are held in blocks of bulk room that double in size as cards

@@ -1,4 +1,6 @@
-// cardlayout.cpp - a household's card: the two columns of its body, and its
+// card/ - the card file: households laid out as cards, written into a card file, and card files read back.
+//
+// layout.cpp - a household's card: the two columns of its body, and its
 // index line.
 #include "card/layout.h"
 

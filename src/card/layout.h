@@ -1,4 +1,6 @@
-// cardlayout.h - one household laid out as a card: the index line, and the
+// card/ - the card file: households laid out as cards, written into a card file, and card files read back.
+//
+// layout.h - one household laid out as a card: the index line, and the
 // body of rows that shows the address lines on the left and the children on
 // the right within the card's 40 columns.
 #pragma once

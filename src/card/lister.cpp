@@ -1,4 +1,6 @@
-// cardlist.cpp - reading a card file strictly, and printing it as UTF-8 text.
+// card/ - the card file: households laid out as cards, written into a card file, and card files read back.
+//
+// lister.cpp - reading a card file strictly, and printing it as UTF-8 text.
 //
 // The two formats differ in their header and in what a card may hold beside
 // its text. MGC: signature, card count, index; a card's data are the bitmap's

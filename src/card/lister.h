@@ -1,4 +1,6 @@
-// cardlist.h - card files read strictly, in both formats the Windows 3.x card
+// card/ - the card file: households laid out as cards, written into a card file, and card files read back.
+//
+// lister.h - card files read strictly, in both formats the Windows 3.x card
 // program writes, and shown as text (--list) for a terminal or a pipe.
 #pragma once
 

@@ -1,4 +1,6 @@
-// split.cpp - the sizes and names of the parts of a split card file.
+// card/ - the card file: households laid out as cards, written into a card file, and card files read back.
+//
+// parts.cpp - the sizes and names of the parts of a split card file.
 #include "card/parts.h"
 
 #include <algorithm>

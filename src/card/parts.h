@@ -1,4 +1,6 @@
-// split.h - sharing the cards of one run out over several card files (--max-cards).
+// card/ - the card file: households laid out as cards, written into a card file, and card files read back.
+//
+// parts.h - sharing the cards of one run out over several card files (--max-cards).
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,6 @@
-// cardfile.cpp - the card file writer: each card's block added to the card
+// card/ - the card file: households laid out as cards, written into a card file, and card files read back.
+//
+// writer.cpp - the card file writer: each card's block added to the card
 // data and its index entry kept; at the end the card count, the index and the
 // cards written once, made durable and put in place; or, shared out, every
 // part first written and made durable, then put in place one after the other.
@@ -99,7 +101,8 @@ outcome cardfile_writer::write_cards(output& out, const std::string& name, std::
   // from the file's first.
   const uint32_t from = n ? get32(index[first].data_offset) : 0;
   index.runs(first, n, [&](index_entry* e, std::size_t m) {
-    for (index_entry* end = e + m; e != end; ++e) put32(e->data_offset, static_cast<uint32_t>(get32(e->data_offset) - from + H));
+    for (index_entry* end = e + m; e != end; ++e)
+      put32(e->data_offset, static_cast<uint32_t>(get32(e->data_offset) - from + H));
   });
   status ok = out.write(top, sizeof top);
   if (!set->maps_to_windows1252()) {
@@ -239,7 +242,8 @@ outcome cardfile_writer::finish_parts() {
   first = 0;
   for (std::size_t j = 0; j < parts.size(); ++j) {
     notes.add({note::part_written,
-               {names[j], parts[j], note_arg::quote(surname_on(first)), note_arg::quote(surname_on(first + parts[j] - 1))}});
+               {names[j], parts[j], note_arg::quote(surname_on(first)),
+                note_arg::quote(surname_on(first + parts[j] - 1))}});
     first += parts[j];
   }
   largest = parts.front();
@@ -262,7 +266,8 @@ std::vector<std::string> cardfile_writer::strays_from(std::size_t from) {
 }
 
 void cardfile_writer::warn() const {
-  if (largest > cardfile_cards) notes.add({note::more_than_cardfile_opens, {largest}});  // of the largest file, when the cards went to several
+  // Of the largest file, when the cards went to several.
+  if (largest > cardfile_cards) notes.add({note::more_than_cardfile_opens, {largest}});
   if (unmapped.n == 1) notes.add({note::unmapped_one});
   if (unmapped.n > 1) notes.add({note::unmapped_many, {unmapped.n}});
 }

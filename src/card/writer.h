@@ -1,4 +1,6 @@
-// cardfile.h - the card file writer: every household on a card, and the card
+// card/ - the card file: households laid out as cards, written into a card file, and card files read back.
+//
+// writer.h - the card file writer: every household on a card, and the card
 // file built from all the cards.
 //
 // The card count and the index come first in a card file but are known only

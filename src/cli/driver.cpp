@@ -1,3 +1,5 @@
+// cli/ - the front: the command line, the messages and the console, and the entries of the program and the page.
+//
 // driver.cpp - the run: banner, options, the two files, the conversion.
 #include "cli/driver.h"
 

@@ -1,3 +1,5 @@
+// cli/ - the front: the command line, the messages and the console, and the entries of the program and the page.
+//
 // main.cpp - pewrol: converts a printed church membership directory into a card file.
 //
 //   pewrol [options] (wrdlist-file) (cardfile)

@@ -1,3 +1,5 @@
+// cli/ - the front: the command line, the messages and the console, and the entries of the program and the page.
+//
 // options.cpp - reading the command line against the option table.
 #include "cli/options.h"
 

@@ -1,3 +1,5 @@
+// cli/ - the front: the command line, the messages and the console, and the entries of the program and the page.
+//
 // options.h - the command line: the options and the two file names.
 //
 // Options may come anywhere, before the file names, between them or after

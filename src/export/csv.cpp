@@ -1,4 +1,6 @@
-// export_csv.cpp - CSV as RFC 4180 has it, in the form spreadsheet programs on
+// export/ - the households written in the formats other programs read: spreadsheets, contacts, data.
+//
+// csv.cpp - CSV as RFC 4180 has it, in the form spreadsheet programs on
 // Windows read as UTF-8: a byte-order mark first, CR LF after each row, a
 // header row, and a cell in double quotes only when it holds a comma, a double
 // quote or a line break (a double quote in it doubled). A line break inside a

@@ -1,4 +1,6 @@
-// export_formats.cpp - the export formats by name and kind.
+// export/ - the households written in the formats other programs read: spreadsheets, contacts, data.
+//
+// formats.cpp - the export formats by name and kind.
 #include "export/formats.h"
 
 namespace pewrol {

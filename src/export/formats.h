@@ -1,4 +1,6 @@
-// export_formats.h - the export formats by name and kind: each made by its
+// export/ - the households written in the formats other programs read: spreadsheets, contacts, data.
+//
+// formats.h - the export formats by name and kind: each made by its
 // own file (export_csv.cpp, export_vcard.cpp, export_json.cpp), and chosen
 // here.
 #pragma once

@@ -1,4 +1,6 @@
-// export_json.cpp - JSON (RFC 8259), one UTF-8 document:
+// export/ - the households written in the formats other programs read: spreadsheets, contacts, data.
+//
+// json.cpp - JSON (RFC 8259), one UTF-8 document:
 //
 //   {
 //     "households": [

@@ -1,4 +1,6 @@
-// export_vcard.cpp - vCard 3.0 (RFC 2426, over the directory profile of RFC
+// export/ - the households written in the formats other programs read: spreadsheets, contacts, data.
+//
+// vcard.cpp - vCard 3.0 (RFC 2426, over the directory profile of RFC
 // 2425), the version the common address books all import: one card per
 // household, CR LF after each line.
 //

@@ -1,4 +1,4 @@
-// household/ - a household as the directory printed it, the forms of its text the outputs write, and what a run notes about it.
+// household/ - a household as the directory printed it, its text in the outputs' forms, and what a run notes.
 //
 // address.cpp - the rules that read an address line as a part of the address.
 #include "household/address.h"

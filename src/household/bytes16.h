@@ -1,4 +1,4 @@
-// household/ - a household as the directory printed it, the forms of its text the outputs write, and what a run notes about it.
+// household/ - a household as the directory printed it, its text in the outputs' forms, and what a run notes.
 //
 // bytes16.h - tests of sixteen bytes at a time, for the code that looks at
 // every byte of a household's fields: the export formats and the reading of

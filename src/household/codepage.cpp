@@ -1,3 +1,5 @@
+// household/ - a household as the directory printed it, its text in the outputs' forms, and what a run notes.
+//
 // codepage.cpp - the code page tables and the conversions between them.
 #include "household/codepage.h"
 

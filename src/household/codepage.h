@@ -1,3 +1,5 @@
+// household/ - a household as the directory printed it, its text in the outputs' forms, and what a run notes.
+//
 // codepage.h - character sets: the 8-bit sets a directory's text comes in (the
 // DOS code pages it may be printed in, and Windows-1252, the one the card
 // program reads), and their text in the forms the writers want.

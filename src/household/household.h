@@ -1,4 +1,4 @@
-// household/ - a household as the directory printed it, the forms of its text the outputs write, and what a run notes about it.
+// household/ - a household as the directory printed it, its text in the outputs' forms, and what a run notes.
 //
 // household.h - one household as the directory printed it: the record the
 // reader fills and every writer reads.

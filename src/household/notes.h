@@ -1,4 +1,4 @@
-// household/ - a household as the directory printed it, the forms of its text the outputs write, and what a run notes about it.
+// household/ - a household as the directory printed it, its text in the outputs' forms, and what a run notes.
 //
 // notes.h - what the reader, the writers, the lister and the run notice as
 // they go, as values: each note names what it is about and carries its

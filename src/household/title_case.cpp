@@ -1,4 +1,4 @@
-// household/ - a household's text as the directory printed it, and the forms of it the outputs write.
+// household/ - a household as the directory printed it, its text in the outputs' forms, and what a run notes.
 //
 // title_case.cpp - the two cases of the letters the names of a directory
 // hold, and the words of a name cased one by one.

@@ -1,3 +1,5 @@
+// platform/ - the seam to the operating system, and the values every folder above it shares.
+//
 // bulk.h - large buffers taken from the platform's bulk room.
 #pragma once
 

@@ -1,4 +1,6 @@
-// platform_common.cpp - fresh names for new files.
+// platform/ - the seam to the operating system, and the values every folder above it shares.
+//
+// common.cpp - fresh names for new files.
 #include "platform/common.h"
 
 #include <chrono>

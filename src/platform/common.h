@@ -1,4 +1,6 @@
-// platform_common.h - what every platform layer does alike: splitting a path
+// platform/ - the seam to the operating system, and the values every folder above it shares.
+//
+// common.h - what every platform layer does alike: splitting a path
 // into its folder and its name, fresh names for new files, and the list of new
 // files to remove when the process is interrupted.
 #pragma once

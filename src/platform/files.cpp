@@ -1,4 +1,4 @@
-// platform/ - the seam between pewrol and the operating system: files, standard streams, interrupts, memory.
+// platform/ - the seam to the operating system, and the values every folder above it shares.
 //
 // files.cpp - names to files, and an output put in place.
 #include "platform/files.h"

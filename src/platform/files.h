@@ -1,4 +1,4 @@
-// platform/ - the seam between pewrol and the operating system: files, standard streams, interrupts, memory.
+// platform/ - the seam to the operating system, and the values every folder above it shares.
 //
 // files.h - the file a name on the command line stands for, decided here for
 // every part of the program: "-" is a standard stream (standard input as the

@@ -1,4 +1,6 @@
-// platform_memory.h - the platform with its files in a map: the web page's
+// platform/ - the seam to the operating system, and the values every folder above it shares.
+//
+// memory.h - the platform with its files in a map: the web page's
 // file system, and a stand-in for tests.
 #pragma once
 

@@ -1,4 +1,4 @@
-// platform/ - the seam between pewrol and the operating system: files, standard streams, interrupts, memory.
+// platform/ - the seam to the operating system, and the values every folder above it shares.
 //
 // outcome.h - what a step of a run came to, as a value: done, or the kind of
 // end it brings the run to, with the system's reason when a call of the

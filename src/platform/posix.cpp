@@ -1,4 +1,4 @@
-// platform/ - the seam between pewrol and the operating system: files, standard streams, interrupts, memory.
+// platform/ - the seam to the operating system, and the values every folder above it shares.
 //
 // posix.cpp - the platform layer on a POSIX system.
 #include "platform/posix.h"

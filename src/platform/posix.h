@@ -1,4 +1,6 @@
-// platform_posix.h - the POSIX platform layer over the system calls it makes.
+// platform/ - the seam to the operating system, and the values every folder above it shares.
+//
+// posix.h - the POSIX platform layer over the system calls it makes.
 //
 // Every call the layer makes on files and folders goes through a
 // system_calls: the system's own for native(), and in tests a stand-in that

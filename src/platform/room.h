@@ -1,4 +1,4 @@
-// platform/ - the seam between pewrol and the operating system: files, standard streams, interrupts, memory.
+// platform/ - the seam to the operating system, and the values every folder above it shares.
 //
 // room.h - text written through a pointer into room held for it, bounded in
 // every build: a writer asks fit() for room before each write, and writes no

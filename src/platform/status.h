@@ -1,4 +1,4 @@
-// platform/ - the seam between pewrol and the operating system: files, standard streams, interrupts, memory.
+// platform/ - the seam to the operating system, and the values every folder above it shares.
 //
 // status.h - the outcome of a call to the system, as a value: success, or what
 // went wrong in the system's own terms, so that the message of a failure can

@@ -1,4 +1,4 @@
-// platform/ - the seam between pewrol and the operating system: files, standard streams, interrupts, memory.
+// platform/ - the seam to the operating system, and the values every folder above it shares.
 //
 // utf8.h - UTF-8, the program's text on every system (its names, its
 // messages, its console, the outputs' text): one character read or written.

@@ -1,4 +1,6 @@
-// platform_win32.cpp - the platform layer on Windows.
+// platform/ - the seam to the operating system, and the values every folder above it shares.
+//
+// win32.cpp - the platform layer on Windows.
 //
 // Names are UTF-8 inside the program and UTF-16 at the system: every file is
 // opened through the wide API, so names outside the ANSI code page work.

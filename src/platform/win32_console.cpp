@@ -1,4 +1,6 @@
-// platform_win32_console.cpp - standard output and error on Windows.
+// platform/ - the seam to the operating system, and the values every folder above it shares.
+//
+// win32_console.cpp - standard output and error on Windows.
 //
 // A console shows the bytes a program writes to it in its code page (437 or
 // 850 in most Western offices), and the program's text is UTF-8: "Tomças"

@@ -1,3 +1,5 @@
+// read/ - the reader: the directory file's bytes to lines, lines to pages, and a page's columns to households.
+//
 // decoder.cpp - UTF-8 and UTF-16 to Windows-1252, as the directory file is read.
 #include "read/decoder.h"
 

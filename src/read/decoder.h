@@ -1,3 +1,5 @@
+// read/ - the reader: the directory file's bytes to lines, lines to pages, and a page's columns to households.
+//
 // decoder.h - a directory file an editor saved again as Unicode, read as the
 // 8-bit file it was: one Windows-1252 byte a character.
 #pragma once
