@@ -4,13 +4,7 @@
 //
 // Names are UTF-8 inside the program and UTF-16 at the system: every file is
 // opened through the wide API, so names outside the ANSI code page work.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows.h"
 
 #include <cerrno>
 #include <cstdint>

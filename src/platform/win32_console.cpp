@@ -7,13 +7,7 @@
 // would show as "TomÃ§as". A console is therefore given UTF-16 with
 // WriteConsoleW, which shows every letter in any code page. A file or a pipe
 // gets the bytes through std::cout and std::cerr, as it always has.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows.h"
 
 #include <cstring>
 #include <iostream>

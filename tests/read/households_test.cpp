@@ -10,6 +10,7 @@
 #include "fixture.h"
 #include "household/household.h"
 #include "read/reader.h"
+#include "reading.h"
 
 using namespace pewrol;
 
@@ -24,14 +25,11 @@ std::string kid(const std::string& k) { return cols({{33, k}}); }
 TEST(put_fam, three_blocks_of_one_page) {
   // GREEN: spouse, two address lines, one child; KANE: one-line block;
   // LUND: no spouse, children beside and below the address.
-  std::istringstream in(dirpage({first("GREEN", "Mark"), addr_mom("12 Hill Street", "Ruth"), addr_kid("Northtown", "Amy"),
+  reading rd(dirpage({first("GREEN", "Mark"), addr_mom("12 Hill Street", "Ruth"), addr_kid("Northtown", "Amy"),
                                  sep, first("KANE", "Otto"), sep, first("LUND", "Eric"), addr_kid("9 Bay Road", "Max"),
                                  kid("Zoe"), sep}));
-  std::ostringstream con;
-  console_notes notes(con);
-  household_reader reader(in, "dir.txt", notes);
-  page_framer& p = reader.page_part();
-  household_parser& h = reader.household_part();
+  page_framer& p = rd.pages();
+  household_parser& h = rd.households();
   household f;
   ASSERT_TRUE(h.next_page());
   ASSERT_EQ(16, p.count());
@@ -60,7 +58,7 @@ TEST(put_fam, three_blocks_of_one_page) {
     EXPECT_EQ(b.cursor, h.cursor());
     EXPECT_EQ(b.more, h.more());
   }
-  EXPECT_EQ("", con.str());
+  EXPECT_EQ("", rd.said());
   EXPECT_EQ(0, exit_status(p.result()));
 }
 
@@ -165,13 +163,10 @@ TEST(finish_fam, households_across_a_page_break) {
 }
 
 TEST(finish_fam, cursor_after_the_continuation) {
-  std::istringstream in(dirpage({first("NASH", "Paul"), kid("Ben")}) +
+  reading rd(dirpage({first("NASH", "Paul"), kid("Ben")}) +
                         dirpage({cols({{0, "NASH (Continued)"}, {33, "Dot"}}), kid("Eve"), sep}));
-  std::ostringstream con;
-  console_notes notes(con);
-  household_reader reader(in, "dir.txt", notes);
-  page_framer& p = reader.page_part();
-  household_parser& h = reader.household_part();
+  page_framer& p = rd.pages();
+  household_parser& h = rd.households();
   household f;
   ASSERT_TRUE(h.next_page());
   h.cut(f);
@@ -214,18 +209,15 @@ TEST(put_fam, column_boundaries) {
     std::string text = heading();
     for (const auto& l : body) text += l + "\n";
     text += sep + "\n";
-    std::istringstream in(text);
-    std::ostringstream con;
-    console_notes notes(con);
-    household_reader reader(in, "dir.txt", notes);
-    household_parser& h = reader.household_part();
+    reading rd(text);
+    household_parser& h = rd.households();
     household f;
     ASSERT_TRUE(h.next_page());
     h.cut(f);
     EXPECT_EQ(t.spouse, std::string_view(f.spouse()));
     EXPECT_EQ(t.addrs, f.addresses());
     EXPECT_EQ(t.kids, f.children());
-    EXPECT_EQ("", con.str());
+    EXPECT_EQ("", rd.said());
     EXPECT_FALSE(h.more());
   }
 }
@@ -245,11 +237,8 @@ TEST(put_fam, long_households_are_kept_whole) {
   body.push_back(sep);
   std::string text = heading();
   for (const auto& l : body) text += l + "\n";
-  std::istringstream in(text);
-  std::ostringstream con;
-  console_notes notes(con);
-  household_reader reader(in, "dir.txt", notes);
-  household_parser& h = reader.household_part();
+  reading rd(text);
+  household_parser& h = rd.households();
   household f;
   ASSERT_TRUE(h.next_page());
   h.cut(f);

@@ -1,6 +1,7 @@
 // pages_test.cpp - the page framer: the directory's lines as pages, cleaned, with their heading, footer,
 // totals and margin; a malformed page; and where each page's households begin.
 #include "read/reader.h"
+#include "reading.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -26,12 +27,9 @@ struct loaded {
 };
 
 loaded load_all(const std::string& text) {
-  std::istringstream in(text);
-  std::ostringstream con;
-  console_notes notes(con);
-  household_reader reader(in, "dir.txt", notes);
-  page_framer& p = reader.page_part();
-  household_parser& h = reader.household_part();
+  reading rd(text);
+  page_framer& p = rd.pages();
+  household_parser& h = rd.households();
   loaded r;
   for (int guard = 0; guard < 100 && h.next_page(); ++guard) {
     lines_t l;
@@ -39,7 +37,7 @@ loaded load_all(const std::string& text) {
     r.pages.push_back(l);
   }
   EXPECT_FALSE(h.next_page()) << "load gives false again once the file is used up";
-  r.out = con.str();
+  r.out = rd.said();
   return r;
 }
 
@@ -236,12 +234,9 @@ std::vector<lines_t> pages_by_the_rules(const std::string& text) {
 
 // The pages load() reads from `text`.
 std::vector<lines_t> pages_read(const std::string& text) {
-  std::istringstream in(text);
-  std::ostringstream con;
-  console_notes notes(con);
-  household_reader reader(in, "dir.txt", notes);
-  page_framer& p = reader.page_part();
-  household_parser& h = reader.household_part();
+  reading rd(text);
+  page_framer& p = rd.pages();
+  household_parser& h = rd.households();
   std::vector<lines_t> got;
   while (h.next_page()) {
     lines_t l;
@@ -336,11 +331,8 @@ TEST(load, results_at_the_end_of_the_file) {
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
-    std::istringstream in(t.in);
-    std::ostringstream con;
-    console_notes notes(con);
-    household_reader reader(in, "dir.txt", notes);
-    household_parser& h = reader.household_part();
+    reading rd(t.in);
+    household_parser& h = rd.households();
     std::vector<bool> got;
     for (std::size_t k = 0; k < t.results.size(); ++k) got.push_back(h.next_page());
     EXPECT_EQ(t.results, got);
@@ -348,11 +340,8 @@ TEST(load, results_at_the_end_of_the_file) {
 }
 
 TEST(load, cursor_starts_at_line_6_only_under_a_heading) {
-  std::istringstream in(dirpage({"KANE" + std::string(27, ' ') + "Otto", sep}) + H + "x1x\n");
-  std::ostringstream con;
-  console_notes notes(con);
-  household_reader reader(in, "dir.txt", notes);
-  household_parser& h = reader.household_part();
+  reading rd(dirpage({"KANE" + std::string(27, ' ') + "Otto", sep}) + H + "x1x\n");
+  household_parser& h = rd.households();
   ASSERT_TRUE(h.next_page());
   EXPECT_EQ(6, h.cursor());
   household f;
@@ -360,7 +349,7 @@ TEST(load, cursor_starts_at_line_6_only_under_a_heading) {
   EXPECT_EQ(8, h.cursor());
   ASSERT_TRUE(h.next_page());
   EXPECT_EQ(6, h.cursor()) << "each page's own heading, not where the page before ended";
-  EXPECT_EQ("", con.str());
+  EXPECT_EQ("", rd.said());
 }
 
 // A page without the heading is read from where its own lines say, whatever
@@ -405,12 +394,9 @@ TEST(load, a_malformed_page_is_read_from_its_own_lines) {
     std::string text = dirpage({household_line, sep, household_line, sep, household_line, sep, household_line, sep});
     for (const auto& l : t.lines) text += l + "\n";
     text += "Church use only\n";
-    std::istringstream in(text);
-    std::ostringstream con;
-    console_notes notes(con);
-    household_reader reader(in, "dir.txt", notes);
-    page_framer& p = reader.page_part();
-    household_parser& h = reader.household_part();
+    reading rd(text);
+    page_framer& p = rd.pages();
+    household_parser& h = rd.households();
     household f;
     ASSERT_TRUE(h.next_page());
     while (h.more()) h.cut(f);
@@ -423,7 +409,7 @@ TEST(load, a_malformed_page_is_read_from_its_own_lines) {
     } else {
       EXPECT_EQ(t.cursor, h.cursor());
     }
-    const std::string out = con.str();
+    const std::string out = rd.said();
     EXPECT_TRUE(out.starts_with("Malformed page.\n:")) << out;
     EXPECT_TRUE(out.ends_with(t.says)) << out;
     EXPECT_EQ(3, std::count(out.begin(), out.end(), '\n')) << "the listing on a line of its own";
