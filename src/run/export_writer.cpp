@@ -67,8 +67,9 @@ outcome export_writer::add(const household& h) {
 
 outcome export_writer::finish() {
   if (!ended.ok()) return ended;
+  static const std::vector<diagnostic> none;
   std::string ended_text;
-  format->end(ended_text, diagnostics ? *diagnostics : std::vector<diagnostic>());
+  format->end(ended_text, diagnostics ? *diagnostics : none);
   text.append(ended_text);
   if (outcome o = keep(); !o.ok()) return o;
   if (!unwritten.ok()) return write_failed(unwritten);
