@@ -4,14 +4,17 @@
 // card file and rename it over the card file. No conversion, no allocation
 // beyond one buffer.
 //
-// Usage:  floor [-s] DIRECTORY SIZE CARDFILE
+// Usage:  floor [-s] [-m] DIRECTORY SIZE CARDFILE
 //
 // DIRECTORY is read to its end in pieces of 64 KiB (the size the program reads
 // in); SIZE bytes are then written, from the same buffer, into CARDFILE.new,
 // which is renamed over CARDFILE. With -s the new file is synced (fsync)
 // before the rename and the folder after it, as the program's replacement of
 // a card file does, so that the new file survives a power cut: the durable
-// floor. A CARDFILE.new left behind by an interrupted run is replaced.
+// floor. With -m the SIZE bytes are first made in memory of their own and
+// written from there, as by a converter that holds the card data until the
+// last card is known: the floor less the memory that costs. A CARDFILE.new
+// left behind by an interrupted run is replaced.
 //
 // Prints nothing; exits 1, with the system's reason, when a step fails.
 //
@@ -46,10 +49,11 @@ std::string folder_of(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool durable = argc > 1 && std::strcmp(argv[1], "-s") == 0;
-  if (durable) ++argv, --argc;
+  bool durable = false, held = false;
+  for (; argc > 1 && (std::strcmp(argv[1], "-s") == 0 || std::strcmp(argv[1], "-m") == 0); ++argv, --argc)
+    (argv[1][1] == 's' ? durable : held) = true;
   if (argc != 4) {
-    std::fprintf(stderr, "usage: floor [-s] DIRECTORY SIZE CARDFILE\n");
+    std::fprintf(stderr, "usage: floor [-s] [-m] DIRECTORY SIZE CARDFILE\n");
     return 1;
   }
   const std::string input = argv[1], target = argv[3], temp = target + ".new";
@@ -70,11 +74,18 @@ int main(int argc, char** argv) {
     if (got < 0 && errno != EINTR) return failed("cannot read", input);
   }
   close(in);
+  // The card data, every byte written once, as a converter that holds them
+  // until the end must.
+  std::vector<char> data;
+  if (held) data.assign(static_cast<std::size_t>(size), 'x');
+  const char* from = held ? data.data() : buf.data();
+  const std::size_t step = held ? data.size() : piece;
 
   const int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) return failed("cannot make", temp);
   for (unsigned long long left = size; left > 0;) {
-    const ssize_t put = write(out, buf.data(), static_cast<std::size_t>(std::min<unsigned long long>(left, piece)));
+    const std::size_t n = static_cast<std::size_t>(std::min<unsigned long long>(left, step));
+    const ssize_t put = write(out, held ? from + (size - left) : from, n);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return failed("cannot write", temp);
     left -= static_cast<unsigned long long>(put);

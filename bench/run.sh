@@ -23,6 +23,9 @@
 #       the write-once floor, bench/floor: one small process that reads the
 #       directory file and writes as many bytes as the card file has into a
 #       new file, which it renames over the old one;
+#       the same with those bytes made in memory first (bench/floor -m), as
+#       by a converter that holds the card data until the last card: what
+#       giving a process that much memory adds to the floor;
 #       `cat FILE > NEW && sync NEW && mv NEW OLD`;
 #       the durable floor, bench/floor -s: the same, with the new file synced
 #       before the rename and its folder after it, as pewrol's replacement of
@@ -243,6 +246,7 @@ results+=("cat FILE > /dev/null|$shm_label|$(pair "$on_shm/pair.crd" cat "$big")
 results+=("cat FILE > NEW && mv NEW OLD|$shm_label|$(pair "$on_shm/pair.crd" sh -c "$copy_mv" "$big" "$on_shm/floor.crd")")
 results+=("write-once floor (bench/floor)|$shm_label|$(pair "$on_shm/pair.crd" "$dir/floor" "$big" "$crd_size" "$on_shm/floor.crd")")
 tmpfs_rows=${results[-1]#*|*|}
+results+=("the same, card data held (bench/floor -m)|$shm_label|$(pair "$on_shm/pair.crd" "$dir/floor" -m "$big" "$crd_size" "$on_shm/floor.crd")")
 if [ -n "$shm" ]; then
   results+=("write-once floor (bench/floor)|disk|$(pair "$dir/pair.crd" "$dir/floor" "$big" "$crd_size" "$dir/floor.crd")")
 fi
