@@ -22,13 +22,17 @@
 //     frame;
 //   - the cards: the first frame drawn with the preview's cards (#cards
 //     .card), as above;
-//   - the peak resident memory (VmHWM) of the browser's renderer processes,
-//     once the tab has gone idle after the cards, and before the click (the
-//     page loaded, its converter started, the file picked);
+//   - the peak resident memory (VmHWM) of the tab's renderer process (the
+//     largest of the browser's renderers, its own pages' left out), once the
+//     tab has gone idle after the cards, and before the click (the page
+//     loaded, its converter started, the file picked);
 //   - where the page has them, its own measures of the converter's run, its
 //     exports and its drawing (performance.measure 'pewrol-*'), and the size
 //     of the converter's heap.
-// The program's run is timed by bench/measure (fork, exec and wait). Shown:
+// Each run also opens an empty page in a fresh browser, for the peak of its
+// renderer: the part of a tab's peak that is the browser's own.
+// The program's run is timed by bench/measure (fork, exec and wait), the
+// median of 5 runs after each page run. Shown:
 // medians with the least and the greatest, the ratios page/program taken run
 // by run, and with a before page, after/before run by run.
 import { spawnSync } from 'node:child_process';
@@ -74,19 +78,22 @@ const shm = fs.existsSync('/dev/shm') ? '/dev/shm' : os.tmpdir();
 const scratch = fs.mkdtempSync(path.join(shm, 'pewrol-web-bench-'));
 process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
 
-// Peak resident memory (VmHWM) of the renderer processes under `pid`, in bytes.
-function rendererPeak(pid) {
-  let peak = 0;
+// The renderer processes of the browser whose process is `pid`: a map of
+// their process ids to their peak resident memory (VmHWM) in bytes. The
+// browser's own pages (--top-chrome-webui) are left out.
+function renderers(pid) {
+  const found = new Map();
   for (const p of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
     try {
-      const cmd = fs.readFileSync(`/proc/${p}/cmdline`, 'utf8');
-      if (!cmd.includes('--type=renderer')) continue;
+      // Chromium sets its processes' titles: the arguments are one string, split by spaces.
+      const cmd = fs.readFileSync(`/proc/${p}/cmdline`, 'utf8').split(/[\0 ]/);
+      if (!cmd.includes('--type=renderer') || cmd.includes('--top-chrome-webui')) continue;
       const status = fs.readFileSync(`/proc/${p}/status`, 'utf8');
       if (!descends(Number(/PPid:\s+(\d+)/.exec(status)[1]), pid)) continue;
-      peak = Math.max(peak, Number(/VmHWM:\s+(\d+) kB/.exec(status)[1]) * 1024);
+      found.set(p, Number(/VmHWM:\s+(\d+) kB/.exec(status)[1]) * 1024);
     } catch {}  // gone meanwhile
   }
-  return peak;
+  return found;
 }
 function descends(p, root) {
   for (let i = 0; p > 1 && i < 20; i++) {
@@ -94,6 +101,12 @@ function descends(p, root) {
     p = Number(/PPid:\s+(\d+)/.exec(fs.readFileSync(`/proc/${p}/status`, 'utf8'))[1]);
   }
   return p === root;
+}
+// The largest peak of the renderers of `browser`: the tab's, which holds the
+// page. (Chromium starts a renderer before it is needed and hands it to the
+// next tab, so which process is the tab's cannot be told by when it came.)
+function tabPeak(browser) {
+  return Math.max(0, ...renderers(browser.process().pid).values());
 }
 
 // Set up in the page before the click: notes the click's time, when the
@@ -171,23 +184,40 @@ async function pageRun(v, file) {
     const input = await tab.page.$('input#directory');
     await input.uploadFile(file);
     await tab.page.evaluate(probe);
-    const ready = rendererPeak(browser.process().pid);
+    const ready = tabPeak(browser);
     await tab.page.click('button#convert');
     const m = await tab.page.evaluate(collect);
     if (m.status !== 0) throw new Error(`${v.page} on ${file}: status ${m.status}`);
     if (tab.log.errors.length) throw new Error(`${v.page} on ${file}: ${tab.log.errors.join('; ')}`);
     await new Promise((r) => setTimeout(r, 100));
-    return { ...m, ready, rss: rendererPeak(browser.process().pid) };
+    return { ...m, ready, rss: tabPeak(browser) };
   } finally {
     await browser.close();
   }
 }
 
-// One run of the program on `file`, the card file on tmpfs; seconds to ms.
+// The peak of the renderer of a page with nothing on it, in the same browser:
+// what of the tab's peak is the browser's own.
+async function emptyPeak() {
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1200, height: 900 });
+    await page.goto('data:text/html,<!doctype html><title>empty</title><p>Empty.</p>', { waitUntil: 'load' });
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 200))));
+    return tabPeak(browser);
+  } finally {
+    await browser.close();
+  }
+}
+
+// The median of `nativeReps` runs of the program on `file`, the card file on
+// tmpfs, in ms: one run alone is at the mercy of a browser still exiting.
+const nativeReps = 5;
 function nativeRun(v, file, out) {
-  const r = spawnSync(measure, ['1', v.native, file, out], { encoding: 'utf8' });
+  const r = spawnSync(measure, [String(nativeReps), v.native, file, out], { encoding: 'utf8' });
   if (r.error || r.status !== 0) throw new Error(`${measure} ${v.native} ${file}: ${r.error ?? r.stderr}`);
-  return Number(r.stdout.split(' ')[0]) * 1000;
+  return Number(r.stdout.split(' ')[1]) * 1000;
 }
 
 const sample = new Map();  // `${file} ${version}` -> [figures of each run]
@@ -199,7 +229,9 @@ const put = (file, v, m) => {
 for (const file of files) {
   for (const v of versions) nativeRun(v, file, path.join(scratch, `${v.name}.crd`));  // a card file to replace
 }
+const empty = [];
 for (let i = 0; i < runs; i++) {
+  empty.push(await emptyPeak());
   for (const file of files) {
     const order = i % 2 ? [...versions].reverse() : versions;
     for (const v of order) {
@@ -226,6 +258,7 @@ const count = (s) => (s ? (s.lo === s.hi ? s.med.toLocaleString('en') : `${s.lo}
 console.log(`\npewrol web benchmark: ${browserVersion}, headless, a 1200x900 window; ${runs} runs`);
 for (const v of versions) console.log(`  ${v.name.padEnd(7)} page ${v.page}\n          program ${v.native}`);
 console.log('  times from the click on Convert; median (least-most); page/program and after/before taken run by run');
+console.log(`  the largest renderer with an empty page open instead peaks at ${mib(stats(empty))}`);
 const rows = [
   ['click to the outcome and links drawn', (m) => m.outcome, ms],
   ['click to the outcome set in the page', (m) => m.outcomeSet, ms],
@@ -233,7 +266,7 @@ const rows = [
   ['the program on the same file (tmpfs)', (m) => m.native, ms],
   ['page/program: outcome and links', (m) => m.outcome / m.native, times],
   ['page/program: cards', (m) => m.cards / m.native, times],
-  ['renderer peak resident (VmHWM)', (m) => m.rss, mib],
+  ["the tab's renderer, peak resident (VmHWM)", (m) => m.rss, mib],
   ['  of it before the click', (m) => m.ready, mib],
   ['save links shown with the outcome', (m) => m.links, count],
   ['cards in the page when first drawn', (m) => m.drawn, count],
