@@ -301,10 +301,19 @@ for n in "${sizes[@]}"; do
   done
   growth+=("$row")
 done
+# The large cards on the disk: three turns, the programs changing places, so
+# that neither always follows the other's writing of 157 MB.
+rm -f -- "$work"/*
+for p in "${progs[@]}"; do quiet "$p" "$large" "$dir/large.crd"; done
+for i in 0 1 2; do
+  for k in $(order "$i"); do
+    [ "$k" -lt "${#progs[@]}" ] || continue
+    echo "$(once "${progs[$k]}" "$large" "$dir/large.crd") 1 0" >>"$work/${names[$k]}"
+  done
+done
 large_row="$large_n $(wc -c <"$large")"
-for p in "${progs[@]}"; do
-  quiet "$p" "$large" "$dir/large.crd"
-  read -r _ med _ rss < <("$dir/measure" 1 "$p" "$large" "$dir/large.crd")
+for name in "${names[@]}"; do
+  read -r _ _ _ med _ rss < <(ratios <"$work/$name")
   large_row+=" $(wc -c <"$dir/large.crd") $med $rss"
 done
 
@@ -362,7 +371,7 @@ printf '  %10s %12s %12s' households "directory" "card file"
 for name in "${names[@]}"; do printf ' %10s %10s %12s' "time" "ns/byte" "peak ($name)"; done
 echo
 for g in "${growth[@]}" "$large_row"; do
-  awk -v note="$([ "$g" = "$large_row" ] && echo "   ($large_kids children each; card file on disk, 1 run)")" '{
+  awk -v note="$([ "$g" = "$large_row" ] && echo "   ($large_kids children each; card file on disk, median of 3 runs)")" '{
     printf "  %10d %9.2f MB %9.2f MB", $1, $2 / 1e6, $3 / 1e6
     for (i = 3; i + 2 <= NF; i += 3) printf " %7.1f ms %10.1f %8.1f MiB", $(i + 1) * 1000, $(i + 1) * 1e9 / $2, $(i + 2) / 1024
     print note }' <<<"$g"

@@ -236,6 +236,7 @@ for (let i = 0; i < runs; i++) {
     const order = i % 2 ? [...versions].reverse() : versions;
     for (const v of order) {
       const m = await pageRun(v, file);
+      await new Promise((r) => setTimeout(r, 250));  // the browser's last processes gone
       m.native = nativeRun(v, file, path.join(scratch, `${v.name}.crd`));
       put(file, v, m);
     }
