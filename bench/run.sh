@@ -16,20 +16,20 @@
 # generated directories in build/bench/ (600 to 65,535 ordinary households,
 # and 40,000 households of 120 children each), reads each once to warm the
 # page cache, then reports:
-#   - pewrol on 65,535 households against other commands on the same file,
-#     the card file on the disk (build/bench) or on tmpfs (/dev/shm):
-#       `cat FILE > /dev/null`, reading alone;
-#       `cat FILE > NEW && mv NEW OLD` (sh, cat and mv: three programs);
+#   - pewrol on 65,535 households against other commands on the same file:
+#     `cat FILE > /dev/null`, reading alone; then, with the card file on
+#     tmpfs (/dev/shm) and on the disk (build/bench):
+#       `cat FILE > NEW && mv NEW OLD`, without and with `sync NEW` (sh, cat,
+#       sync and mv: a copy put in place by three or four programs);
 #       the write-once floor, bench/floor: one small process that reads the
 #       directory file and writes as many bytes as the card file has into a
 #       new file, which it renames over the old one;
-#       the same with those bytes made in memory first (bench/floor -m), as
-#       by a converter that holds the card data until the last card: what
-#       giving a process that much memory adds to the floor;
-#       `cat FILE > NEW && sync NEW && mv NEW OLD`;
-#       the durable floor, bench/floor -s: the same, with the new file synced
-#       before the rename and its folder after it, as pewrol's replacement of
-#       a card file does (pewrol syncs on every run).
+#       on tmpfs, the same with those bytes made in memory first (bench/floor
+#       -m), as by a converter that holds the card data until the last card:
+#       what giving a process that much memory adds to the floor;
+#       on the disk, the durable floor, bench/floor -s: the same, with the new
+#       file synced before the rename and its folder after it, as pewrol's
+#       replacement of a card file does (pewrol syncs on every run).
 #     The commands of a comparison run in turn, A B A B ..., so the machine's
 #     drift and noise fall on both alike; the ratio is taken pair by pair and
 #     its median, least and greatest are shown. With PEWROL_BEFORE each turn
@@ -243,15 +243,20 @@ echo "Measuring ($reps turns of each comparison)..."
 results=()
 on_shm=${shm:-$dir}
 results+=("cat FILE > /dev/null|$shm_label|$(pair "$on_shm/pair.crd" cat "$big")")
-results+=("cat FILE > NEW && mv NEW OLD|$shm_label|$(pair "$on_shm/pair.crd" sh -c "$copy_mv" "$big" "$on_shm/floor.crd")")
-results+=("write-once floor (bench/floor)|$shm_label|$(pair "$on_shm/pair.crd" "$dir/floor" "$big" "$crd_size" "$on_shm/floor.crd")")
-tmpfs_rows=${results[-1]#*|*|}
-results+=("the same, card data held (bench/floor -m)|$shm_label|$(pair "$on_shm/pair.crd" "$dir/floor" -m "$big" "$crd_size" "$on_shm/floor.crd")")
-if [ -n "$shm" ]; then
-  results+=("write-once floor (bench/floor)|disk|$(pair "$dir/pair.crd" "$dir/floor" "$big" "$crd_size" "$dir/floor.crd")")
-fi
-results+=("cat FILE > NEW && sync NEW && mv NEW OLD|disk|$(pair "$dir/pair.crd" sh -c "$copy_sync_mv" "$big" "$dir/floor.crd")")
-results+=("durable floor (bench/floor -s)|disk|$(pair "$dir/pair.crd" "$dir/floor" -s "$big" "$crd_size" "$dir/floor.crd")")
+for where in tmpfs disk; do
+  if [ "$where" = disk ]; then place=$dir; else place=$shm; fi
+  [ -n "$place" ] || continue
+  results+=("cat FILE > NEW && mv NEW OLD|$where|$(pair "$place/pair.crd" sh -c "$copy_mv" "$big" "$place/floor.crd")")
+  results+=("cat FILE > NEW && sync NEW && mv NEW OLD|$where|$(pair "$place/pair.crd" sh -c "$copy_sync_mv" "$big" "$place/floor.crd")")
+  results+=("write-once floor (bench/floor)|$where|$(pair "$place/pair.crd" "$dir/floor" "$big" "$crd_size" "$place/floor.crd")")
+  if [ "$where" = tmpfs ] || [ -z "$shm" ]; then
+    tmpfs_rows=${results[-1]#*|*|}
+    results+=("the same, card data held (bench/floor -m)|$where|$(pair "$place/pair.crd" "$dir/floor" -m "$big" "$crd_size" "$place/floor.crd")")
+  fi
+  if [ "$where" = disk ]; then
+    results+=("durable floor (bench/floor -s)|$where|$(pair "$place/pair.crd" "$dir/floor" -s "$big" "$crd_size" "$place/floor.crd")")
+  fi
+done
 
 exports=()
 for format in csv people-csv vcard json; do
