@@ -16,8 +16,9 @@
 // program on the same file, the card file on tmpfs, as the page's pair. Taken
 // in the page, with the time of the click as the origin:
 //   - the outcome and links: the first frame drawn with the run's outcome
-//     (pre#messages has data-status) and its save links, from the frame's
-//     animation callback to the end of that frame's rendering work;
+//     (pre#messages has data-status, which the page sets once the outcome
+//     and the save links are in place; the links then shown are counted),
+//     from the frame's animation callback to the end of its rendering work;
 //   - the outcome in the page: when the outcome was set, without waiting for a
 //     frame;
 //   - the cards: the first frame drawn with the preview's cards (#cards
@@ -31,10 +32,10 @@
 //     of the converter's heap.
 // Each run also opens an empty page in a fresh browser, for the peak of its
 // renderer: the part of a tab's peak that is the browser's own.
-// The program's run is timed by bench/measure (fork, exec and wait), the
-// median of 5 runs after each page run. Shown:
-// medians with the least and the greatest, the ratios page/program taken run
-// by run, and with a before page, after/before run by run.
+// The program's run is timed by bench/measure (fork, exec and wait): the
+// median of 5 runs, once the page run's browser has gone. Shown: medians with
+// the least and the greatest, the ratios page/program taken run by run, and
+// with a before page, after/before run by run.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
