@@ -58,27 +58,28 @@ export function launchFirefox(saveDir) {
   });
 }
 
-const ownRequest = (url) => url === pageUrl || url.startsWith('blob:') || url.startsWith('data:');
+const ownRequest = (url, own) => url === own || url.startsWith('blob:') || url.startsWith('data:');
 
 // Records the tab's console errors, its uncaught errors and every request that
-// is not for the page itself, in the log returned.
-export function watch(page) {
+// is not for the page itself (at `url`), in the log returned.
+export function watch(page, url = pageUrl) {
   const log = { errors: [], outside: [] };
   page.on('console', (m) => { if (m.type() === 'error') log.errors.push(m.text()); });
   page.on('pageerror', (e) => log.errors.push(String(e)));
-  page.on('request', (r) => { if (!ownRequest(r.url())) log.outside.push(r.url()); });
+  page.on('request', (r) => { if (!ownRequest(r.url(), url)) log.outside.push(r.url()); });
   return log;
 }
 
-// Opens the page in a new Chromium tab, watched, where a request beyond the
-// page is refused; saved files go to `saveDir`. The tab's finished() lists the
-// downloads completed so far ({ key, name, file }: the file holds its bytes).
-export async function open(browser, { saveDir, width = 1200, height = 900 } = {}) {
+// Opens the page (the one at `url`, else the one built) in a new Chromium
+// tab, watched, where a request beyond the page is refused; saved files go to
+// `saveDir`. The tab's finished() lists the downloads completed so far
+// ({ key, name, file }: the file holds its bytes).
+export async function open(browser, { saveDir, width = 1200, height = 900, url = pageUrl } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width, height });
-  const log = watch(page);
+  const log = watch(page, url);
   await page.setRequestInterception(true);
-  page.on('request', (r) => (ownRequest(r.url()) ? r.continue() : r.abort()));
+  page.on('request', (r) => (ownRequest(r.url(), url) ? r.continue() : r.abort()));
   const cdp = await page.createCDPSession();
   const saved = new Map();  // download guid -> { name, state }
   if (saveDir) {
@@ -87,7 +88,7 @@ export async function open(browser, { saveDir, width = 1200, height = 900 } = {}
     cdp.on('Browser.downloadWillBegin', (e) => saved.set(e.guid, { name: e.suggestedFilename, state: 'inProgress' }));
     cdp.on('Browser.downloadProgress', (e) => { if (saved.has(e.guid)) saved.get(e.guid).state = e.state; });
   }
-  await page.goto(pageUrl, { waitUntil: 'load' });
+  await page.goto(url, { waitUntil: 'load' });
   const finished = () => [...saved].filter(([, d]) => d.state === 'completed')
     .map(([guid, d]) => ({ key: guid, name: d.name, file: path.join(saveDir, guid) }));
   return { page, log, saveDir, finished, failed: () => [...saved.values()].some((d) => d.state === 'canceled') };
