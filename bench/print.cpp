@@ -10,7 +10,7 @@
 // phone, sometimes an e-mail, up to five children. They are made as the writers take them, so what is timed
 // beyond their making is the writers' work alone.
 //
-// Build:  c++ -std=c++20 -O2 -Isrc bench/print.cpp src/print/*.cpp -o print
+// Build:  c++ -std=c++20 -O2 -Isrc bench/print.cpp src/print/*.cpp src/platform/utf8.cpp -o print
 #include <cstdio>
 #include <random>
 #include <string>

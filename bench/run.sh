@@ -119,7 +119,7 @@ cxx=${cxx:-${CXX:-c++}}
 quiet "$cxx" -std=c++20 -O2 bench/gendir.cpp -o "$dir/gendir"
 quiet "$cxx" -std=c++20 -O2 bench/measure.cpp -o "$dir/measure"
 quiet "$cxx" -std=c++20 -O2 bench/floor.cpp -o "$dir/floor"
-quiet "$cxx" -std=c++20 -O2 -Isrc bench/print.cpp src/print/*.cpp -o "$dir/print"
+quiet "$cxx" -std=c++20 -O2 -Isrc bench/print.cpp src/print/*.cpp src/platform/utf8.cpp -o "$dir/print"
 
 echo "Writing the directory files..."
 for n in "${sizes[@]}"; do quiet "$dir/gendir" "$n" "$dir/dir-$n.txt"; done

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "codepage.h"
+#include "household/codepage.h"
 
 namespace fuzzing {
 namespace {
@@ -156,7 +156,7 @@ private:
   std::size_t i = 0;
 };
 
-json_household household(json_reader& j) {
+json_household household_at(json_reader& j) {
   json_household h;
   bool names[3] = {false, false, false};
   j.expect('{');
@@ -193,7 +193,7 @@ json_export read_json_export(const std::string& bytes) {
       j.expect('[');
       if (j.eat(']')) continue;
       do {
-        if (key == "households") e.households.push_back(household(j));
+        if (key == "households") e.households.push_back(household_at(j));
         else j.skip(), ++e.diagnostics;
       } while (j.fault.empty() && j.eat(','));
       j.expect(']');

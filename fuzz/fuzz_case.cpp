@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "codepage.h"
+#include "household/codepage.h"
 
 namespace fuzzing {
 

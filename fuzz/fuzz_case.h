@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "failing_platform.h"
-#include "options.h"
+#include "cli/options.h"
 
 namespace fuzzing {
 

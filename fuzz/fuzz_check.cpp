@@ -8,19 +8,20 @@
 #include <string_view>
 #include <vector>
 
-#include "carddata.h"
+#include "card/data.h"
 #include "cardcheck.h"
-#include "codepage.h"
+#include "household/codepage.h"
 #include "export_read.h"
 #include "fuzz_case.h"
 #include "fuzz_run.h"
-#include "messages.h"
-#include "page.h"
+#include "cli/messages.h"
+#include "read/reader.h"
 #include "printout_reading.h"
+#include "twins_check.h"
 
 using namespace fuzzing;
 using pewrol::directory_text;
-using pewrol::msg;
+using pewrol::note;
 
 namespace {
 // What the card file, and each part of an earlier run, hold before a run:
@@ -66,7 +67,7 @@ std::string printable(std::string_view s, std::size_t max) {
 struct run {
   const char* name;  // which of the input's runs
   const run_setup& setup;
-  const outcome& out;
+  const run_result& out;
 };
 
 [[noreturn]] void violated(const std::string& what, const run& r) {
@@ -134,8 +135,8 @@ run_setup setup_of(const fuzz_case& c, const file_names& n, const std::string& i
   s.fault = c.fault;
   s.fault_kind = c.fault_kind;
   s.fault_at = c.fault_at;
-  s.how.page_window = c.window ? c.window : pewrol::page::default_window;
-  s.how.card_memory = c.card_memory_set ? c.card_memory : pewrol::carddata::default_cap;
+  s.how.page_window = c.window ? c.window : pewrol::household_reader::default_window;
+  s.how.card_memory = c.card_memory_set ? c.card_memory : pewrol::card_data::default_cap;
   return s;
 }
 
@@ -165,8 +166,8 @@ bool line_matches(std::string_view line, std::string_view p) {
 }
 
 // Message m's text as a pattern: '\0' for each mark. Made once.
-const std::string& pattern_of(msg m) {
-  static std::vector<std::string> made(pewrol::message_table().size());
+const std::string& pattern_of(note m) {
+  static std::vector<std::string> made(pewrol::note_count);
   std::string& p = made[static_cast<std::size_t>(m)];
   if (p.empty()) {
     const std::string_view t = pewrol::text_of(m);
@@ -184,7 +185,7 @@ const std::string& pattern_of(msg m) {
 
 // The last message of `rest` is m: its text with any text (of one line) for
 // each of its marks, beginning a line.
-bool ends_with_message(std::string_view rest, msg m) {
+bool ends_with_message(std::string_view rest, note m) {
   std::string_view pattern = pattern_of(m);
   if (!ends_with(rest, "\n") || !ends_with(pattern, "\n")) return false;
   // Line by line from the last; no mark spans a line end.
@@ -264,7 +265,7 @@ reads_as reading_of(const fuzz_case& c, std::string_view input) {
 // The warning of `n` characters written as '?'; nothing for none.
 std::string unmapped_warning(std::uint64_t n) {
   if (n == 0) return {};
-  if (n == 1) return std::string(pewrol::text_of(msg::unmapped_one));
+  if (n == 1) return std::string(pewrol::text_of(note::unmapped_one));
   return "Warning: " + std::to_string(n) + " characters have no Windows-1252 form; written as '?'.\n";
 }
 
@@ -315,7 +316,7 @@ utf8_reading read_utf8(std::string_view bytes) {
 // tell, but says it only when a start of the text is.
 std::string without_utf8_line(const fuzz_case& c, const file_names& n, const run& r, reads_as how,
                               std::string rest) {
-  const outcome& o = r.out;
+  const run_result& o = r.out;
   const run_setup& s = r.setup;
   const std::string line =
       (c.from_stdin ? std::string("-") : n.dir) + " looks like UTF-8: run again with --codepage utf-8 if its letters are wrong.\n";
@@ -339,7 +340,7 @@ reading check_rules(const fuzz_case& c, const file_names& n, const run& r, reads
                     std::uint64_t unmapped = uncounted) {
   const bool mapped = how == reads_as::mapped;
   if (how == reads_as::bytes) unmapped = 0;
-  const outcome& o = r.out;
+  const run_result& o = r.out;
   const run_setup& s = r.setup;
   reading got;
   auto fail = [&](const std::string& what) { violated(what, r); };
@@ -401,7 +402,7 @@ reading check_rules(const fuzz_case& c, const file_names& n, const run& r, reads
       if (!take(rest, unmapped_warning(unmapped)))
         fail("the run should end with:\n" + unmapped_warning(unmapped) + "Done!");
       got.unmapped = unmapped;
-    } else if (take(rest, pewrol::text_of(msg::unmapped_one))) {
+    } else if (take(rest, pewrol::text_of(note::unmapped_one))) {
       got.unmapped = 1;
       got.may_be_quoted = true;
     } else if (ends_with(rest, " characters have no Windows-1252 form; written as '?'.\n")) {
@@ -464,8 +465,9 @@ reading check_rules(const fuzz_case& c, const file_names& n, const run& r, reads
         fail("status 1, and the run did not end with: " + m);
     } else {
       bool known = false;
-      for (msg m : {msg::sepline_block, msg::sepline_continued, msg::household_too_large, msg::no_household,
-                    msg::not_a_printout, msg::too_large, msg::card_too_large, msg::part_too_large})
+      for (note m : {note::household_without_separator, note::continuation_without_separator,
+                     note::household_too_large, note::no_household, note::not_a_printout, note::directory_too_large,
+                     note::card_too_large, note::part_too_large})
         known = known || ends_with_message(rest, m);
       if (!known) fail("status 2, and the run did not end with a message of the directory's content");
       // The relations compare all of it.
@@ -593,7 +595,7 @@ void check_surnames(const std::string& text, const reading& got, const run& r) {
 void check_households(std::string_view text, const reading& got, const run& r) {
   const printout_reading want = read_printout(text);
   if (want.lines && !want.heading && (r.out.status == 0 || r.out.status == 2) &&
-      !(r.out.status == 2 && ends_with_message(got.rest, msg::not_a_printout)))
+      !(r.out.status == 2 && ends_with_message(got.rest, note::not_a_printout)))
     violated("no page of the text carries the heading, and the run did not end saying it is no printout", r);
   if (r.out.status != 0) return;
   if (want.ends_run) violated("the run succeeded, but a household of its text has no separator line", r);
@@ -662,7 +664,7 @@ void relate_failed(const fuzz_case& c, const file_names& n, const run& m, const 
   run_setup s = m.setup;
   s.fault = false;
   s.reads = other_reads(s.reads);
-  const outcome f = run_in_memory(s);
+  const run_result f = run_in_memory(s);
   const run whole{"the same run with no call failed", s, f};
   const reading all = check_rules(c, n, whole, how, unmapped);
   if (!starts_with(all.prefix, got.prefix) && !(all.may_be_quoted && starts_with(all.prefix_if_quoted, got.prefix)))
@@ -700,7 +702,7 @@ void check_exports(const run_setup& bs, const file_names& n, const run& base, co
   for (const std::string format : {"json", "csv", length % 2 ? "vcard" : "people-csv"}) {
     run_setup es = bs;
     es.args.insert(es.args.begin(), {"--format", format});
-    const outcome eo = run_in_memory(es);
+    const run_result eo = run_in_memory(es);
     const std::string name = "the run as " + format;
     const run e{name.c_str(), es, eo};
     if (eo.status != 0 && eo.status != base.out.status)
@@ -799,7 +801,7 @@ void relate(const fuzz_case& c, const file_names& n, const std::string& text, co
         .to_windows1252(btext.data(), btext.size(), none);
   }
   const run_setup bs = setup_of(b, n, btext);
-  const outcome bo = run_in_memory(bs);
+  const run_result bo = run_in_memory(bs);
   const run base{mapped ? "the run of the text mapped before" : "the run without options", bs, bo};
   const bool usable = !mapped || !marked(btext);  // mapped bytes that read as a byte-order mark
   const reading bg = usable ? check_rules(b, n, base, reading_of(b, btext)) : reading();
@@ -808,10 +810,10 @@ void relate(const fuzz_case& c, const file_names& n, const std::string& text, co
     check_households(btext, bg, base);
   }
   if (usable) check_exports(bs, n, base, bg, !decoded);
-  if (usable && ends_with(bg.rest, pewrol::text_of(msg::too_large))) return;  // parts may hold what one file cannot
+  if (usable && ends_with(bg.rest, pewrol::text_of(note::directory_too_large))) return;  // parts may hold what one file cannot
 
   // The messages come from the text as it stands.
-  outcome ro;
+  run_result ro;
   run_setup rs;
   reading rg;
   if (mapped) {
@@ -820,12 +822,12 @@ void relate(const fuzz_case& c, const file_names& n, const std::string& text, co
     rs = setup_of(raw, n, text);
     ro = run_in_memory(rs);
     rg = check_rules(raw, n, run{"the run of the text unmapped", rs, ro}, reads_as::bytes);
-    if (ends_with(rg.rest, pewrol::text_of(msg::too_large))) return;
+    if (ends_with(rg.rest, pewrol::text_of(note::directory_too_large))) return;
   }
   const reading& said = mapped ? rg : bg;
 
   const bool overwrites = m.out.status == 1;  // a part would be the directory file: the run without parts goes on
-  auto same_status = [&](const outcome& other, const char* what) {
+  auto same_status = [&](const run_result& other, const char* what) {
     if (m.out.status != other.status && !(overwrites && other.status == 0))
       violated("status " + std::to_string(m.out.status) + ", and " + std::to_string(other.status) + " for " + what, m);
   };
@@ -919,7 +921,7 @@ void check_answer(const fuzz_case& c, const file_names& n, bool on_disk) {
   s.files[n.dir] = c.text_bytes();
   s.files[n.out] = old_card_file;
   s.reads = c.reads;
-  const outcome o = on_disk ? run_on_disk(s) : run_in_memory(s);
+  const run_result o = on_disk ? run_on_disk(s) : run_in_memory(s);
   const run r{"the command line that converts nothing", s, o};
   if (o.status != a.status) violated("status " + std::to_string(o.status) + ", not " + std::to_string(a.status), r);
   const std::size_t eol = o.console.find('\n');
@@ -936,13 +938,14 @@ void check_answer(const fuzz_case& c, const file_names& n, bool on_disk) {
 std::size_t refused_command_lines() { return answers().size(); }
 
 void check_conversion(const uint8_t* data, std::size_t size) {
+  check_twins(data, size);
   fuzz_case c = read_case(data, size);
   c.repeats = 1;  // long texts are the disk's: here they would take most of the time for a few lines of the program
   const file_names n = names_of(c, "");
   if (c.spelling == 3) return check_answer(c, n, false);
   const std::string text = c.text_bytes(), input = encoded(text, c.encode);
   const run_setup s = setup_of(c, n, input);
-  const outcome o = run_in_memory(s);
+  const run_result o = run_in_memory(s);
   const run m{"the run", s, o};
   const reads_as how = reading_of(c, input);
   const std::uint64_t unmapped = c.encode != encoding::as_is ? undefined_count(text) : uncounted;
@@ -958,12 +961,12 @@ void check_on_disk(const uint8_t* data, std::size_t size) {
   if (c.spelling == 3) return check_answer(c, n, true);
   const std::string text = c.text_bytes(), input = encoded(text, c.encode);
   const run_setup s = setup_of(c, n, input);
-  const outcome d = run_on_disk(s);
+  const run_result d = run_on_disk(s);
   const run r{"the run on the disk", s, d};
   const reads_as how = reading_of(c, input);
   const reading got = check_rules(c, n, r, how, c.encode != encoding::as_is ? undefined_count(text) : uncounted);
   if (how == reads_as::bytes) check_households(input, got, r);
-  const outcome m = run_in_memory(s);
+  const run_result m = run_in_memory(s);
   if (d.status != m.status || d.console != m.console || d.failed != m.failed)
     violated("the run in memory ended otherwise: status " + std::to_string(m.status) + ", failed call '" + m.failed +
                  "', console:\n" + printable(m.console, 3000),

@@ -47,7 +47,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// The run on files in memory and the properties between runs: fast.
+// The run on files in memory and the properties between runs, and the fast
+// routines against their plain twins on the input's bytes (twins_check.h): fast.
 void check_conversion(const uint8_t* data, std::size_t size);
 
 // How many command lines that convert nothing the checks know: the head's

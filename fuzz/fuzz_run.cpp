@@ -22,9 +22,9 @@
 #include <system_error>
 
 #include "cardcheck.h"
-#include "driver.h"
+#include "cli/driver.h"
 #include "fuzz_case.h"
-#include "platform_memory.h"
+#include "platform/memory.h"
 
 namespace fuzzing {
 
@@ -82,8 +82,8 @@ private:
   memory_platform in;
 };
 
-outcome run_over(platform& base, const run_setup& s) {
-  outcome o;
+run_result run_over(platform& base, const run_setup& s) {
+  run_result o;
   std::ostringstream con;
   {
     sized_reads sized(base, s.reads);
@@ -172,11 +172,11 @@ scratch_folder& scratch() {
 }
 }  // namespace
 
-outcome run_in_memory(const run_setup& s) {
+run_result run_in_memory(const run_setup& s) {
   memory_platform mem;
   mem.files = s.files;
   if (s.stdin_given) mem.files["-"] = s.stdin_bytes;
-  outcome o = run_over(mem, s);
+  run_result o = run_over(mem, s);
   mem.files.erase("-");
   o.files = std::move(mem.files);
   return o;
@@ -186,7 +186,7 @@ const std::string& disk_folder() { return scratch().name; }
 
 void remove_disk_folder() { scratch().remove(); }
 
-outcome run_on_disk(const run_setup& s) {
+run_result run_on_disk(const run_setup& s) {
   const fs::path dir = scratch().dir;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) fs::remove_all(it->path(), ec);
@@ -200,7 +200,7 @@ outcome run_on_disk(const run_setup& s) {
   }
 
   disk_platform disk(s.stdin_given ? s.stdin_bytes : std::string());
-  outcome o = run_over(disk, s);
+  run_result o = run_over(disk, s);
 
   // Everything the folder holds now: a file that is not a regular one shows
   // as such.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "convert.h"
+#include "run/convert.h"
 #include "failing_platform.h"
 
 namespace fuzzing {
@@ -27,7 +27,7 @@ struct run_setup {
   pewrol::conversion_settings how;
 };
 
-struct outcome {
+struct run_result {
   int status = -1;
   std::string console;     // all the run printed
   file_map files;          // the files after it
@@ -35,7 +35,7 @@ struct outcome {
   std::map<call, int> calls;  // the platform's calls, by kind
 };
 
-outcome run_in_memory(const run_setup& s);
+run_result run_in_memory(const run_setup& s);
 
 // This process's scratch folder on the disk (on tmpfs where there is one),
 // ending in '/': made on first use, removed when the process ends. Folders
@@ -44,7 +44,7 @@ const std::string& disk_folder();
 // The run with the files in disk_folder(), whose names in `s` lie under it:
 // the folder is emptied and the files written first. Standard input stays in
 // memory.
-outcome run_on_disk(const run_setup& s);
+run_result run_on_disk(const run_setup& s);
 // Removes the scratch folder now (before an abort).
 void remove_disk_folder();
 

@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cardlist.h"
+#include "card/lister.h"
+#include "cli/driver.h"
+#include "cli/messages.h"
 
 using namespace pewrol;
 
@@ -241,7 +243,11 @@ std::string listing_of(const std::vector<card_seen>& cards) {
 void check_list(const uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::ostringstream con;
-  const int status = list_cards(bytes, "in.crd", con);
+  pewrol::console_notes notes(con);
+  const pewrol::card_deck deck = pewrol::read_card_file(bytes);
+  const pewrol::outcome o = pewrol::refuse(deck, "in.crd", notes);
+  if (o.ok()) con << pewrol::listing_of(deck);
+  const int status = pewrol::exit_status(o);
   const std::string out = con.str();
 
   if (status != 0 && status != 2) violated("exit status " + std::to_string(status) + " (0 or 2 expected)", status, out, size);

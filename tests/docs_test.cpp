@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "cardcheck.h"
-#include "messages.h"
+#include "cli/messages.h"
 
 using namespace pewrol;
 
@@ -146,8 +146,11 @@ TEST(docs, every_message_is_documented) {
   for (const auto& row : readme_table("Messages"))
     if (!row.empty()) readme_cells.push_back(row[0]);
   const auto man = man_sections()["DIAGNOSTICS"];
-  for (const message& m : message_table()) {
-    const std::string doc = squeezed(name_of(m.id));
+  std::vector<std::string_view> texts;
+  for (const note_message& m : note_messages()) texts.push_back(m.text);
+  for (const front_message& m : front_messages()) texts.push_back(m.text);
+  for (const std::string_view text : texts) {
+    const std::string doc = squeezed(name_of(text));
     SCOPED_TRACE(doc);
     ASSERT_FALSE(doc.empty());
     EXPECT_TRUE(std::any_of(readme_cells.begin(), readme_cells.end(),
@@ -158,9 +161,11 @@ TEST(docs, every_message_is_documented) {
   }
 }
 
-TEST(docs, message_table_follows_its_names) {
-  const auto& table = message_table();
-  for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(i, static_cast<std::size_t>(table[i].id)) << table[i].text;
+TEST(docs, message_tables_follow_their_names) {
+  const auto notes = note_messages();
+  for (std::size_t i = 0; i < notes.size(); ++i) EXPECT_EQ(i, static_cast<std::size_t>(notes[i].id)) << notes[i].text;
+  const auto own = front_messages();
+  for (std::size_t i = 0; i < own.size(); ++i) EXPECT_EQ(i, static_cast<std::size_t>(own[i].id)) << own[i].text;
 }
 
 // The header and footer lines name pewrol and the version it prints, not the

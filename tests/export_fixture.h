@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "export_formats.h"
+#include "export/formats.h"
 #include "export_households.h"
-#include "household.h"
+#include "household/household.h"
 
 using namespace pewrol;
 using namespace export_test;
@@ -32,7 +32,7 @@ inline std::string exported(export_kind kind, const std::vector<printed>& househ
   std::size_t number = 0;
   for (const printed& p : households) {
     piece = earlier;
-    format->household(piece, household_of(p), ++number);
+    format->write(piece, household_of(p), ++number);
     if (piece.compare(0, earlier.size(), earlier) != 0) {
       ADD_FAILURE() << "household " << number << " changed what was already written";
       return text;
@@ -64,8 +64,8 @@ void for_each_placed_byte(Check&& check, bool longer = false) {
 
 // The household's text in the format `format` (made once: a format is made
 // for a whole run).
-inline std::string household_text(export_format& format, const family& f) {
+inline std::string household_text(export_format& format, const household& f) {
   std::string out;
-  format.household(out, f, 1);
+  format.write(out, f, 1);
   return out;
 }

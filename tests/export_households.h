@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "export_formats.h"
-#include "household.h"
+#include "card/lister.h"
+#include "export/formats.h"
+#include "household/household.h"
 
 namespace export_test {
 
@@ -17,14 +18,21 @@ struct printed {
   std::vector<std::string> address, children;
 };
 
-inline pewrol::family household_of(const printed& p) {
-  pewrol::family f;
-  f.famname(p.surname);
-  f.dadname(p.head);
-  f.momname(p.spouse);
-  for (const std::string& a : p.address) f.addrline(a);
-  for (const std::string& c : p.children) f.childline(c);
+inline pewrol::household household_of(const printed& p) {
+  pewrol::household f;
+  f.set_surname(p.surname);
+  f.set_head(p.head);
+  f.set_spouse(p.spouse);
+  for (const std::string& a : p.address) f.add_address(a);
+  for (const std::string& c : p.children) f.add_child(c);
   return f;
+}
+
+// The rows of a card's text, as the card file holds it.
+inline std::vector<std::string_view> rows_of(std::string_view text) {
+  std::vector<std::string_view> rows;
+  pewrol::for_each_row(text, [&](std::string_view row) { rows.push_back(row); });
+  return rows;
 }
 
 // A card of a card file: its index line and its text, Windows-1252.
@@ -37,7 +45,7 @@ inline std::string exported_cards(pewrol::export_kind kind, const std::vector<ca
   std::string text;
   format->begin(text);
   std::size_t number = 0;
-  for (const card_bytes& c : cards) format->card(text, c.index, c.text, ++number);
+  for (const card_bytes& c : cards) format->card(text, c.index, rows_of(c.text), ++number);
   format->end(text);
   return text;
 }

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "export_formats.h"
+#include "export/formats.h"
 #include "export_households.h"
-#include "household.h"
+#include "household/household.h"
 
 using namespace pewrol;
 using namespace export_test;
@@ -78,7 +78,7 @@ std::string households(export_kind kind, const std::vector<printed>& hs, charset
   std::string text;
   format->begin(text);
   std::size_t number = 0;
-  for (const printed& p : hs) format->household(text, household_of(p), ++number);
+  for (const printed& p : hs) format->write(text, household_of(p), ++number);
   format->end(text, diagnostics);
   return text;
 }

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 using namespace pewrol;
 

@@ -63,12 +63,21 @@ public:
 #include <vector>
 
 #include "cardcheck.h"
-#include "convert.h"
-#include "options.h"
-#include "platform.h"
+#include "cli/driver.h"
+#include "cli/messages.h"
+#include "cli/options.h"
+#include "platform/platform.h"
 #include "reasons.h"
+#include "run/convert.h"
 
 using namespace pewrol;
+
+// The conversion `opt` asks for, in this process, its notes printed on `con`
+// as the program prints them: the exit status.
+inline int convert_printing(const options& opt, platform& sys, std::ostream& con, const conversion_settings& how = {}) {
+  console_notes notes(con);
+  return exit_status(convert(conversion_of(opt), sys, notes, how));
+}
 
 // The whole conversion of `text`, in this process: the directory file dir.txt
 // into the card file out.crd, both in the scratch folder, with `opts` before
@@ -92,7 +101,7 @@ inline converted convert_text(const scratch& s, const std::string& text, std::ve
   EXPECT_TRUE(std::holds_alternative<options>(parsed));
   if (!std::holds_alternative<options>(parsed)) return r;
   std::ostringstream con;
-  r.status = convert(std::get<options>(parsed), native(), con, how);
+  r.status = convert_printing(std::get<options>(parsed), native(), con, how);
   r.out = con.str();
   r.card_file = std::filesystem::exists(crd);
   if (r.card_file) {

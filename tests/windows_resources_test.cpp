@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "version.h"
+#include "cli/version.h"
 
 namespace {
 std::wstring widened(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }

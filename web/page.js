@@ -28,7 +28,7 @@
   const utf8 = new TextDecoder('utf-8', { ignoreBOM: true });
 
   // The n bytes at `at` in the converter's memory as text, read by the
-  // converter in the character set `cs` ('windows-1252', '437' or '850').
+  // converter in the character set `cs`, as web_read_as() names it.
   function textAt(cs, at, n) {
     const p = ccall('web_text', 'number', ['string', 'number', 'number'], [cs, at, n]);
     if (!p) throw new Error(`no character set ${cs}`);
@@ -143,10 +143,6 @@
     cards.replaceChildren();
     cardCount.textContent = '';
   }
-
-  // A file that begins with a byte-order mark is read as UTF-8 or UTF-16.
-  const marked = (b) => (b[0] === 0xff && b[1] === 0xfe) || (b[0] === 0xfe && b[1] === 0xff)
-    || (b[0] === 0xef && b[1] === 0xbb && b[2] === 0xbf);
 
   // The converter's last word on a file without a mark whose bytes from 0x80
   // up all form UTF-8 (an editor saved it again): read byte by byte, its
@@ -281,16 +277,17 @@
     return (dot > 0 ? name.slice(0, dot) : name) + '.crd';
   }
 
-  // The exports offered beside the card files: the converter's --format, the
-  // save link's words, the end of the file's name, the file's type and what
-  // it holds.
-  const exports = [
-    { format: 'csv', label: 'Spreadsheet (CSV)', suffix: '.csv', type: 'text/csv', holds: 'one row per household' },
-    { format: 'people-csv', label: 'People (CSV)', suffix: '-people.csv', type: 'text/csv', holds: 'one row per person' },
-    { format: 'vcard', label: 'Contacts (vCard)', suffix: '.vcf', type: 'text/vcard', holds: 'one contact per household' },
-    { format: 'json', label: 'Data (JSON)', suffix: '.json', type: 'application/json',
-      holds: 'every household and the messages' },
-  ];
+  // The exports offered beside the card files, as the converter lists them
+  // once it has started: its --format, the end of the file's name, the file's
+  // type, the save link's words and what it holds.
+  const exports = [];
+  started.then(() => {
+    for (const line of UTF8ToString(_web_formats()).split('\n')) {
+      if (!line) continue;
+      const [format, suffix, type, label, holds] = line.split('\t');
+      exports.push({ format, label, suffix, type, holds });
+    }
+  });
 
   // A link that saves `blob` as `name`, its text `text`, and `note` to go
   // after it; `format` (data-format) says which output it is.
@@ -390,7 +387,9 @@
       const order = new Intl.Collator('en', { numeric: true });
       made.sort((a, b) => order.compare(a.name, b.name));
 
-      const read = marked(bytes) || cp === 'utf-8' || !cp ? 'windows-1252' : cp;
+      // The character set the converter read the directory's text in: its
+      // quotes of the directory in the messages are in it.
+      const read = UTF8ToString(_web_read_as());
       const text = consoleText(read, [file.name, cardName(file.name), ...made.map((f) => f.name)]);
       const cut = text.indexOf('\n');
       $('banner').textContent = cut < 0 ? text : text.slice(0, cut);

@@ -3,12 +3,12 @@
 // xlsx.cpp - the workbook's parts: the package's content types and
 // relationships, the workbook, its styles, and the sheet, whose rows are
 // written as they come.
-#include "xlsx.h"
+#include "export/xlsx.h"
 
 #include <algorithm>
 #include <array>
 
-#include "household/utf8.h"
+#include "platform/utf8.h"
 
 namespace pewrol {
 

@@ -35,7 +35,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zip.h"
+#include "export/zip.h"
 
 namespace pewrol {
 

@@ -4,7 +4,7 @@
 // them out: for each file a local header and its bytes, then a central
 // directory of one record a file, then the end record that says where the
 // directory is. Every integer little-endian, written byte by byte.
-#include "zip.h"
+#include "export/zip.h"
 
 #include <array>
 

@@ -1,13 +1,13 @@
-// household/ - a household's text as the directory printed it, and the forms of it the outputs write.
+// household/ - a household as the directory printed it, its text in the outputs' forms, and what a run notes.
 //
 // title_case.cpp - the two cases of the letters the names of a directory
 // hold, and the words of a name cased one by one.
-#include "title_case.h"
+#include "household/title_case.h"
 
 #include <array>
 #include <vector>
 
-#include "utf8.h"
+#include "platform/utf8.h"
 
 namespace pewrol {
 
@@ -114,7 +114,7 @@ std::vector<char32_t> characters(std::string_view s) {
 
 void put(std::string& out, char32_t c) {
   if (c >= stray_byte) out += static_cast<char>(c - stray_byte);
-  else utf8::append(out, c);
+  else put_utf8(out, c);
 }
 
 // Whether the word is, in any case, one of those that stay lower case after

@@ -1,4 +1,4 @@
-// household/ - a household's text as the directory printed it, and the forms of it the outputs write.
+// household/ - a household as the directory printed it, its text in the outputs' forms, and what a run notes.
 //
 // title_case.h - a name printed in capitals (ABERNATHY, O'CONNELL, DE LA
 // CRUZ) in the case an envelope or an address book writes it (Abernathy,

@@ -16,19 +16,13 @@ constexpr std::array<bool, 256> stands = [] {
   return s;
 }();
 
-// The most the operators around a string take: "BT", a line end, "/F2 ", the size, " Tf ", the step across,
-// a blank, the step down, " Td " and " Tj" with a line end: 20 bytes and three numbers.
-constexpr std::size_t most_around = 32 + 3 * max_points_chars;
-
 }  // namespace
 
 void page_content::text(font f, length size, length x, length y, std::string_view text) {
-  // Room for the most this call writes, then the writing through a pointer, bounded by that room.
-  const std::size_t most = most_around + 2 + 4 * text.size();
-  if (ops.size() - used < most) ops.resize(std::max(2 * ops.size(), used + most));
-  char* const begin = ops.data() + used;
-  char* at = begin;
-  auto put = [&at](std::string_view s) {
+  // Written through a pointer into the room, which each write asks for first.
+  char* at = ops.end();
+  auto put = [&](std::string_view s) {
+    at = ops.fit(at, s.size());
     std::memcpy(at, s.data(), s.size());
     at += s.size();
   };
@@ -39,7 +33,7 @@ void page_content::text(font f, length size, length x, length y, std::string_vie
   }
   if (f != current_font || size != current_size) {
     put(f == font::bold ? "/F2 " : "/F1 ");
-    at = put_points(at, size);
+    at = put_points(ops.fit(at, max_points_chars), size);
     put(" Tf ");
     current_font = f;
     current_size = size;
@@ -47,28 +41,26 @@ void page_content::text(font f, length size, length x, length y, std::string_vie
   // The line's start from the last one's, in the thousandths of a point the file holds: the sum of the steps
   // is the place exactly, whatever the number of lines before it.
   const std::int64_t mx = thousandths(x), my = thousandths(y);
-  at = put_thousandths(at, mx - line_x);
-  *at++ = ' ';
-  at = put_thousandths(at, my - line_y);
+  at = put_thousandths(ops.fit(at, max_points_chars), mx - line_x);
+  put(" ");
+  at = put_thousandths(ops.fit(at, max_points_chars), my - line_y);
   line_x = mx, line_y = my;
   put(" Td ");
-  at = put_pdf_string(at, text);
+  at = put_pdf_string(ops.fit(at, pdf_string_room(text)), text);
   put(" Tj\n");
-  used += static_cast<std::size_t>(at - begin);
+  ops.take(at);
 }
 
 std::string_view page_content::stream() {
   if (in_text) {
-    if (ops.size() - used < 3) ops.resize(used + 3);
-    std::memcpy(ops.data() + used, "ET\n", 3);
-    used += 3;
+    ops.append("ET\n");
     in_text = false;
   }
-  return {ops.data(), used};
+  return ops.text();
 }
 
 void page_content::clear() {
-  used = 0;
+  ops.clear();
   current_size = 0;
   in_text = false;
 }
@@ -95,7 +87,7 @@ char* put_pdf_string(char* at, std::string_view text) {
 
 void append_pdf_string(std::string& out, std::string_view text) {
   const std::size_t before = out.size();
-  out.resize(before + 2 + 4 * text.size());
+  out.resize(before + pdf_string_room(text));
   out.resize(static_cast<std::size_t>(put_pdf_string(out.data() + before, text) - out.data()));
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/room.h"
 #include "print/length.h"
 #include "print/metrics.h"
 
@@ -21,16 +22,13 @@ public:
   // Shows the WinAnsi text `text` in `f` at `size`, its baseline starting at (x, y).
   void text(font f, length size, length x, length y, std::string_view text);
 
-  bool empty() const { return used == 0; }
+  bool empty() const { return ops.size() == 0; }
   // The stream, its text object closed.
   std::string_view stream();
   void clear();
 
 private:
-  // The operators are written through a pointer into `ops`, which is first made long enough for the most a call
-  // can write; `used` is how much of it holds the stream.
-  std::string ops;
-  std::size_t used = 0;
+  text_room ops;  // the operators, written through a pointer into room asked for before each write
   // The font and size last set, set again only when they change.
   font current_font = font::regular;
   length current_size = 0;
@@ -42,7 +40,9 @@ private:
 // printable ASCII as a three-digit octal escape, so the content stream is plain ASCII whatever the text.
 void append_pdf_string(std::string& out, std::string_view text);
 
-// Writes `text` as append_pdf_string does at `at`, which has room for 2 + 4 * text.size() bytes; returns the end.
+// The most put_pdf_string writes for `text`: its parentheses, and four bytes for each of its bytes.
+constexpr std::size_t pdf_string_room(std::string_view text) { return 2 + 4 * text.size(); }
+// Writes `text` as append_pdf_string does at `at`, which has room for pdf_string_room(text) bytes; returns the end.
 char* put_pdf_string(char* at, std::string_view text);
 
 }  // namespace pewrol::print

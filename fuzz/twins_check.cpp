@@ -1,0 +1,70 @@
+// twins_check.cpp - the fast routines and their plain twins on the bytes of one input.
+#include "twins_check.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/marks.h"
+#include "export/zip.h"
+#include "household/address.h"
+#include "household/blank.h"
+#include "read/decoder.h"
+#include "read/lines.h"
+
+namespace {
+[[noreturn]] void disagree(const char* what, std::size_t at, std::size_t n) {
+  std::cerr << "twins_check: " << what << " differs from its plain twin on the input's bytes at " << at << ", " << n
+            << " of them\n";
+  std::abort();
+}
+
+template <class Marks>
+void check_marks(const char* what, const char* p, std::size_t n, std::size_t at) {
+  const Marks m{};
+  if (n >= 1 && n <= pewrol::field::room) {
+    const std::uint64_t fast = pewrol::put::fast_marks_in_room(p, n, m), plain = pewrol::put::plain_marks_in_room(p, n, m);
+    if (((fast & pewrol::word::tops) != 0) != ((plain & pewrol::word::tops) != 0) ||
+        ((fast & pewrol::word::notes) != 0) != ((plain & pewrol::word::notes) != 0))
+      disagree(what, at, n);
+  }
+  if (n >= 8 && pewrol::put::fast_any_flagged(p, n, m) != pewrol::put::plain_any_flagged(p, n, m)) disagree(what, at, n);
+}
+}  // namespace
+
+void check_twins(const uint8_t* data, std::size_t size) {
+  // The input in a copy with room after it, as a field's room or a copy as wide gives the scans that read
+  // whole vectors; every start in its first bytes, and pieces of the lengths the routines take.
+  constexpr std::size_t spare = 64;
+  std::vector<char> room(size + spare, ' ');
+  std::copy(data, data + size, room.begin());
+  const char* bytes = room.data();
+  const std::size_t starts = std::min<std::size_t>(size, 40);
+  for (std::size_t at = 0; at < std::max<std::size_t>(starts, 1); ++at) {
+    const char* p = bytes + at;
+    const std::size_t left = size - std::min(at, size);
+    for (std::size_t n : {left, std::min<std::size_t>(left, 7), std::min<std::size_t>(left, 16),
+                          std::min<std::size_t>(left, 31), std::min<std::size_t>(left, 32),
+                          std::min<std::size_t>(left, 108)}) {
+      if (pewrol::first_control(p, 0, n) != pewrol::plain_first_control(p, 0, n)) disagree("first_control", at, n);
+      if (pewrol::trim_len(p, n) != pewrol::plain_trim_len(p, n)) disagree("trim_len", at, n);
+      const auto* u = reinterpret_cast<const unsigned char*>(p);
+      if (pewrol::ascii_run(u, n) != pewrol::plain_ascii_run(u, n)) disagree("ascii_run", at, n);
+      if (pewrol::crc32_fast(0, {p, n}) != pewrol::crc32_plain(0, {p, n})) disagree("crc32", at, n);
+      check_marks<pewrol::marks::csv>("the csv marks", p, n, at);
+      check_marks<pewrol::marks::json>("the json marks", p, n, at);
+      check_marks<pewrol::marks::vcard>("the vcard marks", p, n, at);
+      // The address scans read lines no longer than a field, from a place in the room's first sixteen bytes.
+      const std::size_t from = at % 16, to = from + std::min<std::size_t>(n, pewrol::field::room - from);
+      std::size_t fast_digits = 0, plain_digits = 0;
+      const char* line = bytes + (at - from);
+      if (pewrol::fast_phone_run(line, from, to, fast_digits) != pewrol::plain_phone_run(line, from, to, plain_digits) ||
+          fast_digits != plain_digits)
+        disagree("phone_run", at, to - from);
+      if (pewrol::fast_has_at(line, from, to) != pewrol::plain_has_at(line, from, to)) disagree("has_at", at, to - from);
+    }
+  }
+}

@@ -1,0 +1,74 @@
+// card/ - the card file: households laid out as cards, written into a card file, and card files read back.
+//
+// data.h - the card data of a run, held until the card file is written.
+//
+// The card count and the index come before the card data in the card file, so
+// the data wait until the last card is known. They stay in memory up to a cap
+// and only a run that goes past it moves them to a spool file and goes on
+// there, so memory stays bounded whatever the size of the directory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "household/notes.h"
+#include "platform/bulk.h"
+#include "platform/platform.h"
+
+namespace pewrol {
+
+class card_data {
+public:
+  static constexpr std::size_t default_cap = std::size_t(32) << 20;  // bytes held in memory at most
+
+  enum class fault { none, create, write, read };
+
+  explicit card_data(platform& sys, std::size_t cap = default_cap);
+
+  // Appends n bytes. False on failure; failure() tells which.
+  bool append(const void* p, std::size_t n);
+  // Writes the next n bytes to `out`: the copies, one after another, go through
+  // the data front to back once (a split card file takes them part by part).
+  // False on failure: failure() is fault::read when the spool could not be read
+  // back or n is more than is left, fault::write when `out` refused them.
+  bool copy_next(output& out, std::uint64_t n);
+
+  std::uint64_t size() const { return total; }
+  bool spilled() const { return file != nullptr; }
+  fault failure() const { return bad; }
+  const status& failure_status() const { return why; }  // the system's reason for it
+  // The note that says what went wrong, the data being those of the output
+  // messages call `output`: no spool file could be made, or a write failed.
+  run_note failure_note(std::string_view output) const {
+    return bad == fault::create ? run_note(note::couldnt_create_temp, {}, why)
+                                : run_note(note::write_failed, {output}, why);
+  }
+
+private:
+  bool fail(fault f, const status& s);  // notes the failure; false
+  bool spill();  // moves what memory holds to a new spool
+  bool flush();  // the staging buffer to the spool
+
+  std::size_t next_chunk() const;  // the size of the chunk to take next
+
+  // Memory is taken a chunk at a time: the first is small, each next one twice
+  // the one before, up to a huge page, so that a small directory takes little.
+  static constexpr std::size_t first_chunk = std::size_t(16) << 10;
+  static constexpr std::size_t chunk = std::size_t(2) << 20;
+
+  platform& sys;
+  std::size_t cap;
+  std::vector<bulk_block> chunks;               // before the spill: the data, chunk by chunk
+  std::size_t last = 0;                         // bytes used in the last chunk
+  std::size_t at_chunk = 0, at_byte = 0;        // where the copies stand in memory: chunk, and byte in it
+  std::unique_ptr<spool> file;                  // after the spill: the data so far
+  std::uint64_t total = 0;
+  std::uint64_t copied = 0;                     // bytes written out by the copies so far
+  fault bad = fault::none;
+  status why;
+};
+
+}  // namespace pewrol

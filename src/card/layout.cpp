@@ -1,0 +1,119 @@
+// card/ - the card file: households laid out as cards, written into a card file, and card files read back.
+//
+// layout.cpp - a household's card: the two columns of its body, and its
+// index line.
+#include "card/layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pewrol {
+
+namespace {
+constexpr std::ptrdiff_t fit_width = 39;  // widest address and child columns laid out untrimmed
+
+// Width of a child's entry for fitting: the part before its first "(".
+std::ptrdiff_t width_before_notes(std::string_view s) {
+  return static_cast<std::ptrdiff_t>(std::min(s.find('('), s.size()));
+}
+}  // namespace
+
+card& card_layout::lay_out(const household& h) {
+  const std::size_t addresses = h.address_count(), children = h.child_count();
+  // The address column's width: the widest address line, until the columns share out the room.
+  std::ptrdiff_t address_room = 0;
+  for (std::size_t k = 0; k < addresses; ++k)
+    address_room = std::max(address_room, static_cast<std::ptrdiff_t>(h.address(k).size()));
+  // The widest child as `width` measures it: its width, and the first child that wide.
+  std::ptrdiff_t child_width = 0;
+  std::ptrdiff_t widest_at = -1;
+  auto widest = [&](auto width) {
+    child_width = 0;
+    widest_at = -1;
+    for (std::size_t k = 0; k < children; ++k) {
+      const std::ptrdiff_t w = width(h.child(k));
+      if (w > child_width) child_width = w, widest_at = static_cast<std::ptrdiff_t>(k);
+    }
+  };
+  widest([](std::string_view s) { return static_cast<std::ptrdiff_t>(s.size()); });
+  // Measured again without the parenthesised notes when the two do not fit.
+  if (child_width + address_room > fit_width) widest(width_before_notes);
+  c.too_wide = child_width + address_room > fit_width;
+  c.widest_child = widest_at < 0 ? 0 : static_cast<std::size_t>(widest_at);
+  // Too wide: the children start one blank after the longest address line,
+  // and rows are cut at 40. Else the two columns share out the free room.
+  if (!c.too_wide) address_room = (address_room - child_width + fit_width) / 2;
+
+  // The block: its head, then each row cut at 40 characters and ended by CR LF.
+  // The rows are written in place in body, whose room serves every card.
+  const std::size_t rows = std::max(addresses, children);
+  const auto child_column = static_cast<std::size_t>(address_room + 1);
+  // Each piece is copied as a whole field slot or a whole row of blanks, moves
+  // of fixed size; what lands past a piece's end is written over by the next
+  // piece or the row's CR LF, or lies past the block. A row asks for room for
+  // the most it stores: blanks to column 40 and a child's slot after them,
+  // then the CR LF; room for all the rows is asked for first, and the rows'
+  // own asks then find it there.
+  constexpr std::size_t row_most = card_width + field::room + 2;
+  static constexpr char blanks[card_width + 1] = "                                        ";
+  const std::size_t col = std::min(child_column, card_width);
+  body.clear();
+  char* q = body.end(block_head + rows * (card_width + 2) + row_most) + block_head;
+  const char* room_end = body.room_end();  // in a local: the stores below could not be taken to change it
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (static_cast<std::size_t>(room_end - q) < row_most) {
+      q = body.fit(q, row_most);
+      room_end = body.room_end();
+    }
+    std::size_t w = 2;  // the row's width so far: a row without an address starts with two blanks
+    if (i < addresses) {
+      std::memcpy(q, h.address(i).data(), field::room);
+      w = h.address(i).size();
+    } else {
+      std::memcpy(q, blanks, 2);
+    }
+    if (i < children) {
+      std::memcpy(q + w, blanks, card_width);  // the gap up to the children's column
+      w = std::max(w, col);
+      std::memcpy(q + w, h.child(i).data(), field::room);
+      w += h.child(i).size();
+    }
+    q += std::min(w, card_width);  // rows are cut at 40
+    *q++ = '\r';
+    *q++ = '\n';
+  }
+  body.take(q);
+  char* const b = body.data();
+  c.block = b;
+  c.size = body.size();
+  std::memset(b, 0, 2);  // no bitmap
+  // A text length past 16 bits is the writer's to refuse: the card then never goes into a file.
+  put16(reinterpret_cast<unsigned char*>(b) + 2, static_cast<uint16_t>(c.text_size()));
+
+  // The index line, built with fixed-size moves as the rows are, then cut at
+  // 40 characters: what lies past them is zero.
+  // The stores stay within `line` by the fields' widths alone: the surname,
+  // the comma, the head and the ampersand end at most at index_end, and the
+  // spouse's slot of field::room bytes is stored there.
+  constexpr std::size_t index_end = surname_width + 2 + head_width + 3;
+  static_assert(index_end + field::room <= sizeof line && card_width + sizeof(index_entry::title) <= sizeof line);
+  std::size_t k = 0;
+  auto put = [&](const char* p, std::size_t n) {
+    std::memcpy(line + k, p, field::room);
+    k += n;
+  };
+  static constexpr char comma[field::room] = ", ", amp[field::room] = " & ";
+  put(h.surname().data(), h.surname().size());
+  put(comma, 2);
+  put(h.head().data(), h.head().size());
+  if (h.has_spouse()) {
+    put(amp, 3);
+    put(h.spouse().data(), h.spouse().size());
+  }
+  if (k > card_width) k = card_width;
+  std::memset(line + k, 0, sizeof(index_entry::title));
+  c.index = line;
+  return c;
+}
+
+}  // namespace pewrol

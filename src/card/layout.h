@@ -1,0 +1,55 @@
+// card/ - the card file: households laid out as cards, written into a card file, and card files read back.
+//
+// layout.h - one household laid out as a card: the index line, and the
+// body of rows that shows the address lines on the left and the children on
+// the right within the card's 40 columns.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "card/format.h"
+#include "household/household.h"
+#include "platform/room.h"
+
+namespace pewrol {
+
+inline constexpr std::size_t card_width = 40;  // characters in a card row and an index line
+
+struct card {
+  // The card's block as the card file holds it: bitmap size 0, the text's
+  // length, then the text, each row followed by CR LF. The layout's own
+  // storage: the writer may change the text's bytes in place (to map them to
+  // another character set), not its length.
+  char* block = nullptr;
+  std::size_t size = 0;
+  char* text() const { return block + block_head; }
+  std::size_t text_size() const { return size - block_head; }
+
+  // The index line "SURNAME, Head & Spouse", cut at 40 characters, then a NUL
+  // and zero bytes to the end: sizeof(index_entry::title) bytes, an index entry's
+  // field as it stands.
+  const char* index = nullptr;
+
+  // A row could not hold the address and the widest child's name side by
+  // side, even without the child's notes in brackets ("Detail line too
+  // long"): that row is cut at column 40. widest_child is the child named.
+  bool too_wide = false;
+  std::size_t widest_child = 0;
+};
+
+class card_layout {
+public:
+  // Lays out the household h, which must be held. The card stays valid until
+  // the next call.
+  card& lay_out(const household& h);
+
+private:
+  text_room body;  // the block, its room kept from card to card
+  // The index line is put together here in moves of a whole field slot.
+  char line[2 * card_width + 3 * field::room];
+  card c;
+};
+
+}  // namespace pewrol

@@ -1,0 +1,132 @@
+// cli/ - the front: the command line, the messages and the console, and the entries of the program and the page.
+//
+// driver.cpp - the run: banner, options, the two files, the conversion.
+#include "cli/driver.h"
+
+#include <new>
+#include <ostream>
+#include <variant>
+
+#include "card/lister.h"
+#include "cli/console.h"
+#include "cli/messages.h"
+#include "cli/options.h"
+#include "cli/version.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "run/convert.h"
+#include "run/export_writer.h"
+
+namespace pewrol {
+
+namespace {
+constexpr std::string_view banner_tail = " - church directory to card file converter\n";
+
+// The banner, first of all the run prints.
+void banner(std::ostream& con) { con << "PEWROL " << version << banner_tail; }
+
+// The exit statuses, as the help lists them.
+constexpr std::string_view statuses =
+    "Exit status:\n"
+    "  0  done: the card file is written\n"
+    "  1  the arguments were refused; nothing was read or written\n"
+    "  2  the directory's content ended the run; an existing card file is unchanged\n"
+    "  3  a file or system failure; an existing card file is unchanged\n";
+
+// True when the run writes its card file or export to standard output.
+bool output_to_standard_output(const options& o) {
+  if (o.list) return o.format.has_value();  // a card file's cards as an export; the listing itself is the console's
+  return o.operands.size() >= 2 && names_standard_stream(o.operands[1]);
+}
+
+// The run; `chosen` is the console for its messages: `out` (standard output),
+// or `err` when the card file or an export goes to standard output;
+// `bannered` tells when the banner is printed.
+outcome run(const std::vector<std::string>& args, platform& sys, std::ostream& out, std::ostream& err,
+            std::ostream*& chosen, bool& bannered, const conversion_settings& how) {
+  auto parsed = parse_options(args);
+  const auto* asked = std::get_if<options>(&parsed);
+  // What the run writes on standard output keeps it for itself alone.
+  if (asked && !asked->help && output_to_standard_output(*asked)) chosen = &err;
+  std::ostream& con = *chosen;
+  banner(con);
+  bannered = true;
+  if (const auto* r = std::get_if<refusal>(&parsed)) {
+    con << r->message;
+    return outcome::usage();
+  }
+  const options& opt = std::get<options>(parsed);
+  if (opt.version) return {};
+  if (opt.help) {
+    say(con, msg::usage);
+    say(con, msg::list_usage);
+    con << "Options:\n" << option_help() << statuses;
+    return {};
+  }
+  console_notes notes(con);
+  if (opt.list) {
+    if (opt.operands.size() != 1 || opt.given != 1u + !opt.format_given.empty()) {
+      say(con, msg::list_usage);
+      say(con, msg::try_help);
+      return outcome::usage();
+    }
+    if (opt.format == export_kind::people_csv) {  // a card holds no people to put in rows
+      say(con, msg::list_format);
+      say(con, msg::try_help);
+      return outcome::usage();
+    }
+    if (opt.format) return export_cards(sys, opt.operands[0], *opt.format, notes);
+    std::string listing;
+    const outcome o = list_card_file(sys, opt.operands[0], notes, listing);
+    con << listing;
+    return o;
+  }
+  if (opt.operands.size() < 2) {
+    con << usage_lines();
+    return outcome::usage();
+  }
+  // The parts of a shared-out card file each need a name of their own.
+  if (opt.max_cards && names_standard_stream(opt.operands[1])) {
+    say(con, msg::max_cards_stdout);
+    con << usage_lines();
+    return outcome::usage();
+  }
+  // A card file's bytes would only garble a terminal (and could drive it).
+  if (!opt.format && names_standard_stream(opt.operands[1]) && console_kind_of(out).terminal) {
+    say(con, msg::card_file_to_terminal);
+    return outcome::usage();
+  }
+  return convert(conversion_of(opt), sys, notes, how);
+}
+}  // namespace
+
+int exit_status(const outcome& o) {
+  switch (o.is()) {
+    case outcome::kind::done: return 0;
+    case outcome::kind::usage: return 1;
+    case outcome::kind::content: return 2;
+    case outcome::kind::system: break;
+  }
+  return 3;
+}
+
+conversion conversion_of(const options& opt) {
+  return {opt.operands[0], opt.operands[1], opt.text, opt.max_cards, opt.format};
+}
+
+int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream& con, std::ostream& err,
+               const conversion_settings& how) {
+  std::ostream* chosen = &con;
+  bool bannered = false;
+  try {
+    prepare_console(con);
+    prepare_console(err);
+    return exit_status(run(args, sys, con, err, chosen, bannered, how));
+  } catch (const std::bad_alloc&) {  // the objects are gone by now, and their files with them
+    if (!bannered) banner(*chosen);
+    say(*chosen, msg::alloc_failed);
+    return exit_status(outcome::system());
+  }
+}
+
+}  // namespace pewrol

@@ -1,0 +1,191 @@
+// cli/ - the front: the command line, the messages and the console, and the entries of the program and the page.
+//
+// options.cpp - reading the command line against the option table.
+#include "cli/options.h"
+
+#include <algorithm>
+#include <new>
+#include <sstream>
+
+#include "cli/messages.h"
+#include "export/kinds.h"
+
+namespace pewrol {
+
+namespace {
+// The lines of message m, with its marks filled. A stream keeps a failure to
+// allocate to itself: it is passed on here.
+template <class... A>
+std::string lines(msg m, const A&... args) {
+  std::ostringstream s;
+  say(s, m, args...);
+  if (!s) throw std::bad_alloc();
+  return s.str();
+}
+
+// An option without a value: it sets its flag.
+template <bool options::*flag>
+std::string set(options& o, const std::string&) {
+  o.*flag = true;
+  return {};
+}
+
+std::string set_codepage(options& o, const std::string& v) {
+  std::string lower = v;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (v == "437") o.text = directory_text::cp437;
+  else if (v == "850") o.text = directory_text::cp850;
+  else if (lower == "utf-8") o.text = directory_text::utf8;
+  else return lines(msg::unknown_codepage, v) + lines(msg::codepages);
+  return {};
+}
+std::string set_max_cards(options& o, const std::string& v) {
+  constexpr std::size_t most = 65535;  // what a card file's count can hold
+  std::size_t n = 0;
+  for (char c : v) {
+    if (c < '0' || c > '9' || n > most) return lines(msg::bad_max_cards, v);
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (v.empty() || n < 1 || n > most) return lines(msg::bad_max_cards, v);
+  o.max_cards = n;
+  return {};
+}
+
+std::string set_format(options& o, const std::string& v) {
+  export_kind kind;
+  if (v == "crd")
+    o.format.reset();
+  else if (export_kind_named(v, kind))
+    o.format = kind;
+  else
+    return lines(msg::unknown_format, v) + lines(msg::formats);
+  o.format_given = v;
+  return {};
+}
+
+refusal refuse(std::string why) { return {why + usage_lines()}; }
+
+// Where "--name" or "--name=value" names an option of the table: the row, and
+// whether a value was attached (as `value`).
+const option_def* find_long(const std::vector<option_def>& table, std::string_view arg, std::string& value,
+                             bool& attached) {
+  std::string_view body = arg.substr(2);
+  const auto eq = body.find('=');
+  attached = eq != std::string_view::npos;
+  const std::string_view name = body.substr(0, eq);
+  if (attached) value = std::string(body.substr(eq + 1));
+  auto it = std::find_if(table.begin(), table.end(), [&](const option_def& s) { return s.name == name; });
+  return it == table.end() ? nullptr : &*it;
+}
+
+// Where "-x" or "-xVALUE" names an option of the table; as find_long.
+const option_def* find_short(const std::vector<option_def>& table, std::string_view arg, std::string& value,
+                              bool& attached) {
+  attached = arg.size() > 2;
+  if (attached) value = std::string(arg.substr(2));
+  auto it = std::find_if(table.begin(), table.end(), [&](const option_def& s) { return s.letter && s.letter == arg[1]; });
+  return it == table.end() ? nullptr : &*it;
+}
+}  // namespace
+
+const std::vector<option_def>& option_table() {
+  static const std::vector<option_def> table = {
+      {"help", 'h', "", "print this help and end", set<&options::help>},
+      {"version", 0, "", "print the version line and end", set<&options::version>},
+      {"codepage", 0, "CP", "read the directory as DOS code page 437 or 850, or as utf-8", set_codepage},
+      {"max-cards", 0, "N", "share the cards out over card files of at most N cards each", set_max_cards},
+      {"format", 0, "FORMAT", "write crd (a card file), csv, people-csv, vcard or json", set_format},
+      {"list", 0, "", "list the cards of the card file named, instead of converting", set<&options::list>},
+  };
+  return table;
+}
+
+std::variant<options, refusal> parse_options(const std::vector<std::string>& args,
+                                             const std::vector<option_def>& table) {
+  options o;
+  bool ended = false;  // after "--": every argument is a file name
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (ended) {
+      o.operands.push_back(arg);
+      continue;
+    }
+#ifdef _WIN32
+    if (arg == "/?") {  // how Windows programs are asked for their help
+      o.help = true;
+      ++o.given;
+      return o;
+    }
+#endif
+    if (arg == "--") {
+      ended = true;
+      continue;
+    }
+    if (arg.size() < 2 || arg[0] != '-') {  // a file name, "-" among them
+      o.operands.push_back(arg);
+      continue;
+    }
+
+    std::string value;
+    bool attached = false;
+    const bool is_long = arg[1] == '-';
+    const option_def* def = is_long ? find_long(table, arg, value, attached) : find_short(table, arg, value, attached);
+    const bool wants_value = def && !def->value_name.empty();
+    if (!def || (attached && !wants_value)) {
+      // After the first file name only an option as the help spells it is
+      // one: anything else is a file name, "-cards.crd" or "-hymns.txt".
+      if (!o.operands.empty()) {
+        o.operands.push_back(arg);
+        continue;
+      }
+      return refuse(lines(msg::unknown_option, arg));
+    }
+    if (wants_value && !attached) {
+      if (i + 1 == args.size()) return refuse(lines(msg::missing_value, arg));
+      value = args[++i];
+    }
+    if (std::string why = def->take(o, value); !why.empty()) return refuse(why);
+    ++o.given;
+    if (o.help || o.version) return o;
+  }
+  // A name too many is a slip (a second card file, a blank in a name), not
+  // something to leave unread.
+  const std::size_t names = o.list ? 1 : 2;
+  if (o.operands.size() > names) {
+    const std::string extra = lines(msg::extra_operand, o.operands[names]);
+    return o.list ? refusal{extra + lines(msg::list_usage) + lines(msg::try_help)} : refuse(extra);
+  }
+  if (o.max_cards && o.format) return refuse(lines(msg::max_cards_format, o.format_given));
+  return o;
+}
+
+std::string usage_lines() { return lines(msg::usage) + lines(msg::try_help); }
+
+std::string option_help(const std::vector<option_def>& table) {
+  // "  -h, --help          text": the names padded to one column.
+  std::vector<std::string> names;
+  std::size_t width = 0;
+  for (const auto& s : table) {
+    std::string n = s.letter ? std::string("-") + s.letter + ", " : std::string("    ");
+    n.append("--").append(s.name);
+    if (!s.value_name.empty()) n.append(" ").append(s.value_name);
+    width = std::max(width, n.size());
+    names.push_back(std::move(n));
+  }
+  // The two operand conventions close the list, in the same columns.
+  std::vector<std::string_view> texts;
+  for (const auto& s : table) texts.push_back(s.help);
+  names.push_back("--");
+  texts.push_back("end the options: the names that follow are file names");
+  names.push_back("-");
+  texts.push_back("standard input, or as the card file standard output");
+  std::string out;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    out.append("  ").append(names[k]).append(width + 2 - names[k].size(), ' ');
+    out.append(texts[k]).append("\n");
+  }
+  return out;
+}
+
+}  // namespace pewrol

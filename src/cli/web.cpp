@@ -1,0 +1,260 @@
+// cli/ - the front: the command line, the messages and the console, and the entries of the program and the page.
+//
+// web.cpp - the web page's entry points: runs of the program over files in
+// memory, and the letters and cards the page shows, read as the program reads
+// them.
+//
+// The page puts the directory file's bytes in a buffer it gets from web_input(),
+// names the file and the options, and calls web_run(), which returns the exit
+// status. The run sees exactly the arguments a command line would give; its
+// console text and every card file it made are then read back through the
+// web_* accessors. web_export() runs the program again on the same directory
+// file, for an export written to standard output. Everything stays until the
+// next web_input().
+#include <emscripten/emscripten.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <new>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "card/lister.h"
+#include "cli/console.h"
+#include "cli/driver.h"
+#include "export/kinds.h"
+#include "household/codepage.h"
+#include "platform/memory.h"
+#include "platform/platform.h"
+
+namespace {
+using pewrol::memory_platform;
+using pewrol::pewrol_run;
+
+struct run_state {
+  std::string pending;             // the directory bytes the page is filling in
+  memory_platform sys;             // the directory file and the files of the last run
+  std::string directory;           // the directory file's name there
+  std::vector<std::string> cards;  // names of the card files it made, in sys.files
+  std::string console;             // what the last run printed
+  std::string read_as;             // the character set its quotes of the directory are in, as web_text() names it
+  std::string text;                // web_text()'s letters
+  std::string card_text;           // web_cards()'s index lines and texts
+  std::vector<std::uint32_t> card_at;
+};
+run_state& state() {
+  static run_state s;
+  return s;
+}
+
+// The character sets by the names the page gives them.
+struct named_charset {
+  std::string_view name;
+  pewrol::charset cs;
+};
+constexpr named_charset charsets[] = {
+    {"windows-1252", pewrol::charset::windows1252}, {"437", pewrol::charset::cp437}, {"850", pewrol::charset::cp850}};
+
+// The character set named `name`; null for another name.
+const pewrol::character_set* charset_named(std::string_view name) {
+  for (const named_charset& c : charsets)
+    if (c.name == name) return &pewrol::character_set::of(c.cs);
+  return nullptr;
+}
+std::string_view charset_name(pewrol::charset cs) {
+  for (const named_charset& c : charsets)
+    if (c.cs == cs) return c.name;
+  return charsets[0].name;
+}
+
+// Runs the program on `options` (one argument a line), then `tail`.
+int run(const char* options, std::initializer_list<std::string> tail) {
+  auto& s = state();
+  std::vector<std::string> args;
+  std::istringstream opts(options);
+  for (std::string a; std::getline(opts, a);)
+    if (!a.empty()) args.push_back(a);
+  args.insert(args.end(), tail);
+  std::ostringstream con;
+  const int status = pewrol_run(args, s.sys, con);
+  s.console = con.str();
+  s.read_as = std::string(charset_name(pewrol::console_charset_of(con)));
+  return status;
+}
+
+// The length of UTF-8 text in UTF-16 code units, as JavaScript counts a
+// string: one a character, two for one beyond U+FFFF.
+std::uint32_t utf16_length(std::string_view utf8) {
+  std::uint32_t n = 0;
+  for (char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b & 0xC0) != 0x80) ++n;  // not a continuation byte
+    if (b >= 0xF0) ++n;           // the start of four bytes
+  }
+  return n;
+}
+
+// Appends the text `bytes` in the character set `cs` to `out` as UTF-8, each
+// CR LF as a line feed.
+void append_rows(std::string& out, std::string_view bytes, const pewrol::character_set& cs) {
+  for (std::size_t from = 0;;) {
+    const std::size_t end = bytes.find("\r\n", from);
+    cs.append_utf8(out, bytes.substr(from, end == std::string_view::npos ? end : end - from));
+    if (end == std::string_view::npos) return;
+    out += '\n';
+    from = end + 2;
+  }
+}
+
+// Appends card c's index line and text to `text`, as web_cards() gives them,
+// and where each ends to `at`. It keeps no object to destroy: in WebAssembly
+// a call that may throw, made where one would have to be destroyed, goes
+// through JavaScript, which a call for each character would make slow.
+void add_card(std::string& text, std::vector<std::uint32_t>& at, const pewrol::stored_card& c,
+              const pewrol::character_set& cs) {
+  std::size_t from = text.size();
+  cs.append_utf8(text, c.index);
+  at.push_back(at.back() + utf16_length(std::string_view(text).substr(from)));
+  from = text.size();
+  append_rows(text, c.text, cs);
+  at.push_back(at.back() + utf16_length(std::string_view(text).substr(from)));
+}
+}  // namespace
+
+extern "C" {
+
+// A buffer of n bytes for the next run's directory file. Frees what the last
+// run left.
+EMSCRIPTEN_KEEPALIVE char* web_input(std::size_t n) {
+  auto& s = state();
+  s.sys.files.clear();
+  s.sys.standard_out = std::string();
+  s.cards.clear();
+  s.console = s.text = s.card_text = std::string();
+  s.card_at = std::vector<std::uint32_t>();
+  try {
+    s.pending.assign(n, '\0');
+    return s.pending.data();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+// Runs the program on the directory file `name` (the bytes of web_input())
+// into the card file `card`, with `options` (one argument a line) before the
+// two names. Returns the exit status.
+EMSCRIPTEN_KEEPALIVE int web_run(const char* name, const char* card, const char* options) {
+  auto& s = state();
+  s.sys.files.clear();
+  s.cards.clear();
+  s.directory = name;
+  s.sys.files[s.directory] = std::move(s.pending);
+  s.pending = std::string();
+
+  const int status = run(options, {"--", s.directory, card});  // a name may begin with '-'
+  for (const auto& [fn, bytes] : s.sys.files)
+    if (fn != s.directory) s.cards.push_back(fn);
+  return status;
+}
+
+// Runs the program again on the last run's directory file, with `options`
+// (one argument a line: a --format among them) before the directory file's
+// name and "-": what it writes to standard output is web_output(), its
+// messages web_console(). Returns the exit status.
+EMSCRIPTEN_KEEPALIVE int web_export(const char* options) {
+  auto& s = state();
+  // Room for the whole export at once, which is seldom more than half as
+  // large again as the directory: a string that grew to tens of megabytes
+  // step by step would hold its old copy and its new one at each step.
+  s.sys.standard_out = std::string();
+  if (auto dir = s.sys.files.find(s.directory); dir != s.sys.files.end()) {
+    try {
+      s.sys.standard_out.reserve(dir->second.size() + dir->second.size() / 2);
+    } catch (const std::bad_alloc&) {
+      // it grows as it is written, while memory lasts
+    }
+  }
+  return run(options, {"--", s.directory, "-"});
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_output() { return state().sys.standard_out.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t web_output_size() { return state().sys.standard_out.size(); }
+
+EMSCRIPTEN_KEEPALIVE const char* web_console() { return state().console.c_str(); }
+// The character set, as web_text() takes its name, that the last run's
+// messages quote the directory in: the one the run read the directory's
+// text in (a file with a byte-order mark, or read as UTF-8, is Windows-1252
+// by then).
+EMSCRIPTEN_KEEPALIVE const char* web_read_as() { return state().read_as.c_str(); }
+EMSCRIPTEN_KEEPALIVE std::size_t web_console_size() { return state().console.size(); }
+EMSCRIPTEN_KEEPALIVE int web_files() { return static_cast<int>(state().cards.size()); }
+EMSCRIPTEN_KEEPALIVE const char* web_file_name(int i) {
+  return state().cards.at(static_cast<std::size_t>(i)).c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* web_file_data(int i) {
+  auto& s = state();
+  return s.sys.files.at(s.cards.at(static_cast<std::size_t>(i))).data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t web_file_size(int i) {
+  auto& s = state();
+  return s.sys.files.at(s.cards.at(static_cast<std::size_t>(i))).size();
+}
+
+// The n bytes at p (the console's, a card file's) as UTF-8, read in the
+// character set `charset` ("windows-1252", "437" or "850"): the bytes below
+// 0x80 as they are, the five bytes Windows-1252 leaves undefined as U+FFFD.
+// Its length is web_text_size(). Null for another character set.
+EMSCRIPTEN_KEEPALIVE const char* web_text(const char* charset, const char* p, std::size_t n) {
+  auto& s = state();
+  const pewrol::character_set* cs = charset_named(charset);
+  if (!cs) return nullptr;
+  s.text.clear();
+  cs->append_utf8(s.text, std::string_view(p, n));
+  return s.text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t web_text_size() { return state().text.size(); }
+
+// The export formats the page offers beside the card files, one a line, in
+// the order of the help: the name --format takes, the end of the file's name,
+// its MIME type, what a person knows it by and what it holds, each after a
+// tab.
+EMSCRIPTEN_KEEPALIVE const char* web_formats() {
+  static const std::string table = [] {
+    std::string t;
+    for (const pewrol::export_name& f : pewrol::export_names()) {
+      for (const std::string_view part : {f.name, f.file_ending, f.media_type, f.title, f.holds})
+        t.append(part).append(1, '\t');
+      t.back() = '\n';
+    }
+    return t;
+  }();
+  return table.c_str();
+}
+
+// Reads the cards of card file i as the card program shows them: each card's
+// index line, then its text, where every CR LF is a line feed, all read as
+// Windows-1252 into one UTF-8 text, web_cards_text() (web_cards_text_size()
+// bytes). web_cards_at() gives where they begin in it, in UTF-16 code units
+// as JavaScript counts a string: card k's index line from entry 2k to 2k+1,
+// its text to 2k+2. Returns the number of cards, or -1 when the file is no
+// card file pewrol reads.
+EMSCRIPTEN_KEEPALIVE int web_cards(int i) {
+  auto& s = state();
+  const auto& w1252 = pewrol::character_set::of(pewrol::charset::windows1252);
+  const std::string& bytes = s.sys.files.at(s.cards.at(static_cast<std::size_t>(i)));
+  const pewrol::card_deck deck = pewrol::read_card_file(bytes);
+  s.card_text.clear();
+  s.card_at.assign(1, 0);
+  if (deck.fault != pewrol::card_fault::none) return -1;
+  s.card_text.reserve(bytes.size());
+  s.card_at.reserve(2 * deck.cards.size() + 1);
+  for (const pewrol::stored_card& c : deck.cards) add_card(s.card_text, s.card_at, c, w1252);
+  return static_cast<int>(deck.cards.size());
+}
+EMSCRIPTEN_KEEPALIVE const char* web_cards_text() { return state().card_text.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t web_cards_text_size() { return state().card_text.size(); }
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* web_cards_at() { return state().card_at.data(); }
+}

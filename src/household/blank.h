@@ -1,0 +1,51 @@
+// household/ - a household as the directory printed it, its text in the outputs' forms, and what a run notes.
+//
+// blank.h - what counts as a blank character, for the reader and the writers alike.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace pewrol {
+
+// A byte is blank when its unsigned value is at most 32: the space and the control
+// characters. Bytes 0x80-0xFF are letters of the directory's code page.
+constexpr bool isblk(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// The length of p[0, n) without its trailing blanks; the first character always
+// stays. plain_trim_len() steps back a byte at a time, and is the definition.
+inline std::size_t plain_trim_len(const char* p, std::size_t n) {
+  while (n > 1 && isblk(p[n - 1])) --n;
+  return n;
+}
+// The same, eight bytes at a time over the run of blanks fields are cut with
+// (on a little-endian host): adding 95 to a byte's low seven bits carries
+// into its top bit exactly when they are 33 or more, and no carry leaves the
+// byte, so a top bit set in (low7 + 95) | byte marks each byte above 32
+// exactly.
+inline std::size_t trim_len(const char* p, std::size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t ones = 0x0101010101010101, tops = 0x8080808080808080;
+    while (n > 8) {  // the word p[n-8, n) never holds the first character
+      uint64_t w;
+      std::memcpy(&w, p + n - 8, 8);
+      if (const uint64_t text = (((w & ~tops) + ones * 95) | w) & tops)
+        return n - 8 + static_cast<std::size_t>(63 - std::countl_zero(text)) / 8 + 1;
+      n -= 8;
+    }
+  }
+  return plain_trim_len(p, n);
+}
+
+// s without the blanks at either end.
+constexpr std::string_view trimmed(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && isblk(s[b])) ++b;
+  while (e > b && isblk(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+}  // namespace pewrol

@@ -1,0 +1,51 @@
+// platform/ - the seam to the operating system, and the values every folder above it shares.
+//
+// bulk.h - large buffers taken from the platform's bulk room.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace pewrol {
+
+// One buffer of bulk room, released when it goes.
+class bulk_block {
+public:
+  bulk_block(platform& sys, std::size_t n) : sys(&sys), p(static_cast<char*>(sys.bulk(n))), n(n) {}
+  ~bulk_block() {
+    if (p) sys->unbulk(p, n);
+  }
+  bulk_block(bulk_block&& o) noexcept : sys(o.sys), p(std::exchange(o.p, nullptr)), n(o.n) {}
+  bulk_block& operator=(bulk_block&& o) noexcept {
+    std::swap(sys, o.sys);
+    std::swap(p, o.p);
+    std::swap(n, o.n);
+    return *this;
+  }
+  char* get() const { return p; }
+  std::size_t size() const { return n; }
+
+private:
+  platform* sys;
+  char* p;
+  std::size_t n;
+};
+
+// A standard allocator over bulk room, for a vector that is reserved once.
+template <class T>
+struct bulk_allocator {
+  using value_type = T;
+  platform* sys;
+  explicit bulk_allocator(platform& s) : sys(&s) {}
+  template <class U>
+  bulk_allocator(const bulk_allocator<U>& o) noexcept : sys(o.sys) {}
+  T* allocate(std::size_t k) { return static_cast<T*>(sys->bulk(k * sizeof(T))); }
+  void deallocate(T* q, std::size_t k) noexcept { sys->unbulk(q, k * sizeof(T)); }
+  template <class U>
+  bool operator==(const bulk_allocator<U>& o) const noexcept { return sys == o.sys; }
+};
+
+}  // namespace pewrol

@@ -1,0 +1,58 @@
+// read/ - the reader: the directory file's bytes to lines, lines to pages, and a page's columns to households.
+//
+// households.h - the household parser: the households cut out of a page's
+// columns (columns.h), page after page.
+//
+// A household block is its surname and head, then its lines down to a
+// separator of '-' (at column 2, or at column 33 under the children). The
+// spouse stands on the household's second line; children begin on its third
+// line when there is one, else on its second. A household cut off by a page
+// break goes on at the top of the next page with a line holding "(Cont".
+#pragma once
+
+#include <cstddef>
+
+#include "household/household.h"
+#include "household/notes.h"
+#include "platform/outcome.h"
+#include "read/pages.h"
+
+namespace pewrol {
+
+class household_parser {
+public:
+  // The most address lines, and the most children, one household may have:
+  // a block longer than that is no household of a printout.
+  static constexpr std::size_t most_rows = 65535;
+
+  // The households of the pages `pages` frames; what is wrong with them is
+  // noted on the framer's sink, about the lines it holds.
+  explicit household_parser(page_framer& pages);
+
+  // Reads the next page and starts at its first household: false when
+  // nothing more is to be read or a read failed.
+  bool next_page();
+  bool continues();              // the line at the cursor continues a household
+  void finish(household& held);     // adds that continuation's children to `held`, moves past it
+  void cut(household& h);           // cuts the household at the cursor into h
+  bool more() { return pages.has(cursor_at); }  // the cursor points at a line of the page
+  std::ptrdiff_t cursor() const { return cursor_at; }
+
+  // Done, or what ended the reading: the content (noted), or a read that failed.
+  const outcome& result() const { return read; }
+  bool ok() const { return read.ok(); }
+
+private:
+  // The reports of cut(), kept out of its way: the separators of the
+  // household begun at line `start` stand apart; it has none, and its
+  // children stopped at `stop`; it has too many lines (true).
+  void separators_apart(std::ptrdiff_t start);
+  void no_separator(std::ptrdiff_t start, std::ptrdiff_t stop);
+  bool too_many(const household& h, std::ptrdiff_t start);
+
+  page_framer& pages;
+  const outcome& read;           // the reading: done, or a read that failed, or the content that ended it
+  std::ptrdiff_t cursor_at = 0;  // the first line not yet consumed
+};
+
+}  // namespace pewrol

@@ -1,0 +1,186 @@
+// export_vcard_test.cpp - vCard 3.0: the properties of a household and of a
+// card, escaped values, and lines folded at 75 octets.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "export_fixture.h"
+
+namespace {
+std::string card(const std::string& lines) { return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n"; }
+
+TEST(vcard, one_card_per_household) {
+  const printed calloway = {"CALLOWAY", "Marcus", "",
+                            {"77 Harrow Street", "Apt 3C", "Millbrook, OH 45011", "cal@example.org"},
+                            {"Tyler", "Brooke"}};
+  const printed carmichael = {"CARMICHAEL", "Harold", "", {}, {}};
+  EXPECT_EQ(card("N:ABERNATHY;Walter & Ruth;;;\r\n"
+                 "FN:Walter & Ruth ABERNATHY\r\n"
+                 "ADR;TYPE=HOME:;;418 Larkspur Lane;Millbrook;OH;45011;\r\n"
+                 "LABEL;TYPE=HOME:418 Larkspur Lane\\nMillbrook\\, OH 45011\r\n"
+                 "TEL;TYPE=HOME:(555) 201-4471\r\n") +
+                card("N:CALLOWAY;Marcus;;;\r\n"
+                     "FN:Marcus CALLOWAY\r\n"
+                     "ADR;TYPE=HOME:;;77 Harrow Street\\nApt 3C;Millbrook;OH;45011;\r\n"
+                     "LABEL;TYPE=HOME:77 Harrow Street\\nApt 3C\\nMillbrook\\, OH 45011\r\n"
+                     "EMAIL;TYPE=INTERNET:cal@example.org\r\n"
+                     "NOTE:Children: Tyler\\, Brooke\r\n") +
+                card("N:CARMICHAEL;Harold;;;\r\nFN:Harold CARMICHAEL\r\n"),
+            exported(export_kind::vcard, {abernathy, calloway, carmichael}));
+  EXPECT_EQ("", exported(export_kind::vcard, {}));
+}
+
+TEST(vcard, names_and_addresses_in_their_forms) {
+  const struct {
+    const char* why;
+    printed h;
+    std::string lines;
+  } cases[] = {
+      {"the spouse alone", {"HALE", "", "Ruth", {}, {}}, "N:HALE;Ruth;;;\r\nFN:Ruth HALE\r\n"},
+      {"no name at all: the number stands in", {"", "", "", {}, {}}, "N:;;;;\r\nFN:Household 1\r\n"},
+      {"street without a city line",
+       {"HALE", "Jo", "", {"Rural Route 2", "Box 14"}, {}},
+       "N:HALE;Jo;;;\r\nFN:Jo HALE\r\nADR;TYPE=HOME:;;Rural Route 2\\nBox 14;;;;\r\n"
+       "LABEL;TYPE=HOME:Rural Route 2\\nBox 14\r\n"},
+      {"a city line alone",
+       {"HALE", "Jo", "", {"Ottawa, ON K1A 0B1"}, {}},
+       "N:HALE;Jo;;;\r\nFN:Jo HALE\r\nADR;TYPE=HOME:;;;Ottawa;ON;K1A 0B1;\r\nLABEL;TYPE=HOME:Ottawa\\, ON K1A 0B1\r\n"},
+      {"a further phone and e-mail go to the note, after the children",
+       {"HALE", "Jo", "", {"555-201-1111", "a@example.org", "555-201-2222", "b@example.org"}, {"Al"}},
+       "N:HALE;Jo;;;\r\nFN:Jo HALE\r\nTEL;TYPE=HOME:555-201-1111\r\nEMAIL;TYPE=INTERNET:a@example.org\r\n"
+       "NOTE:Children: Al\\n555-201-2222\\nb@example.org\r\n"},
+      {"escaped values",
+       {"O'NEIL; SMITH", "A,B", "C\\D", {"1 Elm St; Rear"}, {"E,F"}},
+       "N:O'NEIL\\; SMITH;A\\,B & C\\\\D;;;\r\nFN:A\\,B & C\\\\D O'NEIL\\; SMITH\r\n"
+       "ADR;TYPE=HOME:;;1 Elm St\\; Rear;;;;\r\nLABEL;TYPE=HOME:1 Elm St\\; Rear\r\nNOTE:Children: E\\,F\r\n"},
+      {"control characters, which a value may not hold; a tab may stay",
+       {"A\x01" "B", "C\tD", "\x7F" "E", {}, {}},
+       "N:A\xEF\xBF\xBD" "B;C\tD & \xEF\xBF\xBD" "E;;;\r\nFN:C\tD & \xEF\xBF\xBD" "E A\xEF\xBF\xBD" "B\r\n"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    EXPECT_EQ(card(t.lines), exported(export_kind::vcard, {t.h}));
+  }
+}
+
+TEST(vcard, text_is_utf8_from_the_households_character_set) {
+  EXPECT_EQ(card("N:G\xC3\xB3mez;Ren\xC3\xA9 \xE2\x94\x80;;;\r\nFN:Ren\xC3\xA9 \xE2\x94\x80 G\xC3\xB3mez\r\n"),
+            exported(export_kind::vcard, {{"G\xA2mez", "Ren\x82 \xC4", "", {}, {}}}, charset::cp437));
+}
+
+// True when s holds whole UTF-8 characters only.
+bool whole_characters(const std::string& s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// The content lines of `text`, each unfolded, after checking each physical
+// line: at most 75 octets, valid UTF-8 by itself, not ending inside an escape,
+// a continuation beginning with one blank.
+std::vector<std::string> unfolded(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "text after the last CR LF";
+      break;
+    }
+    const std::string physical = text.substr(at, end - at);
+    at = end + 2;
+    EXPECT_LE(physical.size(), 75u) << physical;
+    EXPECT_EQ(std::string::npos, physical.find_first_of("\r\n")) << "a lone CR or LF";
+    std::size_t slashes = 0;
+    for (std::size_t i = physical.size(); i > 0 && physical[i - 1] == '\\'; --i) ++slashes;
+    EXPECT_EQ(0u, slashes % 2) << "an escape split: " << physical;
+    EXPECT_TRUE(whole_characters(physical)) << "a UTF-8 character split: " << physical;
+    if (!physical.empty() && physical[0] == ' ') {
+      if (lines.empty()) {
+        ADD_FAILURE() << "a continuation first";
+        continue;
+      }
+      lines.back() += physical.substr(1);
+    } else {
+      lines.push_back(physical);
+    }
+  }
+  return lines;
+}
+
+TEST(vcard, long_lines_fold_at_75_octets_between_characters) {
+  // The first child's length moves every later character over the folds, so
+  // each of the two-octet letters and escapes lands on one somewhere.
+  for (std::size_t k = 1; k <= 17; ++k) {
+    SCOPED_TRACE("first child of " + std::to_string(k));
+    std::vector<std::string> children = {std::string(k, 'x')};
+    std::string note = "NOTE:Children: " + children[0];
+    for (int i = 0; i < 12; ++i) {
+      children.push_back("\xC9lise,\xE9t\xE9;\x80");
+      note += "\\, \xC3\x89lise\\,\xC3\xA9t\xC3\xA9\\;\xE2\x82\xAC";
+    }
+    const std::string text = exported(export_kind::vcard, {{"HALE", "Jo", "", {}, children}});
+    const std::vector<std::string> lines = unfolded(text);
+    ASSERT_EQ(6u, lines.size());
+    EXPECT_EQ(note, lines[4]);
+  }
+}
+
+TEST(vcard, an_escape_is_moved_whole_to_the_next_line) {
+  // 15 + 13 + 3 + 13 + 3 + 12 + 3 + 12 = 74 octets, then "\, " whose
+  // backslash would be the 75th octet and its comma the 76th.
+  const std::vector<std::string> children = {"Aaaaaaaaaaaaa", "Bbbbbbbbbbbbb", "Cccccccccccc", "Dddddddddddd", "Eeeee",
+                                             "Ffff"};
+  const std::string text = exported(export_kind::vcard, {{"HALE", "Jo", "", {}, children}});
+  const std::string note =
+      "NOTE:Children: Aaaaaaaaaaaaa\\, Bbbbbbbbbbbbb\\, Cccccccccccc\\, Dddddddddddd\r\n \\, Eeeee\\, Ffff\r\n";
+  EXPECT_NE(std::string::npos, text.find(note)) << text;
+}
+
+// A vCard text value of `bytes`, one byte at a time.
+std::string vcard_value(const character_set& cs, std::string_view bytes) {
+  std::string s;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '\\' || b == ',' || b == ';')
+      s += {'\\', c};
+    else if ((b < 0x20 && b != '\t') || b == 0x7F)
+      s += "\xEF\xBF\xBD";
+    else
+      put_utf8(s, cs.unicode(b));
+  }
+  return s;
+}
+
+TEST(vcard, every_byte_anywhere_in_a_field_is_written_as_by_itself) {
+  const character_set& cs = character_set::of(charset::cp850);
+  const auto format = make_export(export_kind::vcard, cs);
+  for_each_placed_byte([&](const std::string& s) {
+    const household f = household_of({s, "", "", {}, {}});
+    const std::vector<std::string> lines = unfolded(household_text(*format, f));
+    const std::string want = "N:" + vcard_value(cs, f.surname()) + ";;;;";
+    const std::string got = lines.size() > 2 ? lines[2] : "";
+    EXPECT_EQ(want, got) << "surname " << testing::PrintToString(s);
+    return want == got;
+  });
+}
+
+TEST(vcard, cards_of_a_card_file) {
+  EXPECT_EQ(card("N:ABERNATHY;Walter & Ruth;;;\r\nFN:ABERNATHY\\, Walter & Ruth\r\n"
+                 "NOTE:418 Larkspur Lane\\nMillbrook\\, OH 45011\r\n") +
+                card("N:Church office;;;;\r\nFN:Church office\r\n") + card("N:;;;;\r\nFN:Card 3\r\nNOTE:\\n\r\n") +
+                card("N:Ren\xC3\xA9;;;;\r\nFN:Ren\xC3\xA9\r\nNOTE:a\xEF\xBF\xBD" "b\\n\\nc\r\n"),
+            exported_cards(export_kind::vcard,
+                           {{"ABERNATHY, Walter & Ruth", "418 Larkspur Lane\r\nMillbrook, OH 45011\r\n"},
+                            {"Church office", ""},
+                            {"", "\r\n\r\n"},
+                            {"Ren\xE9", "a\x1B" "b\r\n\r\nc"}}));
+}
+}  // namespace
