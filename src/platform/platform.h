@@ -143,11 +143,13 @@ void remove_on_interrupt();
 // UTF-16 through WriteConsoleW, so that every letter shows whatever the
 // console's code page: the program's text is UTF-8. Anything else gets the
 // bytes as they are, through std::cout or std::cerr: a file or a pipe, and a
-// POSIX terminal. The stream fails (badbit) when a write to it fails.
+// POSIX terminal, which shows them as UTF-8 when the user's locale has that
+// character set. The stream fails (badbit) when a write to it fails.
 struct console_stream {
   std::ostream& stream;
   bool terminal;  // a terminal or a console, which a card file's bytes would garble
-  bool unicode;   // it shows Unicode letters (a Windows console): the text must be UTF-8 throughout
+  bool unicode;   // it shows Unicode letters (a Windows console, a terminal in a UTF-8 locale): the text must be
+                  // UTF-8 throughout
 };
 console_stream standard_stream(int fd);
 
