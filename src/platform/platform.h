@@ -153,4 +153,21 @@ struct console_stream {
 };
 console_stream standard_stream(int fd);
 
+// How the program was started, for the front to decide what its window says
+// (on other systems than Windows there is no such window: false, and no-ops):
+// true when the program's console is its own and is its standard input and
+// output: Windows opened a console window for the program alone (a
+// double-click in Explorer, files dropped onto it), which closes when it
+// ends. False in a command prompt, a terminal, with input or output in a
+// file or a pipe, and with no console at all;
+bool console_of_its_own();
+// forgets the keys pressed in that console so far;
+void forget_keys();
+// waits for a key pressed in it (not Shift, Ctrl, Alt or a lock key alone),
+// and returns at once when there is no console to read;
+void wait_for_key();
+// the full name of the running program, in UTF-8; empty where it cannot be
+// told.
+std::string program_path();
+
 }  // namespace pewrol

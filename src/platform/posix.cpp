@@ -574,6 +574,13 @@ console_stream standard_stream(int fd) {
   return {fd == 2 ? std::cerr : std::cout, terminal, terminal && locale_is_utf8()};
 }
 
+// A terminal or a pipe is always another program's: there is no window of
+// the program's own to keep open.
+bool console_of_its_own() { return false; }
+void forget_keys() {}
+void wait_for_key() {}
+std::string program_path() { return {}; }
+
 void remove_on_interrupt() {
   struct sigaction sa = {};
   sa.sa_handler = on_interrupt;
