@@ -2,7 +2,7 @@
 // names made beside a dropped printout, and what the window says of a
 // double-click and of printouts dropped onto the program. The runs are the
 // real ones, on files in a scratch folder; pewrol.exe's own window is tested
-// under wine (windows_start_test.cpp).
+// under wine (console_test.cpp).
 #include <gtest/gtest.h>
 
 #include <fstream>
