@@ -289,7 +289,9 @@ utf8_reading read_utf8(std::string_view bytes) {
       ++i;
       continue;
     }
-    const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+    // 0xF8 and up begin no character (a five-byte form, which UTF-8 no
+    // longer has, would pass the range test below with its top bits lost).
+    const std::size_t len = b >= 0xF8 ? 0 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
     if (len == 0 || i + len > bytes.size()) break;
     char32_t cp = b & (0xFFu >> (len + 1));
     bool ok = true;
