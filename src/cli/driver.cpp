@@ -22,7 +22,6 @@ namespace pewrol {
 namespace {
 constexpr std::string_view banner_tail = " - church directory to card file converter\n";
 
-
 // The exit statuses, as the help lists them.
 constexpr std::string_view statuses =
     "Exit status:\n"
