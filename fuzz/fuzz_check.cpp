@@ -468,7 +468,7 @@ reading check_rules(const fuzz_case& c, const file_names& n, const run& r, reads
     } else {
       bool known = false;
       for (note m : {note::household_without_separator, note::continuation_without_separator,
-                     note::household_too_large, note::no_household, note::not_a_printout, note::directory_too_large,
+                     note::household_too_large, note::no_household, note::no_household_nothing_written, note::not_a_printout, note::directory_too_large,
                      note::card_too_large, note::part_too_large})
         known = known || ends_with_message(rest, m);
       if (!known) fail("status 2, and the run did not end with a message of the directory's content");

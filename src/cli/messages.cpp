@@ -27,6 +27,7 @@ std::span<const note_message> note_messages() {
       {note::continuation_without_separator, " sepline never set.\n"},
       {note::household_too_large, "Household too large: {SURNAME} has more than 65535 address lines or children.\n"},
       {note::no_household, "No household found in {NAME}; {OUT} is left as it was.\n"},
+      {note::no_household_nothing_written, "No household found in {NAME}; nothing was written.\n"},
       {note::not_a_printout, "{NAME} is not a directory printout: no page carries the SURNAME/ADDRESS/PHONE heading.\n"},
       {note::card_file_is_directory, "The card file would overwrite the directory file.\n"},
       {note::detail_too_long, "Detail line too long. {SURNAME}\n    {CHILD}\n"},

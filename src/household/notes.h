@@ -42,7 +42,8 @@ enum class note {
                                    // the line its children stopped at, and the page's last line
   continuation_without_separator,  // a continued household's children never end
   household_too_large,  // more than 65,535 address lines or children: the surname
-  no_household,         // the directory holds no household: its name, and the output's
+  no_household,         // the directory holds no household: its name, and the output's, which exists
+  no_household_nothing_written,  // the same where there is no output of that name: the directory's name
   not_a_printout,       // no page carried the column heading: the directory's name
   card_file_is_directory,  // the card file named is the directory file
   // The card file.
