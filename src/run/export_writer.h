@@ -1,8 +1,9 @@
 // run/ - one run of the program: the reader's households to the writer the command line asks for.
 //
 // export_writer.h - the households written for another program (CSV, vCard,
-// JSON): the same run as a card file's, and the same safe replacement of the
-// output file, or standard output for "-".
+// JSON, the workbook) or for the printer (labels, the directory): the same
+// run as a card file's, and the same safe replacement of the output file, or
+// standard output for "-".
 //
 // A regular output file is a new file that takes the old one's place only
 // when the run has succeeded: the export is written into it as it goes. For a
@@ -23,6 +24,7 @@
 #include "household/notes.h"
 #include "household/writer.h"
 #include "platform/platform.h"
+#include "run/file_exports.h"
 
 namespace pewrol {
 
@@ -34,6 +36,19 @@ public:
   // wait in a spool file.
   export_writer(platform& sys, const std::string& name, note_sink& notes, export_kind kind,
                 const std::vector<diagnostic>* diagnostics, std::size_t cap = card_data::default_cap);
+
+  // The names in title case (household_parts.h): every household as
+  // names_in_title_case() makes it, before any format sees it.
+  void names_in_title_case(bool on) { titled = on; }
+  // For the workbook and the printed outputs (file_exports.h): their layout,
+  // the printout's heading lines, and the count of characters they print as
+  // '?'. They must outlive the writer. Without it, those formats are written
+  // as print_choices{} has them, without a title.
+  void printing(const print_choices& how, const std::vector<std::string>& heading, unmapped_count& unmapped) {
+    choices = &how;
+    heading_lines = &heading;
+    unmapped_chars = &unmapped;
+  }
 
   outcome open() override;
   void text_in(const character_set& cs) override;
@@ -59,6 +74,15 @@ private:
   text_buffer text;  // what the format wrote since the last keep()
   std::size_t households = 0;
   outcome ended;  // a failure, after which nothing more is done
+  bool titled = false;
+  household title_cased;  // the household with its names in title case, its storage kept
+  const character_set* set = nullptr;
+  print_choices own_choices;                   // what printing() has not changed
+  std::vector<std::string> no_heading;
+  unmapped_count own_count;
+  const print_choices* choices = &own_choices;
+  const std::vector<std::string>* heading_lines = &no_heading;
+  unmapped_count* unmapped_chars = &own_count;
 };
 
 // A sink that passes each note on to `to` and keeps those about a directory
