@@ -128,8 +128,10 @@ std::optional<std::int64_t> source_date(const char* value) {
   if (!value || !*value) return std::nullopt;
   std::int64_t n = 0;
   for (const char* p = value; *p; ++p) {
-    if (*p < '0' || *p > '9' || n > (INT64_MAX - 9) / 10) return std::nullopt;
-    n = n * 10 + (*p - '0');
+    if (*p < '0' || *p > '9') return std::nullopt;
+    const int digit = *p - '0';
+    if (n > (INT64_MAX - digit) / 10) return std::nullopt;
+    n = n * 10 + digit;
   }
   return n;
 }

@@ -92,7 +92,7 @@ std::string set_names(options& o, const std::string& v) {
 // free after: false otherwise.
 bool read_skip(options& o) {
   const print::label_sheet& sheet = o.sheet ? *o.sheet : print::sheet_5160;
-  const std::string& v = o.skip_given;
+  const std::string& v = *o.skip_given;
   std::int64_t n = 0;
   if (v.empty()) return false;
   for (char c : v) {
@@ -210,13 +210,13 @@ std::variant<options, refusal> parse_options(const std::vector<std::string>& arg
   if (o.max_cards && o.format) return refuse(lines(msg::max_cards_format, o.format_given));
   const bool labels = o.format == export_kind::labels;
   if (!labels && !o.sheet_given.empty()) return refuse(lines(msg::labels_option, "--sheet", output_named(o)));
-  if (!labels && !o.skip_given.empty()) return refuse(lines(msg::labels_option, "--skip", output_named(o)));
+  if (!labels && o.skip_given) return refuse(lines(msg::labels_option, "--skip", output_named(o)));
   if (o.format != export_kind::directory && !o.paper_given.empty())
     return refuse(lines(msg::paper_option, output_named(o)));
   if (o.names_in_title_case && !o.format) return refuse(lines(msg::names_card_file));
-  if (!o.skip_given.empty() && !read_skip(o)) {
+  if (o.skip_given && !read_skip(o)) {
     const print::label_sheet& sheet = o.sheet ? *o.sheet : print::sheet_5160;
-    return refuse(lines(msg::bad_skip, sheet.labels() - 1, sheet.name, o.skip_given));
+    return refuse(lines(msg::bad_skip, sheet.labels() - 1, sheet.name, *o.skip_given));
   }
   return o;
 }

@@ -40,7 +40,7 @@ struct options {
   const print::label_sheet* sheet = nullptr;  // --sheet: the labels' sheet; null for the default, 5160
   std::string sheet_given;                    // its value as given; empty without the option
   std::size_t skip = 0;                       // --skip: labels of the first sheet left empty
-  std::string skip_given;                     // its value as given; empty without the option
+  std::optional<std::string> skip_given;      // its value as given; none without the option
   const print::paper* paper = nullptr;        // --paper: the directory's paper; null for the default, letter
   std::string paper_given;                    // its value as given; empty without the option
   bool names_in_title_case = false;           // --names title
