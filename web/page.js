@@ -11,6 +11,7 @@
 (() => {
   const $ = (id) => document.getElementById(id);
   const form = $('form'), picker = $('directory'), codepage = $('codepage'), maxCards = $('max-cards');
+  const names = $('names'), sheet = $('sheet'), paper = $('paper');
   const button = $('convert'), outcome = $('outcome'), offers = $('offers'), messages = $('messages');
   const saveAll = $('save-all'), downloads = $('downloads'), cards = $('cards'), cardCount = $('card-count');
   const drop = $('drop'), limitError = $('max-cards-error');
@@ -404,8 +405,12 @@
       performance.mark('pewrol-exports');
       const base = cardName(file.name).slice(0, -'.crd'.length);
       const exported = !offered.length ? [] : exports.map((x) => {
-        const status = ccall('web_export', 'number', ['string'],
-                             [[...(cp ? ['--codepage', cp] : []), '--format', x.format].join('\n')]);
+        // Each format with the choices that go with it, as on a command line.
+        const args = [...(cp ? ['--codepage', cp] : []), '--format', x.format];
+        if (names.value) args.push('--names', names.value);
+        if (x.format === 'labels') args.push('--sheet', sheet.value);
+        if (x.format === 'directory') args.push('--paper', paper.value);
+        const status = ccall('web_export', 'number', ['string'], [args.join('\n')]);
         // Object.assign: Debian's emscripten 3.1.6 cannot minify an object spread.
         const out = Object.assign({ name: base + x.suffix, status }, x);
         // The blob takes its own copy of the export: the page keeps no other.

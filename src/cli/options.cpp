@@ -140,13 +140,11 @@ const std::vector<option_def>& option_table() {
       {"version", 0, "", "print the version line and end", set<&options::version>},
       {"codepage", 0, "CP", "read the directory as DOS code page 437 or 850, or as utf-8", set_codepage},
       {"max-cards", 0, "N", "share the cards out over card files of at most N cards each", set_max_cards},
-      {"format", 0, "FORMAT",
-       "write crd (a card file), csv, people-csv, vcard, json, xlsx (a workbook), labels or directory (PDF)",
-       set_format},
-      {"sheet", 0, "SHEET", "print the labels on sheet 5160 (US Letter, the default) or L7160 (A4)", set_sheet},
+      {"format", 0, "FORMAT", "crd, csv, people-csv, vcard, json, xlsx, labels or directory", set_format},
+      {"sheet", 0, "SHEET", "the labels' sheet: 5160 (Letter, the default) or L7160 (A4)", set_sheet},
       {"skip", 0, "N", "leave the first N labels of the first sheet empty", set_skip},
       {"paper", 0, "PAPER", "print the directory on letter (the default) or a4", set_paper},
-      {"names", 0, "NAMES", "write the names as-printed (the default) or in title case (title)", set_names},
+      {"names", 0, "NAMES", "names as-printed (the default) or title (in title case)", set_names},
       {"list", 0, "", "list the cards of the card file named, instead of converting", set<&options::list>},
   };
   return table;

@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  convert, cp1252, expectSavesAsProgram, filesIn, goldenCommand, launch, open, pagePath, root, scratchDir,
+  convert, cp1252, expectSavesAsProgram, filesIn, goldenCommand, launch, open, pagePath, programExports, root, scratchDir,
 } from './browser.mjs';
 import { pageTests } from './outcomes.mjs';
 
@@ -133,6 +133,33 @@ async function expectSameAsProgram(file, options = {}) {
     fs.rmSync(saveDir, { recursive: true });
   }
 }
+
+// The workbook and the PDF files the page saves, with its sheet, paper and
+// names chosen, are the program's for the same choices, byte for byte; with
+// the page's first choices they are the golden cases' files.
+async function expectChoicesAsProgram(choices) {
+  const want = native(sample);
+  const saveDir = scratchDir('save');
+  const tab = await open(browser, { saveDir });
+  try {
+    const got = await convert(tab, sample, { ...choices, collect: false });
+    await expectSavesAsProgram(tab, got, want, sample, '', choices);
+  } finally {
+    await tab.page.close();
+    fs.rmSync(saveDir, { recursive: true });
+  }
+}
+
+describe('the page saves the workbook, the labels and the directory as the program writes them', () => {
+  test('with the first choices: the golden files', async () => {
+    await expectChoicesAsProgram({});
+    const made = Object.fromEntries(programExports(sample).map((x) => [x.format, x.bytes]));
+    for (const [format, file] of [['labels', 'labels-sample/out/stmarks.pdf'], ['directory', 'directory-sample/out/stmarks.pdf'],
+                                  ['xlsx', 'xlsx-sample/out/stmarks.xlsx']])
+      assert.ok(made[format].equals(fs.readFileSync(path.join(golden, file))), `${format}: the golden case's bytes`);
+  });
+  test('on L7160 and A4, names in title case', () => expectChoicesAsProgram({ names: 'title', sheet: 'L7160', paper: 'a4' }));
+});
 
 describe('the page converts as the program does', () => {
   test('the sample', async () => {
@@ -258,7 +285,8 @@ describe('the page', () => {
       assert.equal(got.status, 0);
       assert.equal(got.kind, 'done');
       assert.deepEqual(got.names, ['stmarks.crd']);
-      assert.deepEqual(got.exports.map((x) => x.name), ['stmarks.csv', 'stmarks-people.csv', 'stmarks.vcf']);
+      assert.deepEqual(got.exports.map((x) => x.name), ['stmarks.csv', 'stmarks-people.csv', 'stmarks.vcf',
+                                                        'stmarks.xlsx', 'stmarks-labels.pdf', 'stmarks-directory.pdf']);
       const said = await tab.page.$eval('#downloads li:last-child', (li) => li.textContent);
       assert.match(said, /^Data \(JSON\): stmarks\.json could not be made: \S/);
       assert.ok(said.includes('xml'), `the program's message: ${said}`);
