@@ -287,7 +287,8 @@ describe('the page', () => {
       assert.deepEqual(got.names, ['stmarks.crd']);
       assert.deepEqual(got.exports.map((x) => x.name), ['stmarks.csv', 'stmarks-people.csv', 'stmarks.vcf',
                                                         'stmarks.xlsx', 'stmarks-labels.pdf', 'stmarks-directory.pdf']);
-      const said = await tab.page.$eval('#downloads li:last-child', (li) => li.textContent);
+      const said = await tab.page.$$eval('#downloads li', (lis) =>
+        lis.map((li) => li.textContent).find((t) => t.startsWith('Data (JSON)')));
       assert.match(said, /^Data \(JSON\): stmarks\.json could not be made: \S/);
       assert.ok(said.includes('xml'), `the program's message: ${said}`);
       assert.deepEqual(tab.log.errors, []);
@@ -313,7 +314,8 @@ describe('the page', () => {
       await page.click('button#convert');
       await page.waitForSelector('pre#messages[data-status]');
       const names = await page.$$eval('#downloads a[download]', (as) => as.map((a) => a.getAttribute('download')));
-      assert.deepEqual(names, ['dropped.crd', 'dropped.csv', 'dropped-people.csv', 'dropped.vcf', 'dropped.json']);
+      assert.deepEqual(names, ['dropped.crd', 'dropped.csv', 'dropped-people.csv', 'dropped.vcf', 'dropped.json',
+                               'dropped.xlsx', 'dropped-labels.pdf', 'dropped-directory.pdf']);
       assert.equal(await page.$$eval('#cards .card', (c) => c.length), cardsOf(want.files[0].bytes).length);
       assert.deepEqual(tab.log.errors, []);
     } finally {
@@ -326,18 +328,18 @@ describe('the page', () => {
     try {
       const { page } = tab;
       const labelled = await page.evaluate(() =>
-        ['directory', 'codepage', 'max-cards', 'convert'].map((id) => {
+        ['directory', 'codepage', 'max-cards', 'names', 'sheet', 'paper', 'convert'].map((id) => {
           const el = document.getElementById(id);
           const label = el.tagName === 'BUTTON' ? el.textContent : [...el.labels].map((l) => l.textContent).join('');
           return [id, label.trim()];
         }));
       for (const [id, label] of labelled) assert.ok(label, `#${id} has a label`);
       const order = [];
-      for (let i = 0; i < 4; i++) {
+      for (let i = 0; i < 7; i++) {
         await page.keyboard.press('Tab');
         order.push(await page.evaluate(() => document.activeElement.id));
       }
-      assert.deepEqual(order, ['directory', 'codepage', 'max-cards', 'convert']);
+      assert.deepEqual(order, ['directory', 'codepage', 'max-cards', 'names', 'sheet', 'paper', 'convert']);
       await page.keyboard.press('Enter');
       assert.match(await page.$eval('#outcome', (e) => e.textContent), /Choose a directory printout first/);
     } finally {
