@@ -691,9 +691,10 @@ std::string first_40(const std::string& utf8) {
 }
 
 // The run of the text without options, its households written as JSON, as
-// CSV and as vCard or people-CSV (one of the two a text, by the parity of
-// its length, for the time they take): the card file's households, in its
-// order. The reader's failures are every format's; a card file's limits are
+// CSV, as vCard or people-CSV (one of the two a text, by the parity of its
+// length, for the time they take) and as the workbook, the labels or the
+// directory (one of the three, by its length): the card file's households,
+// in its order. The reader's failures are every format's; a card file's limits are
 // its own, so only a card file that was made says what the export must
 // hold. An export changes its output file alone. `names`: the card's index
 // lines came from the households' names as they stand (the text was read as
@@ -701,7 +702,8 @@ std::string first_40(const std::string& utf8) {
 void check_exports(const run_setup& bs, const file_names& n, const run& base, const reading& bg, bool names) {
   const auto dir = bs.files.find(n.dir);
   const std::size_t length = dir != bs.files.end() ? dir->second.size() : bs.stdin_bytes.size();
-  for (const std::string format : {"json", "csv", length % 2 ? "vcard" : "people-csv"}) {
+  const char* const files[] = {"xlsx", "labels", "directory"};
+  for (const std::string format : {"json", "csv", length % 2 ? "vcard" : "people-csv", files[length % 3]}) {
     run_setup es = bs;
     es.args.insert(es.args.begin(), {"--format", format});
     const run_result eo = run_in_memory(es);
@@ -739,6 +741,17 @@ void check_exports(const run_setup& bs, const file_names& n, const run& base, co
                        printable(h.spouse, 100) + "'; its card's index line is '" + printable(index, 200) + "'",
                    e);
       }
+    } else if (format == "xlsx") {
+      // A row a household under the header, in a ZIP archive.
+      std::size_t rows = 0;
+      for (std::size_t at = bytes.find("<row r=\""); at != std::string::npos; at = bytes.find("<row r=\"", at + 1)) ++rows;
+      if (!bytes.starts_with("PK\x03\x04") || rows != cards + 1)
+        violated(std::to_string(rows) + " rows in the workbook with its header, " + std::to_string(cards) +
+                     " cards in the card file",
+                 e);
+    } else if (format == "labels" || format == "directory") {
+      if (!bytes.starts_with("%PDF-1.4\n") || !bytes.ends_with("\n%%EOF\n") || bytes.find("/Type /Page ") == bytes.npos)
+        violated("the " + format + " are no whole PDF file", e);
     } else if (format == "vcard") {
       // A card begins each line "BEGIN:VCARD": a value's line break is escaped, a folded line begins with a blank.
       const std::string begin = "\r\nBEGIN:VCARD\r\n";
