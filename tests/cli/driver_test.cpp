@@ -118,6 +118,16 @@ TEST(pewrol_run, asks_the_platform_only_for_what_the_command_line_needs) {
        true},
       {"an export goes to a terminal all the same", {"--format", "json", dir, "-"},
        "open " + dir + "; standard output", 0, "Done!\n", true, "{\n  \"households\": ["},
+      {"a workbook is refused on a terminal, before anything is opened", {"--format", "xlsx", dir, "-"}, "", 1,
+       "--format xlsx is not written to a terminal: send standard output to a file or a pipe, or name the output "
+       "file.\n",
+       true},
+      {"and so are the labels", {dir, "-", "--format", "labels"}, "", 1,
+       "--format labels is not written to a terminal: send standard output to a file or a pipe, or name the output "
+       "file.\n",
+       true},
+      {"the directory into a pipe", {"--format", "directory", dir, "-"}, "open " + dir + "; standard output", 0,
+       "Done!\n", false, "%PDF-1.4\n"},
       {"--max-cards does not go with - as the card file", {"--max-cards", "5", dir, "-"}, "", 1,
        "--max-cards shares the cards out over files of their own names; it does not go with - (standard output) as "
        "the card file.\n" + usage},
