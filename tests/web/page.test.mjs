@@ -12,8 +12,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  convert, cp1252, expectSavesAsProgram, filesIn, goldenCommand, launch, open, pagePath, programExports, root, save,
-  scratchDir,
+  convert, cp1252, expectSavesAsProgram, filesIn, goldenCommand, launch, open, pagePath, pageUrl, programExports, root,
+  save, scratchDir, watch,
 } from './browser.mjs';
 import { pageTests } from './outcomes.mjs';
 
@@ -341,6 +341,28 @@ describe('the page', () => {
       assert.ok(wide <= 640, `page is ${wide} CSS pixels wide`);
     } finally {
       await tab.page.close();
+    }
+  });
+
+  test('a browser without WebAssembly SIMD is told so, and the converter is not loaded', async () => {
+    const page = await browser.newPage();
+    const log = watch(page);
+    try {
+      // Such a browser refuses every module that uses vector instructions.
+      await page.evaluateOnNewDocument(() => { WebAssembly.validate = () => false; });
+      await page.goto(pageUrl, { waitUntil: 'load' });
+      await (await page.$('input#directory')).uploadFile(sample);
+      await new Promise((r) => setTimeout(r, 300));
+      const got = await page.evaluate(() => ({
+        outcome: document.querySelector('#outcome').textContent,
+        disabled: document.querySelector('button#convert').disabled,
+        loaded: typeof calledRun !== 'undefined' && calledRun === true,
+      }));
+      assert.match(got.outcome, /^This browser cannot run the converter: it lacks WebAssembly SIMD, .* Update the browser/);
+      assert.deepEqual([got.disabled, got.loaded], [true, false]);
+      assert.deepEqual(log.errors, []);
+    } finally {
+      await page.close();
     }
   });
 
