@@ -372,6 +372,34 @@
     return blob;
   }
 
+  // Once the converter has started, it converts a printout of its own and
+  // reads back what the page reads of a run, the page's letters, its cards
+  // and an export of each kind. The browser compiles the converter's code
+  // quickly when it is first called, and well only once it has run a while:
+  // without this the first Convert would take half again as long as the
+  // next. Nothing of it stays, and nothing is shown.
+  started.then(() => {
+    const lines = [];
+    for (let h = 0; h < warmUpHouseholds; h++) {
+      if (h % 60 === 0) {
+        if (h) lines.push('Church use only');
+        lines.push('SURNAME/ADDRESS/PHONE          HEAD/SPOUSE  CHILDREN', '='.repeat(53));
+      }
+      lines.push(`FAMILY${h}`.padEnd(31) + `Ann${h} & Al`, `  ${h} Elm St`.padEnd(33) + 'Bo', '  ' + '-'.repeat(48));
+    }
+    lines.push('Church use only', '');
+    const bytes = new TextEncoder().encode(lines.join('\r\n'));
+    HEAPU8.set(bytes, _web_input(bytes.length));
+    if (ccall('web_run', 'number', ['string', 'string', 'string'], ['first.txt', 'first.crd', '']) === 0
+        && _web_files() === 1) {
+      consoleText(UTF8ToString(_web_read_as()), []);
+      if (_web_cards(0) > 0) cardOf(0, 0);
+      for (const row of exportRows) exportFile(row, { name: 'first.txt', codepage: '', read: 'windows-1252' });
+    }
+    _web_input(0);
+  });
+  const warmUpHouseholds = 3000;
+
   // The bytes of the last run's card file i, where the converter holds them.
   function cardFileBytes(i) {
     const at = _web_file_data(i);
@@ -384,11 +412,12 @@
   // each placed by its number: scrolling draws the others as they come near.
   // A screen reader still hears one list of all the file's cards: each card
   // drawn tells its place in it (aria-posinset of aria-setsize).
-  let lists = [];  // { i, n, list, drawn: Map card number -> li }
+  let lists = [];  // { i, n, list, read (the converter has read its cards), drawn: Map card number -> li }
   let box = null;  // a card's width and height and the gap between cards, in CSS pixels; null: to be measured
 
   function cardItem(l, k) {
-    const c = cardOf(l.i, k);
+    if (!l.read) l.read = _web_cards(l.i) === l.n;
+    const c = l.read ? cardOf(l.i, k) : { index: '', body: '' };
     const card = document.createElement('li');
     card.className = 'card';
     card.setAttribute('aria-setsize', String(l.n));
@@ -479,25 +508,34 @@
     list.setAttribute('aria-label', `${plural(n, 'card', 'cards')} of ${name}`);
     section.append(list);
     cards.append(section);
-    lists.push({ i, n, list, drawn: new Map() });
+    lists.push({ i, n, list, read: false, drawn: new Map() });
   }
 
   // Counts the runs begun and the files chosen: a run whose file was replaced
   // while it read the file shows nothing.
   let turn = 0;
 
-  // The directory file's bytes read into the converter's memory a piece at a
-  // time, with no copy of the whole file beside them. False when another run
-  // or file took the page's turn meanwhile.
-  const piece = 4 << 20;
+  // The directory file's bytes read into the converter's memory as the
+  // browser hands them over, with no copy of the whole file beside them.
+  // False when another run or file took the page's turn meanwhile.
   async function readIn(file, mine) {
-    const at = _web_input(file.size);
-    if (!at && file.size) throw new Error('no memory for the directory file');
-    for (let from = 0; from < file.size; from += piece) {
-      const bytes = new Uint8Array(await file.slice(from, from + piece).arrayBuffer());
-      if (mine !== turn) return false;
-      HEAPU8.set(bytes, at + from);
+    const size = file.size, at = _web_input(size);
+    if (!at && size) throw new Error('no memory for the directory file');
+    const pieces = file.stream().getReader();
+    let from = 0;
+    for (;;) {
+      const { done, value } = await pieces.read();
+      if (done) break;
+      if (mine !== turn) {
+        pieces.cancel();
+        return false;
+      }
+      if (value.length > size - from) from = Infinity;  // longer than when it was chosen
+      if (from > size) break;
+      HEAPU8.set(value, at + from);
+      from += value.length;
     }
+    if (from !== size) throw new Error(`${file.name} changed while it was read`);
     return true;
   }
 
@@ -567,7 +605,7 @@
       messages.textContent = shown;
       let total = 0;
       for (const f of offered) {
-        const n = Math.max(0, _web_cards(f.i)), size = _web_file_size(f.i);
+        const n = Math.max(0, _web_card_count(f.i)), size = _web_file_size(f.i);
         total += n;
         const li = document.createElement('li');
         li.append(...saveLink(f.name, `Save ${f.name}`, () => ` (${plural(n, 'card', 'cards')}, ${plural(size, 'byte', 'bytes')})`,
@@ -598,7 +636,12 @@
         saveAll.hidden = false;
       }
       if (offered.length) cardCount.textContent = `(${plural(total, 'card', 'cards')})`;
-      showCards();
+      // The cards in view are drawn once the outcome and the links are on the
+      // screen: reading the cards of a large card file takes the converter a
+      // frame or two.
+      requestAnimationFrame(() => setTimeout(() => {
+        if (mine === turn) showCards();
+      }));
       if (result.offer) {
         const retry = document.createElement('button');
         retry.type = 'button';

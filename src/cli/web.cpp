@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "card/format.h"
 #include "card/lister.h"
 #include "cli/console.h"
 #include "cli/driver.h"
@@ -223,6 +224,16 @@ EMSCRIPTEN_KEEPALIVE int web_cards(int i) {
   if (deck.cards.empty() && deck.fault == pewrol::card_fault::none)
     deck = pewrol::read_card_file(s.sys.files.at(s.cards.at(static_cast<std::size_t>(i))));
   return deck.fault == pewrol::card_fault::none ? static_cast<int>(deck.cards.size()) : -1;
+}
+
+// The number of cards of card file i, as its header gives it, without
+// reading the cards: the run wrote the file, signature "MGC" then the count.
+// -1 when the file is too short to hold a count or has another signature.
+EMSCRIPTEN_KEEPALIVE int web_card_count(int i) {
+  auto& s = state();
+  const std::string& bytes = s.sys.files.at(s.cards.at(static_cast<std::size_t>(i)));
+  if (bytes.size() < 5 || bytes.compare(0, 3, pewrol::signature) != 0) return -1;
+  return pewrol::get16(reinterpret_cast<const unsigned char*>(bytes.data()) + 3);
 }
 
 // Card k of card file i (read by web_cards(i)) as the card program shows it:
