@@ -398,7 +398,7 @@
     }
     _web_input(0);
   });
-  const warmUpHouseholds = 3000;
+  const warmUpHouseholds = 1500;
 
   // The bytes of the last run's card file i, where the converter holds them.
   function cardFileBytes(i) {
