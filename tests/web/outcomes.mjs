@@ -389,8 +389,9 @@ export function pageTests(openTab, { native } = {}) {
         assert.equal(got.status, 0);
         assert.equal(got.count, 65535);
         assert.equal(await page.$eval('#card-count', (c) => c.textContent), '(65,535 cards)');
+        await page.evaluate(() => document.querySelector('#cards ul').scrollIntoView());
         const top = await drawn();
-        assert.ok(top.length > 0 && top.length < 200, `${top.length} cards drawn of 65,535`);
+        assert.ok(top.length > 1 && top.length < 200, `${top.length} cards drawn of 65,535`);
         assert.deepEqual(top.slice(0, 2).map((c) => [c.at, c.of, c.index]), [[1, 65535, name(0)], [2, 65535, name(1)]]);
         // The rows as the top of the list has them: how many cards each holds, and
         // how far one is below the one before.
