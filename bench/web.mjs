@@ -300,8 +300,8 @@ const rows = [
   ["page's own measure: exports", (m) => m.exports, ms],
   ["page's own measure: messages, links, cards", (m) => m.show, ms],
   ["converter's heap", (m) => m.heap, mib],
-  ...['csv', 'people-csv', 'vcard', 'json'].map((f) => [`making the ${f} export when its link is used`, (m) => m[`make ${f}`] ?? NaN, ms]),
-  ["the renderer's peak once every export is made", (m) => m.rssMade, mib],
+  ...['csv', 'people-csv', 'vcard', 'json'].map((f) => [`${f} export, made on first use`, (m) => m[`make ${f}`] ?? NaN, ms]),
+  ["the renderer's peak, every export made", (m) => m.rssMade, mib],
   ["  the converter's heap then", (m) => m.heapMade, mib],
 ];
 for (const file of files) {
