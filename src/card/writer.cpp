@@ -104,6 +104,7 @@ outcome cardfile_writer::write_cards(output& out, const std::string& name, std::
     for (index_entry* end = e + m; e != end; ++e)
       put32(e->data_offset, static_cast<uint32_t>(get32(e->data_offset) - from + H));
   });
+  out.expect(H + bytes);
   status ok = out.write(top, sizeof top);
   if (!set->maps_to_windows1252()) {
     // The entries are the file's bytes already (52 each, no padding): they go
