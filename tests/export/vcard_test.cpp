@@ -144,29 +144,29 @@ TEST(vcard, an_escape_is_moved_whole_to_the_next_line) {
   EXPECT_NE(std::string::npos, text.find(note)) << text;
 }
 
-// A vCard text value of `bytes`, one byte at a time.
-std::string vcard_value(const character_set& cs, std::string_view bytes) {
+// A vCard text value of UTF-8 `text`, one byte at a time: its bytes from
+// 0x80 up as they are.
+std::string vcard_value(std::string_view text) {
   std::string s;
-  for (const char c : bytes) {
+  for (const char c : text) {
     const auto b = static_cast<unsigned char>(c);
     if (b == '\\' || b == ',' || b == ';')
       s += {'\\', c};
     else if ((b < 0x20 && b != '\t') || b == 0x7F)
       s += "\xEF\xBF\xBD";
     else
-      put_utf8(s, cs.unicode(b));
+      s += c;
   }
   return s;
 }
 
 TEST(vcard, every_byte_anywhere_in_a_field_is_written_as_by_itself) {
-  const character_set& cs = character_set::of(charset::cp850);
-  const auto format = make_export(export_kind::vcard, cs);
+  const auto format = make_export(export_kind::vcard, character_set::of(charset::cp850));
   for_each_placed_byte([&](const std::string& s) {
     const household f = household_of({s, "", "", {}, {}});
     const std::vector<std::string> lines = unfolded(household_text(*format, f));
-    const std::string want = "N:" + vcard_value(cs, f.surname()) + ";;;;";
-    const std::string got = lines.size() > 2 ? lines[2] : "";
+    const std::string want = "N:" + vcard_value(f.surname().text) + ";;;;";
+    const std::string got = lines.size() > 3 ? lines[3] : "";
     EXPECT_EQ(want, got) << "surname " << testing::PrintToString(s);
     return want == got;
   });
