@@ -211,10 +211,11 @@ std::size_t postal_code_at_end(std::string_view s, country& of) {
   auto d = [&](std::size_t k) { return n >= k && digit(s[n - k]); };  // the k-th byte from the end
   auto l = [&](std::size_t k) { return n >= k && ascii_letter(s[n - k]); };
   auto after_blank = [&](std::size_t size) { return n > size && space(s[n - size - 1]) ? size : 0; };
-  if (d(1) && d(2) && d(3) && d(4) && d(5)) {
+  if (d(1) && d(2) && d(3) && d(4)) {
     of = country::us;
-    if (n > 10 && s[n - 6] == '-' && d(7) && d(8) && d(9) && d(10) && !d(11)) return after_blank(10);
-    return d(6) ? 0 : after_blank(5);
+    // ZIP+4: 12345-6789.
+    if (n > 5 && s[n - 5] == '-' && d(6) && d(7) && d(8) && d(9) && d(10) && !d(11)) return after_blank(10);
+    if (d(5)) return d(6) ? 0 : after_blank(5);
   }
   of = country::canada;
   if (!(d(1) && l(2) && d(3))) return 0;

@@ -13,7 +13,7 @@ const std::string contacts =
     "Street,City,Region,Postal code,Phone,Other phones,E-mail,Other e-mails,Notes,Address\r\n";
 const std::string header = bom + "Household,Surname,Head,Spouse,Children," + contacts;
 const std::string people_header = bom + "Household,Role,First name,Last name," + contacts;
-const std::string no_contacts = ",,,,,,,,,";  // the ten contact cells, empty
+const std::string no_contacts = ",,,,,,,,,";  // the ten address and contact cells, empty, after the cell before them
 
 TEST(csv, one_row_per_household) {
   const printed calloway = {"CALLOWAY", "Marcus", "",
@@ -113,7 +113,7 @@ TEST(people_csv, one_row_per_person_with_the_households_address_and_contacts) {
                                     "\"2207 Quarry Hill Road\nMillbrook, OH 45011\"\r\n";
   EXPECT_EQ(people_header + "1,Head,Walter" + abernathy_tail + "1,Spouse,Ruth" + abernathy_tail +
                 "2,Head,Thomas" + aldridge_tail + "2,Spouse,Karen" + aldridge_tail + "2,Child,Emily" + aldridge_tail +
-                "2,Child,Christopher (Chris)" + aldridge_tail + "3,Head,,CARMICHAEL" + no_contacts + "\r\n",
+                "2,Child,Christopher (Chris)" + aldridge_tail + "3,Head,,CARMICHAEL," + no_contacts + "\r\n",
             exported(export_kind::people_csv, {abernathy, aldridge, carmichael}));
 }
 

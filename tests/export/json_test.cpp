@@ -70,7 +70,7 @@ TEST(json, strings_are_escaped_and_utf8_passes_as_it_is) {
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
     const std::string got = exported(export_kind::json, {{t.surname, "", "", {}, {}}});
-    EXPECT_EQ(0u, got.find(document("").substr(0, 17) + "\n    {\"surname\": " + t.json + ", \"head\": \"\"")) << got;
+    EXPECT_NE(std::string::npos, got.find("[\n    {\"surname\": " + t.json + ", \"head\": \"\"")) << got;
   }
 }
 

@@ -18,7 +18,7 @@ void expect_byte_forms_agree(const char* format) {
     bytes16::vec v;
     for (int i = 0; i < 16; ++i) v[i] = static_cast<unsigned char>(i == 5 ? b : 'a');
     const bytes16::vec m = Marks::vector(v);
-    EXPECT_EQ(Marks::byte(static_cast<unsigned char>(b)), m[5]) << "byte " << b;
+    EXPECT_EQ(Marks::byte(static_cast<unsigned char>(b)) ? 0xFF : 0, m[5]) << "byte " << b;
     EXPECT_EQ(0, m[4] | m[6]) << "a byte's mark is its own";
   }
 }
