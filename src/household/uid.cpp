@@ -71,6 +71,7 @@ void sha1_block(std::uint32_t (&h)[5], const std::uint8_t* p) {
 void sha1::block(const std::uint8_t* p) { sha1_block(h, p); }
 
 void sha1::add(std::string_view bytes) {
+  if (bytes.empty()) return;  // an empty view's data may be null, which memcpy may not be given
   length += bytes.size();
   const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
   std::size_t n = bytes.size();
