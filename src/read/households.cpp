@@ -35,12 +35,14 @@ struct columns_read {
 };
 
 // A field's word is never split: a word that runs on past its field's column
-// is read whole with that field (an e-mail address that begins in the address
-// column is one address, wherever it ends), and the field on the right, if
-// anything of it is left, begins after it; a word that begins in the columns
-// between the two fields is the right field's, printed early. Text past the
-// left field on a line without a right field is the left field's. Only an
-// e-mail runs on without the line being named.
+// is read whole with that field, with the words that follow it after single
+// blanks (an e-mail address that begins in the address column is one
+// address, wherever it ends), and the field on the right, if anything of it
+// is left, begins after it; a word that begins in the columns
+// between the two fields is the right field's, printed early. On a line
+// without a right field, a word after blanks in the right field's columns is
+// one all the same (right_from); other text past the left field is the left
+// field's. Only an e-mail runs on without the line being named.
 columns_read read_columns(std::string_view t, const line_columns& c) {
   const std::size_t n = t.size();
   auto text_at = [&](std::size_t k) { return k < n && !isblk(t[k]); };
@@ -57,11 +59,24 @@ columns_read read_columns(std::string_view t, const line_columns& c) {
     const std::size_t ws = std::max(word_start(c.left_end - 1), c.left_from), we = word_end(c.left_end);
     r.crosses = !(c.address && t.substr(ws, we - ws).find('@') != std::string_view::npos);
     r.left_end = we;
+    // A field printed past its column runs on over single blanks between its
+    // words; two blanks or more part it from the next (an e-mail address is
+    // one word, whole).
+    if (r.crosses)
+      while (r.left_end + 1 < n && isblk(t[r.left_end]) && !isblk(t[r.left_end + 1])) r.left_end = word_end(r.left_end + 1);
   }
   if (c.right_from == none) {
     if (r.left_end < n) {
+      // A word after blanks in the right field's columns is a right field
+      // the card's reading has no place for (a child printed a line below
+      // the head's): the caller takes it for one. Else the text runs on.
       r.crosses = true;
-      r.left_end = n;
+      std::size_t k = r.left_end;
+      while (k < n && isblk(t[k])) ++k;
+      if (k < n && k > r.left_end && k >= c.gap_from)
+        r.right_from = k;
+      else
+        r.left_end = n;
     }
     return r;
   }
@@ -320,7 +335,7 @@ void household_parser::as_printed(household& h, std::ptrdiff_t start, bool spous
       else
         h.add_address_line(plain ? trim_end(left) : utf8_of(trim_end(left), i, c.left_from, false), number);
     }
-    if (c.right_from != none && r.right_from < t.size()) {
+    if (r.right_from < t.size()) {
       const std::string_view right = t.substr(r.right_from);
       const std::string_view text = plain ? right : utf8_of(right, i, r.right_from, false);
       if (i == start)

@@ -4,6 +4,7 @@
 // while the card file keeps its own reading.
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,60 @@ TEST(as_printed, every_export_holds_whole_names_whole_e_mails_and_every_letter) 
       for (const std::string& h : f.holds) EXPECT_NE(std::string::npos, unfolded.find(h)) << h << "\n" << out;
       EXPECT_EQ(std::string::npos, unfolded.find("?UKASIEWICZ")) << out;
     }
+}
+
+// Lines whose text runs past a column: an e-mail address is whole and no
+// name; any other such line is read with no word split, and named.
+TEST(as_printed, text_across_a_column_is_read_as_the_printout_meant) {
+  const struct {
+    const char* why;
+    std::initializer_list<std::string> lines;
+    std::vector<std::string> holds;
+    bool named;  // a "runs across a column" message
+  } cases[] = {
+      {"an e-mail with nothing to its right",
+       {cols({{0, "HARRIS"}, {31, "Anne"}}), cols({{2, "12 Elm St"}}), cols({{2, "Millbrook, OH 45011"}}),
+        cols({{2, "anne-marie.harris@stmarks-church.org"}})},
+       {"\"emails\": [\"anne-marie.harris@stmarks-church.org\"]", "\"children\": []",
+        "\"city\": \"Millbrook\""},
+       false},
+      {"an e-mail on the spouse's line: its tail is no spouse",
+       {cols({{0, "HARRIS"}, {31, "Anne"}}), cols({{2, "anne-marie.harris@stmarks-church.org"}}),
+        cols({{2, "Millbrook, OH 45011"}})},
+       {"\"spouse\": \"\"", "\"emails\": [\"anne-marie.harris@stmarks-church.org\"]"},
+       false},
+      {"an e-mail that runs into a child's column: the child after it",
+       {cols({{0, "HARRIS"}, {31, "Anne"}}), cols({{2, "1 Elm St"}, {31, "Bob"}}),
+        cols({{2, "anne-marie.harris@stmarks-church.org"}, {39, "Jo"}})},
+       {"\"emails\": [\"anne-marie.harris@stmarks-church.org\"]", "\"children\": [\"Jo\"]",
+        "\"spouse\": \"Bob\""},
+       false},
+      {"a surname past its column: whole, the head after it",
+       {cols({{0, "CHRISTODOULOPOULOS-WHITTAKERSON"}, {33, "Mark"}}), cols({{2, "1 Elm St"}})},
+       {"\"surname\": \"CHRISTODOULOPOULOS-WHITTAKERSON\"", "\"head\": \"Mark\""},
+       true},
+      {"an address line past its column with nothing to its right",
+       {cols({{0, "WIDE"}, {31, "Al"}}), cols({{2, "4471 Old Country Road Apartment 12B"}})},
+       {"\"address_lines\": [\"4471 Old Country Road Apartment 12B\"]", "\"children\": []"},
+       true},
+      {"a child a line below where the card looks for one",
+       {cols({{0, "MULLER"}, {31, "Jurgen"}}), cols({{2, "12 Elm St"}}),
+        cols({{2, "Boston, Massachusetts 02118"}, {33, "Zoe"}})},
+       {"\"children\": [\"Zoe\"]", "\"city\": \"Boston\"", "\"region\": \"Massachusetts\""},
+       true},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    std::vector<std::string> body(t.lines);
+    body.push_back(sep);
+    std::string page = heading();
+    for (const std::string& l : body) page += l + "\n";
+    page += "Church use only: ____ checked\n";
+    std::string console;
+    const std::string out = run_export(page, "json", &console);
+    for (const std::string& h : t.holds) EXPECT_NE(std::string::npos, out.find(h)) << h << "\n" << out;
+    EXPECT_EQ(t.named, console.find("runs across a column") != std::string::npos) << console;
+  }
 }
 
 TEST(as_printed, the_card_file_keeps_its_own_reading) {
