@@ -10,6 +10,7 @@
 
 #include "card/data.h"
 #include "cardcheck.h"
+#include "household/blank.h"
 #include "household/codepage.h"
 #include "export_read.h"
 #include "fuzz_case.h"
@@ -688,6 +689,10 @@ std::string first_chars(const std::string& utf8, std::size_t n) {
   return utf8.substr(0, i);
 }
 std::string first_40(const std::string& utf8) { return first_chars(utf8, 40); }
+std::string without_blanks(std::string s) {
+  std::erase_if(s, [](char c) { return pewrol::isblk(c); });  // what the reader takes for blanks
+  return s;
+}
 // A name of the JSON as its card field holds it: its first `width`
 // characters, without the blanks they end in (its first character kept).
 std::string card_field(const std::string& utf8, std::size_t width) {
@@ -743,14 +748,18 @@ void check_exports(const run_setup& bs, const file_names& n, const run& base, co
         const std::string index = utf8_of_1252(bg.cards[k].index),
                           line = card_field(h.surname, 30) + ", " + card_field(h.head, 19),
                           spouse = card_field(h.spouse, 19);
-        // A spouse of no name: the card's index line may end in " & ".
+        // A spouse of no name: the card's index line may end in " & ". The
+        // JSON's names have no blanks before them, which a card field keeps:
+        // without its blanks, the index line begins the JSON's.
+        const std::string whole = line + (spouse.empty() ? "" : " & " + spouse);
         const bool same = spouse.empty() ? index == first_40(line) || index == first_40(line + " & ")
-                                         : index == first_40(line + " & " + spouse);
+                                         : index == first_40(whole);
+        const bool loose = !same && without_blanks(whole).starts_with(without_blanks(index));
         // Where a line's text runs across a column, or an e-mail address into
         // the names' columns, the card keeps its own reading, and the run
         // names the household: a line of its own for each.
-        if (!same && ++differ <= named) continue;
-        if (!same)
+        if (!same && !loose && ++differ <= named) continue;
+        if (!same && !loose)
           violated("household " + std::to_string(k + 1) + " of the JSON is '" + printable(line, 200) + "' & '" +
                        printable(h.spouse, 100) + "'; its card's index line is '" + printable(index, 200) + "'",
                    e);
