@@ -80,14 +80,18 @@ function(pewrol_debian_package)
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME pewrol)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${pewrol_maintainer}")
-  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert a printed church membership directory into a card file")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert a printed church directory into card files, CSV, vCard and more")
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "pewrol reads a church membership directory that another program printed to a
 plain-text file (pages of households in fixed columns) and writes a card file
 for the Windows 3.x card index accessory, one card per household in directory
 order: the surname and first names on the index line, the address on the left
-and the children on the right. A failed run never leaves a half-written card
-file.")
+and the children on the right.
+.
+It writes the same households for the programs an office has: CSV for a
+spreadsheet (one row per household, or per person for church management
+programs), vCard contacts, an Excel workbook, address labels and JSON. A
+failed run never leaves a half-written file.")
   if(PEWROL_WEB_PAGE)
     string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
 .

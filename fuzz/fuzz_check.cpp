@@ -290,7 +290,9 @@ utf8_reading read_utf8(std::string_view bytes) {
       ++i;
       continue;
     }
-    const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+    // 0xF8 and up begin no character (a five-byte form, which UTF-8 no
+    // longer has, would pass the range test below with its top bits lost).
+    const std::size_t len = b >= 0xF8 ? 0 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
     if (len == 0 || i + len > bytes.size()) break;
     char32_t cp = b & (0xFFu >> (len + 1));
     bool ok = true;
@@ -467,7 +469,7 @@ reading check_rules(const fuzz_case& c, const file_names& n, const run& r, reads
     } else {
       bool known = false;
       for (note m : {note::household_without_separator, note::continuation_without_separator,
-                     note::household_too_large, note::no_household, note::not_a_printout, note::directory_too_large,
+                     note::household_too_large, note::no_household, note::no_household_nothing_written, note::not_a_printout, note::directory_too_large,
                      note::card_too_large, note::part_too_large})
         known = known || ends_with_message(rest, m);
       if (!known) fail("status 2, and the run did not end with a message of the directory's content");

@@ -217,7 +217,7 @@
       return fail('not-printout', `${name} is not a directory printout: no page of it carries the ${heading} heading.`
         + ' Choose the text file the directory program printed.');
     }
-    if (/No household found in .*; .* is left as it was\.$/m.test(text)) {
+    if (/^No household found in .*; (?:.* is left as it was|nothing was written)\.$/m.test(text)) {
       return fail('not-printout', `${name} is not a directory printout: there is no household in it to put on a card.`
         + ' Choose the text file the directory program printed.');
     }
@@ -359,6 +359,7 @@
     }
     checkLimit();
     const mine = ++turn;
+    lettersUsed = true;
     performance.mark('pewrol-convert');
     button.disabled = true;
     form.setAttribute('aria-busy', 'true');
@@ -483,12 +484,23 @@
   maxCards.addEventListener('change', checkLimit);
   maxCards.addEventListener('input', () => { if (!limitError.hidden) checkLimit(); });
 
+  // The letters choice is the file's: each new file starts at Windows-1252,
+  // the printing program's own, unless the choice was made for it (after the
+  // last conversion, and not yet used by one). So a file that "Convert again
+  // as UTF-8" mended does not have the next one read as UTF-8 too.
+  let lettersUsed = false;
+  codepage.addEventListener('change', () => { lettersUsed = false; });
+
   // A new directory file: what the page showed was about the one before.
   function chosen() {
     if (!picker.files[0]) return;
     turn++;
     clear();
-    say(`${picker.files[0].name} is ready: Convert when the settings are right.`);
+    const back = lettersUsed && codepage.value !== '';
+    if (back) codepage.value = '';
+    lettersUsed = false;
+    say(`${picker.files[0].name} is ready: Convert when the settings are right.`
+      + (back ? ' Letters from 128 up are back at Windows-1252, as for every new file.' : ''));
   }
 
   // A file dropped anywhere on the page is taken as the directory file, so that

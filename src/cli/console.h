@@ -7,8 +7,10 @@
 // the file holds it. On a terminal, every control character but the tab
 // (bytes below 32, and DEL) is shown in caret notation, as cat -v and less
 // show them (^[ for ESC, ^? for DEL), so that no directory can drive the
-// terminal. A console that takes Unicode (a Windows console) gets the line's
-// characters from the directory's character set.
+// terminal. A console that takes Unicode (a Windows console, or a terminal
+// whose locale is UTF-8) gets the line's characters, read in the directory's
+// character set, as UTF-8: such a terminal shows "BÉLANGER", where the one
+// byte 0xC9 of Windows-1252 would show as a replacement mark.
 #pragma once
 
 #include <ostream>

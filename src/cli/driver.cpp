@@ -22,13 +22,10 @@ namespace pewrol {
 namespace {
 constexpr std::string_view banner_tail = " - church directory to card file converter\n";
 
-// The banner, first of all the run prints.
-void banner(std::ostream& con) { con << "PEWROL " << version << banner_tail; }
-
 // The exit statuses, as the help lists them.
 constexpr std::string_view statuses =
     "Exit status:\n"
-    "  0  done: the card file is written\n"
+    "  0  done: the output is written\n"
     "  1  the arguments were refused; nothing was read or written\n"
     "  2  the directory's content ended the run; an existing card file is unchanged\n"
     "  3  a file or system failure; an existing card file is unchanged\n";
@@ -49,7 +46,7 @@ outcome run(const std::vector<std::string>& args, platform& sys, std::ostream& o
   // What the run writes on standard output keeps it for itself alone.
   if (asked && !asked->help && output_to_standard_output(*asked)) chosen = &err;
   std::ostream& con = *chosen;
-  banner(con);
+  print_banner(con);
   bannered = true;
   if (const auto* r = std::get_if<refusal>(&parsed)) {
     con << r->message;
@@ -100,6 +97,8 @@ outcome run(const std::vector<std::string>& args, platform& sys, std::ostream& o
 }
 }  // namespace
 
+void print_banner(std::ostream& con) { con << "PEWROL " << version << banner_tail; }
+
 int exit_status(const outcome& o) {
   switch (o.is()) {
     case outcome::kind::done: return 0;
@@ -123,7 +122,7 @@ int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream
     prepare_console(err);
     return exit_status(run(args, sys, con, err, chosen, bannered, how));
   } catch (const std::bad_alloc&) {  // the objects are gone by now, and their files with them
-    if (!bannered) banner(*chosen);
+    if (!bannered) print_banner(*chosen);
     say(*chosen, msg::alloc_failed);
     return exit_status(outcome::system());
   }

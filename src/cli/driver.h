@@ -20,6 +20,10 @@ class platform;
 // or system failure. The one place the statuses are decided.
 int exit_status(const outcome& o);
 
+// The banner line, the first thing every run prints: "PEWROL", the version,
+// and what the program is.
+void print_banner(std::ostream& con);
+
 // The conversion the options ask for; `opt` holds at least two operands.
 conversion conversion_of(const options& opt);
 

@@ -5,15 +5,17 @@
 //   pewrol [options] (wrdlist-file) (cardfile)
 //
 // The run itself is pewrol_run() (driver.h); this is the process around it:
-// the standard streams, interrupts, and the check that what the run printed
-// reached standard output.
+// the standard streams, interrupts, the check that what the run printed
+// reached standard output, and a start from Explorer (explorer.h).
 #include <cstdio>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/console.h"
 #include "cli/driver.h"
+#include "cli/explorer.h"
 #include "cli/messages.h"
 #include "platform/platform.h"
 
@@ -41,11 +43,35 @@ std::ostream& console(int fd) {
   return c.stream;
 }
 
+// pewrol.html, beside the program, where it is there.
+std::string page_beside_program() {
+  const std::string program = program_path();
+  const std::size_t folder = program.find_last_of("\\/");
+  if (folder == std::string::npos) return {};
+  const std::string page = program.substr(0, folder + 1) + "pewrol.html";
+  return native().exists(page) ? page : std::string();
+}
+
 int process(const std::vector<std::string>& args) {
   if (!guard_standard_streams()) return exit_status(outcome::system());
   remove_on_interrupt();
   std::ostream& out = console(1);
   std::ostream& err = console(2);
+  // Started from Explorer, in a window that closes when the program ends:
+  // the window says what it has to say, and stays until a key is pressed.
+  if (console_of_its_own() && explorer_arguments(args)) {
+    int status = 0;
+    try {
+      status = explorer_run(args, native(), out, page_beside_program());
+    } catch (const std::bad_alloc&) {
+      say(out, msg::alloc_failed);
+      status = exit_status(outcome::system());
+    }
+    forget_keys();
+    ask_for_key(out);
+    wait_for_key();
+    return status;
+  }
   int status = pewrol_run(args, native(), out, err);
   // The run's work is done whatever became of its messages. When they were
   // lost a run that succeeded ends as a system failure; a run that had

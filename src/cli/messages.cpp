@@ -30,6 +30,7 @@ std::span<const note_message> note_messages() {
       {note::unread_note, "Check {SURNAME}: line {N} is no part of the address; kept as a note: {LINE}\n"},
       {note::unread_no_city, "Check {SURNAME}: no city line; the address is kept as printed, from line {N}: {LINE}\n"},
       {note::no_household, "No household found in {NAME}; {OUT} is left as it was.\n"},
+      {note::no_household_nothing_written, "No household found in {NAME}; nothing was written.\n"},
       {note::not_a_printout, "{NAME} is not a directory printout: no page carries the SURNAME/ADDRESS/PHONE heading.\n"},
       {note::card_file_is_directory, "The card file would overwrite the directory file.\n"},
       {note::detail_too_long, "Detail line too long. {SURNAME}\n    {CHILD}\n"},

@@ -48,7 +48,8 @@ enum class note {
   unread_crosses,  // a line whose text runs across a column
   unread_note,     // a line after the city line that is no phone and no e-mail, kept as a note
   unread_no_city,  // no city line: its first address line
-  no_household,         // the directory holds no household: its name, and the output's
+  no_household,         // the directory holds no household: its name, and the output's, which exists
+  no_household_nothing_written,  // the same where there is no output of that name: the directory's name
   not_a_printout,       // no page carried the column heading: the directory's name
   card_file_is_directory,  // the card file named is the directory file
   // The card file.

@@ -143,12 +143,31 @@ void remove_on_interrupt();
 // UTF-16 through WriteConsoleW, so that every letter shows whatever the
 // console's code page: the program's text is UTF-8. Anything else gets the
 // bytes as they are, through std::cout or std::cerr: a file or a pipe, and a
-// POSIX terminal. The stream fails (badbit) when a write to it fails.
+// POSIX terminal, which shows them as UTF-8 when the user's locale has that
+// character set. The stream fails (badbit) when a write to it fails.
 struct console_stream {
   std::ostream& stream;
   bool terminal;  // a terminal or a console, which a card file's bytes would garble
-  bool unicode;   // it shows Unicode letters (a Windows console): the text must be UTF-8 throughout
+  bool unicode;   // it shows Unicode letters (a Windows console, a terminal in a UTF-8 locale): the text must be
+                  // UTF-8 throughout
 };
 console_stream standard_stream(int fd);
+
+// How the program was started, for the front to decide what its window says
+// (on other systems than Windows there is no such window: false, and no-ops):
+// true when the program's console is its own and is its standard input and
+// output: Windows opened a console window for the program alone (a
+// double-click in Explorer, files dropped onto it), which closes when it
+// ends. False in a command prompt, a terminal, with input or output in a
+// file or a pipe, and with no console at all;
+bool console_of_its_own();
+// forgets the keys pressed in that console so far;
+void forget_keys();
+// waits for a key pressed in it (not Shift, Ctrl, Alt or a lock key alone),
+// and returns at once when there is no console to read;
+void wait_for_key();
+// the full name of the running program, in UTF-8; empty where it cannot be
+// told.
+std::string program_path();
 
 }  // namespace pewrol

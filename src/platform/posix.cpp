@@ -4,6 +4,8 @@
 #include "platform/posix.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/mman.h>
 #include <signal.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -551,7 +554,32 @@ bool guard_standard_streams() {
   return true;
 }
 
-console_stream standard_stream(int fd) { return {fd == 2 ? std::cerr : std::cout, ::isatty(fd) == 1, false}; }
+namespace {
+// True when the user's locale (LC_ALL, LC_CTYPE or LANG, as setlocale(LC_CTYPE,
+// "") reads them) has UTF-8 as its character set: a terminal that shows
+// letters from UTF-8. The locale is looked at in an object of its own, so
+// that the program's own stays "C" and no character test anywhere changes.
+bool locale_is_utf8() {
+  const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (user == static_cast<locale_t>(0)) return false;  // a locale the system does not have: bytes, as ever
+  const char* set = ::nl_langinfo_l(CODESET, user);
+  const bool utf8 = set && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
+  ::freelocale(user);
+  return utf8;
+}
+}  // namespace
+
+console_stream standard_stream(int fd) {
+  const bool terminal = ::isatty(fd) == 1;
+  return {fd == 2 ? std::cerr : std::cout, terminal, terminal && locale_is_utf8()};
+}
+
+// A terminal or a pipe is always another program's: there is no window of
+// the program's own to keep open.
+bool console_of_its_own() { return false; }
+void forget_keys() {}
+void wait_for_key() {}
+std::string program_path() { return {}; }
 
 void remove_on_interrupt() {
   struct sigaction sa = {};

@@ -489,6 +489,27 @@ platform& native() {
   return p;
 }
 
+std::string program_path() {
+  // The name may pass MAX_PATH where long names are on: the room grows until
+  // it holds the whole name.
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (n == 0) return {};
+    if (n < name.size()) {
+      name.resize(n);
+      break;
+    }
+    name.resize(name.size() * 2);
+  }
+  const int size = WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0, nullptr,
+                                       nullptr);
+  std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0)
+    WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
+
 // Nothing to do: Windows never hands a file the program opens to standard
 // input, output or error, and writing to a missing one fails harmlessly.
 bool guard_standard_streams() { return true; }

@@ -104,6 +104,35 @@ struct console_out {
 };
 }  // namespace
 
+// A console Windows made for this process alone lists no other process: a
+// command prompt, or the program that started this one in its console, is
+// listed beside it.
+bool console_of_its_own() {
+  DWORD ids[2];
+  if (GetConsoleProcessList(ids, 2) != 1) return false;
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) && GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
+}
+
+void forget_keys() { FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE)); }
+
+void wait_for_key() {
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  for (;;) {
+    INPUT_RECORD r;
+    DWORD got = 0;
+    if (!ReadConsoleInputW(in, &r, 1, &got) || got == 0) return;
+    if (r.EventType != KEY_EVENT || !r.Event.KeyEvent.bKeyDown) continue;  // the mouse, a resize, a key let go
+    switch (r.Event.KeyEvent.wVirtualKeyCode) {
+      case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_LWIN: case VK_RWIN:
+      case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+        continue;
+      default:
+        return;
+    }
+  }
+}
+
 console_stream standard_stream(int fd) {
   const bool err = fd == 2;
   std::ostream& plain = err ? std::cerr : std::cout;

@@ -20,8 +20,8 @@ namespace {
 // Every household of the directory to the writer, then its finish. The
 // writer's own type, so that its calls are direct.
 template <class writer>
-outcome households_into(household_reader& reader, writer& out, const std::string& dirname, const std::string& outname,
-                        note_sink& notes) {
+outcome households_into(household_reader& reader, writer& out, platform& sys, const std::string& dirname,
+                        const std::string& outname, note_sink& notes) {
   // A run that the content ends before any page carried the heading was
   // given something else than a printout, whatever stopped it first: the
   // last note says so.
@@ -40,7 +40,13 @@ outcome households_into(household_reader& reader, writer& out, const std::string
   // in a name or a pipeline must not wipe a card file.
   if (!reader.saw_heading() && reader.saw_lines()) return ended(outcome::content());
   if (households == 0) {
-    notes.add({note::no_household, {dirname, output_in_messages(outname)}});
+    // Where there is an output of that name the run says it is as it was;
+    // where there is none (standard output, a name not made yet, the page's
+    // files) it names none.
+    if (!names_standard_stream(outname) && sys.exists(outname))
+      notes.add({note::no_household, {dirname, outname}});
+    else
+      notes.add({note::no_household_nothing_written, {dirname}});
     return outcome::content();
   }
   return out.finish();
@@ -94,12 +100,12 @@ outcome convert(const conversion& job, platform& sys, note_sink& notes, const co
       cardfile_writer crd(sys, outname, notes, unmapped, how.card_memory, how.card_file_limit);
       crd.max_per_file(job.max_cards, from_stdin ? std::string() : dirname);
       if (outcome o = convert_into(crd); !o.ok()) return o;
-      return households_into(reader, crd, dirname, outname, notes);
+      return households_into(reader, crd, sys, dirname, outname, notes);
     }
     export_writer exported(sys, outname, keeps ? static_cast<note_sink&>(kept) : notes, *job.format,
                            keeps ? &diagnostics : nullptr, how.card_memory);
     if (outcome o = convert_into(exported); !o.ok()) return o;
-    return households_into(reader, exported, dirname, outname, notes);
+    return households_into(reader, exported, sys, dirname, outname, notes);
   };
   const outcome o = converted();
   // A file an editor saved again as UTF-8 without a mark reads as 8-bit

@@ -2,21 +2,29 @@
 // card file, of a file name and of a directory line quoted in a message show
 // as letters in any code page of the console, the quoted line's control
 // characters in caret notation; into a file the same runs give the bytes they
-// always gave.
+// always gave. Started in a console of its own, as Explorer starts it (a
+// double-click, or files dropped onto it), pewrol.exe says what it is or
+// converts the files, and waits for a key.
 //
 // The console is a pseudo console, which needs no display. The test starts
 // itself in it as a go-between (--in-console), which sets the console's code
 // page, runs pewrol.exe there (or writes through the program's own console
-// stream) and copies the screen into a file for the test to read.
+// stream) and copies the screen into a file for the test to read. For a start
+// from Explorer the go-between leaves the console to pewrol.exe alone, and
+// comes back to it to read the screen and press the keys once the test has
+// seen the window ask for a key.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -24,7 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cardcheck.h"
 #include "cli/console.h"
+#include "cli/options.h"
 #include "fixture.h"
 #include "platform/platform.h"
 #include "cli/version.h"
@@ -51,8 +61,8 @@ std::string utf8(const std::wstring& w) {
 }
 
 
-std::wstring command_line(const std::vector<std::string>& args) {
-  std::wstring line = quoted_argument(fs::path(PEWROL_BIN).wstring());
+std::wstring command_line(const std::vector<std::string>& args, const fs::path& program = PEWROL_BIN) {
+  std::wstring line = quoted_argument(program.wstring());
   for (const std::string& a : args) line += L" " + quoted_argument(wide(a));
   return line;
 }
@@ -122,18 +132,81 @@ int write_through_the_stream(const fs::path& screen_file) {
   return out.bad() ? 0 : 103;
 }
 
-// --in-console CP SCREEN-FILE MODE -- COMMAND: sets the console's code page,
-// then runs COMMAND (MODE run; no-stdout: with no standard output) or writes
-// through the program's stream (MODE stream), and writes the screen to
-// SCREEN-FILE. Its status is the command's.
+// The words that end the window of a start from Explorer.
+constexpr char key_prompt[] = "Press a key to close this window.";
+
+// Puts a key press and its release into the console's input, as the
+// keyboard does.
+bool press(WORD key, wchar_t c) {
+  HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+  INPUT_RECORD r[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    r[i].EventType = KEY_EVENT;
+    r[i].Event.KeyEvent.bKeyDown = i == 0;
+    r[i].Event.KeyEvent.wRepeatCount = 1;
+    r[i].Event.KeyEvent.wVirtualKeyCode = key;
+    r[i].Event.KeyEvent.uChar.UnicodeChar = c;
+  }
+  DWORD put = 0;
+  const bool ok = in != INVALID_HANDLE_VALUE && WriteConsoleInputW(in, r, 2, &put) && put == 2;
+  CloseHandle(in);
+  return ok;
+}
+
+// pewrol.exe alone in the console, as Explorer starts it: the go-between
+// hands it the console's handles and leaves the console before it runs. Once
+// the test has seen the window ask for a key (`asked`), the go-between comes
+// back to the console, writes its screen to `screen`, presses Shift (which
+// must not close the window) and then a key, and waits for the end.
+int alone(std::wstring command, const std::wstring& screen, const std::wstring& asked) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                             OPEN_EXISTING, 0, nullptr);
+  si.hStdOutput = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                              OPEN_EXISTING, 0, nullptr);
+  si.hStdError = si.hStdOutput;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi))
+    return 122;
+  CloseHandle(si.hStdInput);
+  CloseHandle(si.hStdOutput);
+  FreeConsole();
+  ResumeThread(pi.hThread);
+  HANDLE seen = OpenEventW(SYNCHRONIZE, FALSE, asked.c_str());
+  const HANDLE either[2] = {seen, pi.hProcess};
+  const DWORD first = seen ? WaitForMultipleObjects(2, either, FALSE, 60000) : WAIT_FAILED;
+  if (seen) CloseHandle(seen);
+  if (first != WAIT_OBJECT_0) {  // it ended, or never asked
+    if (first != WAIT_OBJECT_0 + 1) TerminateProcess(pi.hProcess, 124);
+    return 130 + wait_for(pi);  // more than 130: it did not wait for a key
+  }
+  if (!AttachConsole(pi.dwProcessId)) return 123;
+  std::ofstream(fs::path(screen), std::ios::binary) << screen_text();
+  if (!press(VK_SHIFT, 0)) return 125;
+  if (WaitForSingleObject(pi.hProcess, 500) != WAIT_TIMEOUT) return 126;  // Shift alone closed the window
+  if (!press('X', L'x')) return 125;
+  FreeConsole();
+  return wait_for(pi);
+}
+
+// --in-console CP SCREEN-FILE MODE EVENT -- COMMAND: sets the console's code
+// page, then runs COMMAND (MODE run; no-stdout: with no standard output;
+// alone: in the console on its own, see alone(), EVENT the event the test
+// sets when the window asks for a key) or writes through the program's
+// stream (MODE stream), and writes the screen to SCREEN-FILE. Its status is
+// the command's.
 int go_between() {
   const wchar_t* line = GetCommandLineW();
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(line, &argc);
   const wchar_t* rest = wcsstr(line, L" -- ");
-  if (!argv || argc < 5 || !rest) return 120;
+  if (!argv || argc < 6 || !rest) return 120;
   const UINT cp = static_cast<UINT>(std::wcstoul(argv[2], nullptr, 10));
-  const std::wstring screen = argv[3], mode = argv[4];
+  const std::wstring screen = argv[3], mode = argv[4], asked = argv[5];
   std::wstring command = rest + 4;
   LocalFree(argv);
   if (!SetConsoleOutputCP(cp) || GetConsoleOutputCP() != cp) return 121;
@@ -149,6 +222,7 @@ int go_between() {
                                     OPEN_EXISTING, 0, nullptr));
   }
   if (mode == L"stream") return write_through_the_stream(screen);
+  if (mode == L"alone") return alone(command, screen, asked);
 
   // pewrol.exe gets the console's handles, or no standard output at all.
   STARTUPINFOW si{};
@@ -191,11 +265,17 @@ shown in_console(const scratch& s, UINT cp, const std::wstring& mode, const std:
   CloseHandle(in_read);
   CloseHandle(out_write);
   EXPECT_EQ(S_OK, made);
-  // What the console sends on to a terminal is not looked at, only read so
-  // that the console never waits.
-  std::thread drain([out_read] {
+  // What the console sends on to a terminal is read so that the console never
+  // waits, and looked at only for the line that asks for a key: the event
+  // `asked` tells the go-between that the window shows it.
+  const std::wstring asked_name = L"pewrol-console-test-asked-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE asked = CreateEventW(nullptr, TRUE, FALSE, asked_name.c_str());
+  std::thread drain([out_read, asked] {
     char buf[4096];
+    std::string sent;
     for (DWORD got; ReadFile(out_read, buf, sizeof buf, &got, nullptr) && got > 0;) {
+      sent.append(buf, got);
+      if (sent.find(key_prompt) != std::string::npos) SetEvent(asked);
     }
   });
 
@@ -214,8 +294,8 @@ shown in_console(const scratch& s, UINT cp, const std::wstring& mode, const std:
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   const fs::path screen = s.dir / "screen.txt";
-  std::wstring line = quoted_argument(self) + L" --in-console " + std::to_wstring(cp) + L" " + quoted_argument(screen.wstring()) + L" " +
-                      mode + L" -- " + command;
+  std::wstring line = quoted_argument(self) + L" --in-console " + std::to_wstring(cp) + L" " +
+                     quoted_argument(screen.wstring()) + L" " + mode + L" " + asked_name + L" -- " + command;
   PROCESS_INFORMATION pi{};
   if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, EXTENDED_STARTUPINFO_PRESENT, nullptr,
                      s.dir.wstring().c_str(), &si.StartupInfo, &pi)) {
@@ -226,6 +306,7 @@ shown in_console(const scratch& s, UINT cp, const std::wstring& mode, const std:
   DeleteProcThreadAttributeList(list);
   close(pc);
   drain.join();
+  CloseHandle(asked);
   CloseHandle(out_read);
   CloseHandle(in_write);
   r.screen = read_file(screen);
@@ -408,6 +489,96 @@ TEST(console, the_program_s_stream_writes_characters_whole_and_fails_when_the_co
   EXPECT_EQ(on_screen({"Tomças 名簿", long_line, "bad \uFFFD\uFFFD bytes", "LÖWE ^[[1m Élise^?",
                        "on standard error: été"}),
             r.screen);
+}
+
+// ---- Started from Explorer ----------------------------------------------
+
+std::vector<std::string> rows_of(const std::string& screen) {
+  std::vector<std::string> rows;
+  std::istringstream in(screen);
+  for (std::string l; std::getline(in, l);) rows.push_back(l);
+  return rows;
+}
+
+std::string utf8_name(const fs::path& p) { return utf8(p.wstring()); }
+
+TEST(console, double_clicked_pewrol_says_what_it_is_and_where_the_page_is_and_waits_for_a_key) {
+  // A copy of the program with the page beside it, as the ZIP unpacks.
+  scratch s;
+  const fs::path exe = s.dir / "pewrol.exe";
+  fs::copy_file(PEWROL_BIN, exe);
+  std::ofstream(s.dir / "pewrol.html") << "<!doctype html>";
+  const shown r = in_console(s, 850, L"alone", command_line({}, exe));
+  EXPECT_EQ(0, r.status) << "over 130: it ended without waiting; 126: Shift closed it";
+  const std::vector<std::string> rows = rows_of(r.screen);
+  ASSERT_GT(rows.size(), 10u) << r.screen;
+  EXPECT_EQ(banner, rows.front());
+  EXPECT_EQ(key_prompt, rows.back());
+  EXPECT_NE(std::string::npos, r.screen.find("\nTo convert a printout, drag its file onto pewrol.exe.")) << r.screen;
+  EXPECT_NE(std::string::npos, r.screen.find("\n  pewrol stmarks.txt stmarks.crd\n")) << r.screen;
+  // The page's full name, on a line of its own (the screen's rows wrap it).
+  const std::string page = on_screen({"  " + utf8_name(s.dir / "pewrol.html"), "Double-click it to open it in the browser."});
+  EXPECT_NE(std::string::npos, r.screen.find("\n" + page)) << r.screen;
+  EXPECT_EQ(3u, files_in(s)) << "nothing made beside the program, the page and the screen";
+}
+
+// Whether this version writes workbooks: a drop makes one beside the card file.
+bool writes_workbooks() {
+  return std::holds_alternative<options>(parse_options({"--format", "xlsx", "in.txt", "out.xlsx"}));
+}
+
+TEST(console, printouts_dropped_onto_pewrol_are_converted_beside_themselves_and_the_window_waits) {
+  scratch s;
+  const fs::path printout = s.dir / fs::path(wide("Gemeinde-Łódź.txt")), empty = s.dir / "empty.txt";
+  std::ofstream(printout, std::ios::binary) << dirpage({cols({{0, "GON\xC7" "ALVES"}, {31, "Tom\xE1s"}}), sep});
+  std::ofstream(empty, std::ios::binary) << "";
+  const fs::path cards = s.dir / fs::path(wide("Gemeinde-Łódź.crd"));
+  const bool workbook = writes_workbooks();
+  const std::string p = utf8_name(printout), e = utf8_name(empty);
+
+  // Two files dropped at once, as Explorer passes them: each by its full name.
+  const shown r = in_console(s, 437, L"alone", command_line({p, e}));
+  EXPECT_EQ(2, r.status) << "the worst of the runs'; over 130: it ended without waiting";
+  std::vector<std::string> want = {banner, "", p, "Done!", "Made the card file Gemeinde-Łódź.crd beside it."};
+  if (workbook) want.insert(want.end(), {"Done!", "Made the workbook Gemeinde-Łódź.xlsx beside it."});
+  want.insert(want.end(), {"", e, "No household found in " + e + "; nothing was written.",
+                           "The card file empty.crd was not made."});
+  if (workbook) want.push_back("The workbook empty.xlsx was not made.");
+  want.insert(want.end(), {"", key_prompt});
+  EXPECT_EQ(on_screen(want), r.screen);
+  std::vector<card_read> read;
+  EXPECT_EQ("", check_cardfile(read_file(cards), &read));
+  ASSERT_EQ(1u, read.size());
+  EXPECT_EQ("GON\xC7" "ALVES, Tom\xE1s", read[0].index);
+  EXPECT_FALSE(fs::exists(s.dir / "empty.crd"));
+
+  // Dropped again: the card file is replaced, and the window says so.
+  const shown again = in_console(s, 1252, L"alone", command_line({p}));
+  EXPECT_EQ(0, again.status);
+  EXPECT_NE(std::string::npos,
+            again.screen.find("\nMade the card file Gemeinde-Łódź.crd beside it, in place of the one that was there.\n"))
+      << again.screen;
+  EXPECT_EQ(workbook ? 5u : 4u, files_in(s)) << "the two printouts, the card file (and workbook), the screen";
+}
+
+TEST(console, in_a_command_prompt_or_a_file_the_command_line_means_what_it_always_meant) {
+  // One file name is the usage error it always was, even a full one, and
+  // nothing waits for a key.
+  scratch s;
+  const std::string p = utf8_name(s.dir / "stmarks.txt");
+  std::ofstream(p, std::ios::binary) << dirpage({cols({{0, "ABBOTT"}, {31, "Carl"}}), sep});
+  const std::vector<std::string> usage = {banner, "Usage: pewrol (wrdlist-file) (cardfile)",
+                                          "Try 'pewrol --help' for more."};
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{p}}) {
+    SCOPED_TRACE(args.empty() ? "no argument" : "a full name alone");
+    const shown r = in_console(s, 437, L"run", command_line(args));
+    EXPECT_EQ(1, r.status) << "124: it waited";
+    EXPECT_EQ(on_screen(usage), r.screen);
+    const filed f = into_files(s, args);
+    EXPECT_EQ(1, f.status);
+    EXPECT_EQ(in_a_file(usage), f.out);
+  }
+  EXPECT_FALSE(fs::exists(s.dir / "stmarks.crd"));
 }
 
 }  // namespace

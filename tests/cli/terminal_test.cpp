@@ -1,8 +1,10 @@
 // terminal_test.cpp - directory text in the program's messages, end to end:
 // on a terminal (a pseudo-terminal here) its control characters arrive in
-// caret notation, so that a damaged directory cannot drive the terminal; into
-// a file or a pipe its bytes arrive as they are.
+// caret notation, so that a damaged directory cannot drive the terminal, and
+// in a UTF-8 locale its letters arrive in UTF-8; into a file or a pipe its
+// bytes arrive as they are.
 #include <fcntl.h>
+#include <locale.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -49,8 +51,9 @@ std::string drain(int fd) {
 
 // Runs pewrol in `dir` with its standard output on a terminal in raw mode
 // (no CR added to a line end), in a file, or in a pipe; standard error goes
-// to the terminal too, or else to a file.
-result pewrol(const std::vector<std::string>& args, const std::string& dir, into where) {
+// to the terminal too, or else to a file. `locale` is its LC_ALL.
+result pewrol(const std::vector<std::string>& args, const std::string& dir, into where,
+              const char* locale = "C") {
   std::vector<std::string> argv{PEWROL_BIN};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
@@ -73,7 +76,7 @@ result pewrol(const std::vector<std::string>& args, const std::string& dir, into
     }
   }
   if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
+    if (chdir(dir.c_str()) != 0 || setenv("LC_ALL", locale, 1) != 0) _exit(127);
     execv(cargv[0], cargv.data());
     _exit(127);
   }
@@ -134,6 +137,55 @@ TEST(terminal, directory_text_in_caret_notation_on_a_terminal_and_as_it_is_elsew
   EXPECT_EQ(caret(file.out), term.out) << "the same messages, only the control characters shown";
 }
 
+// A page in Windows-1252 whose second line, among its letters, holds an
+// escape sequence, a DEL and 0x81, a byte Windows-1252 leaves undefined.
+const std::string accented = "x\n\033[31mB\xC9LANGER Ma\xF1o \x8Aimkov\xE1\177\x81\nmore\nChurch use only\n";
+
+// On a terminal whose locale is UTF-8 a quoted line shows its letters, read
+// in the run's character set, in UTF-8, its control characters still in
+// caret notation; on a terminal of another locale, and into a file or a
+// pipe in any, its bytes as they stand.
+TEST(terminal, a_quoted_line_shows_its_letters_in_a_utf8_locale_and_its_bytes_in_another) {
+  locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  ASSERT_NE(static_cast<locale_t>(0), utf8) << "no C.UTF-8 locale (Debian's libc-bin has it)";
+  freelocale(utf8);
+
+  scratch s;
+  std::ofstream(s / "dir.txt", std::ios::binary) << accented;
+  // The same line in DOS code page 437: Ö, É and a box-drawing line.
+  std::ofstream(s / "dos.txt", std::ios::binary) << "x\nL\x99WE \x90lise \xC4\xC4\x1B[1m\nmore\nChurch use only\n";
+  // Saved again as UTF-8, with its mark: read as Windows-1252 all the same,
+  // and shown as the letters it was.
+  std::ofstream(s / "utf8.txt", std::ios::binary) << "\xEF\xBB\xBFx\nB\xC3\x89LANGER Ma\xC3\xB1o\nmore\nChurch use only\n";
+  const struct {
+    const char* locale;
+    std::vector<std::string> args;
+    std::string shown;  // the listing of the page, as the terminal gets it
+    const char* why;
+  } cases[] = {
+      {"C.UTF-8", {"dir.txt", "out.crd"}, ":^[[31mBÉLANGER Maño Šimková^?\uFFFD:more", "Windows-1252"},
+      {"C.UTF-8", {"--codepage", "437", "dos.txt", "out.crd"}, ":LÖWE Élise ──^[[1m:more", "--codepage 437"},
+      {"C.UTF-8", {"--codepage", "850", "dos.txt", "out.crd"}, ":LÖWE Élise ──^[[1m:more", "--codepage 850"},
+      {"C.UTF-8", {"utf8.txt", "out.crd"}, ":BÉLANGER Maño:more", "a UTF-8 file, read as Windows-1252"},
+      {"xx_XX.UTF-8", {"dir.txt", "out.crd"}, ":^[[31mB\xC9LANGER Ma\xF1o \x8Aimkov\xE1^?\x81:more",
+       "a locale the system does not have: bytes"},
+      {"C", {"dir.txt", "out.crd"}, ":^[[31mB\xC9LANGER Ma\xF1o \x8Aimkov\xE1^?\x81:more", "the C locale: bytes"},
+      {"POSIX", {"--codepage", "437", "dos.txt", "out.crd"}, ":L\x99WE \x90lise \xC4\xC4^[[1m:more",
+       "the POSIX locale: bytes"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(std::string(t.why) + " in " + t.locale);
+    const result term = pewrol(t.args, s.dir.string(), into::terminal, t.locale);
+    EXPECT_EQ(2, term.status) << term.out;
+    EXPECT_NE(std::string::npos, term.out.find("Malformed page.\n" + t.shown + "\n")) << term.out;
+    // Into a file or a pipe, even in a UTF-8 locale: the bytes of the file.
+    for (into where : {into::file, into::pipe}) {
+      const result elsewhere = pewrol(t.args, s.dir.string(), where, t.locale);
+      EXPECT_EQ(2, elsewhere.status);
+      EXPECT_EQ(pewrol(t.args, s.dir.string(), where, "C").out, elsewhere.out);
+    }
+  }
+}
 
 // "-" as the card file: into a file or a pipe the card file, whole, with
 // every message on standard error; onto a terminal, whose screen its bytes

@@ -245,7 +245,7 @@ TEST(faults, a_read_that_fails_after_a_ctrl_z_is_a_read_failure) {
       failing_platform sys(mem);
       std::ostringstream con;
       EXPECT_EQ(2, convert_printing(opt, sys, con));
-      EXPECT_EQ("No household found in dir.txt; out.crd is left as it was.\n", con.str());
+      EXPECT_EQ("No household found in dir.txt; nothing was written.\n", con.str());
       EXPECT_EQ(2, sys.count[call::read]) << "the Ctrl-Z, then the end of the file";
     }
     failing_platform sys(mem);

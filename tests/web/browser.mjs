@@ -133,6 +133,25 @@ export async function convert(tab, file, { codepage = '', maxCards = '', collect
   return result(tab, collect);
 }
 
+// Chooses the file at `file` with the picker, and nothing else: resolves
+// once the page says it is ready, with the letters chosen and that line.
+export async function choose(tab, file) {
+  const { page } = tab;
+  await (await page.$('input#directory')).uploadFile(file);
+  await page.waitForFunction((name) => document.querySelector('#outcome').textContent.startsWith(`${name} is ready`),
+                             {}, path.basename(file));
+  return page.evaluate(() => ({
+    codepage: document.querySelector('select#codepage').value,
+    outcome: document.querySelector('#outcome').textContent,
+  }));
+}
+
+// Presses Convert with the settings as they stand; resolves as convert() does.
+export async function convertAsSet(tab, { collect = true } = {}) {
+  await tab.page.click('button#convert');
+  return result(tab, collect);
+}
+
 // Clicks the button of the outcome's offer whose text matches `label` and
 // resolves when that run has ended, as convert() does.
 export async function retry(tab, label, { collect = true } = {}) {

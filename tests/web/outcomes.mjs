@@ -12,7 +12,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import {
-  convert, cp1252, exportForms, filesIn, programExports, retry, root, save, saveQuickly, scratchDir,
+  choose, convert, convertAsSet, cp1252, exportForms, filesIn, programExports, retry, root, save, saveQuickly,
+  scratchDir,
 } from './browser.mjs';
 
 const golden = path.join(root, 'tests/golden');
@@ -103,8 +104,11 @@ export function pageTests(openTab, { native } = {}) {
           files: 4 },
         { file: path.join(golden, 'reports-that-go-on/in/in.txt'), kind: 'notes', files: 1,
           want: /^Done: the card file is ready to save\. Read the messages: some cards may need a look\.$/ },
-        { file: path.join(golden, 'empty-file/in/in.txt'), kind: 'not-printout', want: /: there is no household in it/ },
-        { file: path.join(golden, 'no-households/in/in.txt'), kind: 'not-printout', want: /: there is no household in it/ },
+        // The page has no card file of an earlier run: the converter names none.
+        { file: path.join(golden, 'empty-file/in/in.txt'), kind: 'not-printout', want: /: there is no household in it/,
+          messages: /^No household found in in\.txt; nothing was written\.\n$/ },
+        { file: path.join(golden, 'no-households/in/in.txt'), kind: 'not-printout', want: /: there is no household in it/,
+          messages: /^No household found in in\.txt; nothing was written\.\n$/ },
         { file: path.join(golden, 'misspelt-heading-mid-file/in/stmarks.txt'), kind: 'notes', files: 1,
           want: /^Done: the card file is ready to save\. A page did not carry the directory's heading: the messages say where its households were read from\. Check that page's cards\.$/,
           messages: /^Its households are read from the line after its heading block's rule\.$/m },
@@ -207,6 +211,50 @@ export function pageTests(openTab, { native } = {}) {
         assert.deepEqual(tab.log.errors, []);
       } finally {
         await tab.page.close();
+        fs.rmSync(dir, { recursive: true });
+      }
+    });
+
+    test('each new file starts at Windows-1252, unless its letters were chosen for it', async () => {
+      const dir = scratchDir('letters');
+      const plain = path.join(accented, 'in/stmarks.txt');
+      const golden1252 = fs.readFileSync(path.join(accented, 'out/stmarks.crd'));
+      const back = / Letters from 128 up are back at Windows-1252, as for every new file\.$/;
+      const tab = await openTab();
+      const { page } = tab;
+      try {
+        // Mended as UTF-8 in one click; the next file, in Windows-1252, is read
+        // as Windows-1252, and the page says the choice went back.
+        assert.equal((await convert(tab, fixtures(dir).utf8)).kind, 'utf-8');
+        assert.equal((await retry(tab, /UTF-8/)).kind, 'done');
+        const next = await choose(tab, plain);
+        assert.equal(next.codepage, '', 'back at Windows-1252');
+        assert.match(next.outcome, back);
+        const got = await convertAsSet(tab);
+        assert.equal(got.kind, 'done');
+        assert.equal(got.messages, 'Done!\n', 'no letter written as ?');
+        assert.ok((await save(tab, 'stmarks.crd')).bytes.equals(golden1252), 'the golden card file');
+
+        // A code page chosen before the file is for that file; chosen for one
+        // file, it goes back for the next.
+        await page.select('select#codepage', '850');
+        const chosen = await choose(tab, path.join(golden, 'codepage-850-accents/in/dir.txt'));
+        assert.deepEqual(chosen, { codepage: '850', outcome: 'dir.txt is ready: Convert when the settings are right.' });
+        const dos = await convertAsSet(tab);
+        assert.equal(dos.status, 0);
+        assert.ok((await save(tab, 'dir.crd')).bytes.equals(fs.readFileSync(path.join(golden, 'codepage-850-accents/out/dir.crd'))),
+                  'the golden card file of code page 850');
+        assert.equal((await choose(tab, plain)).codepage, '');
+
+        // Chosen after a run and before the next file: for that file.
+        await convertAsSet(tab);
+        await page.select('select#codepage', '437');
+        const kept = await choose(tab, path.join(golden, 'codepage-437-accents-and-boxes/in/dir.txt'));
+        assert.equal(kept.codepage, '437');
+        assert.doesNotMatch(kept.outcome, back);
+        assert.deepEqual(tab.log.errors, []);
+      } finally {
+        await page.close();
         fs.rmSync(dir, { recursive: true });
       }
     });
