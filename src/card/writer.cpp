@@ -52,14 +52,14 @@ outcome cardfile_writer::data_failed(const std::string& name) {
 }
 
 void cardfile_writer::too_wide(const household& h, const card& c) {
-  notes.add({note::detail_too_long, {note_arg::quote(h.surname()), note_arg::quote(h.child(c.widest_child))}});
+  notes.add({note::detail_too_long, {note_arg::quote(h.card().surname()), note_arg::quote(h.card().child(c.widest_child))}});
 }
 
 outcome cardfile_writer::too_large(const household& h) {
   if (per_file == 0)
     notes.add({note::directory_too_large});
   else
-    notes.add({note::card_too_large, {note_arg::quote(h.surname())}});
+    notes.add({note::card_too_large, {note_arg::quote(h.card().surname())}});
   return ends(outcome::content());
 }
 
