@@ -27,9 +27,12 @@
 //     largest of the browser's renderers, its own pages' left out), once the
 //     tab has gone idle after the cards, and before the click (the page
 //     loaded, its converter started, the file picked);
-//   - where the page has them, its own measures of the converter's run, its
-//     exports and its drawing (performance.measure 'pewrol-*'), and the size
-//     of the converter's heap.
+//   - where the page has them, its own measures of reading the file, the
+//     converter's run, its exports and its drawing (performance.measure
+//     'pewrol-*'), and the size of the converter's heap;
+//   - then, where the page makes an export when its link is used, the time
+//     each export link takes to make its file from a press on it, and the
+//     renderer's peak and the converter's heap once all are made.
 // Each run also opens an empty page in a fresh browser, for the peak of its
 // renderer: the part of a tab's peak that is the browser's own.
 // The program's run is timed by bench/measure (fork, exec and wait): the
@@ -167,9 +170,24 @@ async function collect() {
   return {
     outcome: b.outcome - b.click, outcomeSet: b.outcomeSet - b.click, cards: b.cards - b.click,
     links: b.links, drawn: b.drawn, status: Number(document.getElementById('messages').dataset.status),
-    run: took('pewrol-run'), exports: took('pewrol-exports'), show: took('pewrol-show'),
+    read: took('pewrol-read'), run: took('pewrol-run'), exports: took('pewrol-exports'), show: took('pewrol-show'),
     heap: typeof HEAPU8 === 'undefined' ? NaN : HEAPU8.length,
   };
+}
+
+// Where the page makes a save link's file when the link is used: the time
+// each export link takes to make its file from a press on it (the page's
+// 'pewrol-make'), in ms by format, and the converter's heap after them all.
+async function makeExports() {
+  const took = {};
+  for (const a of document.querySelectorAll('#downloads a[download][data-format]:not([data-format="crd"])')) {
+    const before = performance.getEntriesByName('pewrol-make', 'measure').length;
+    a.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }));
+    const m = performance.getEntriesByName('pewrol-make', 'measure');
+    if (m.length > before) took[a.dataset.format] = m[m.length - 1].duration;
+  }
+  await new Promise((r) => requestIdleCallback(r, { timeout: 2000 }));
+  return { took, heap: typeof HEAPU8 === 'undefined' ? NaN : HEAPU8.length };
 }
 
 let browserVersion = '';
@@ -191,7 +209,12 @@ async function pageRun(v, file) {
     if (m.status !== 0) throw new Error(`${v.page} on ${file}: status ${m.status}`);
     if (tab.log.errors.length) throw new Error(`${v.page} on ${file}: ${tab.log.errors.join('; ')}`);
     await new Promise((r) => setTimeout(r, 100));
-    return { ...m, ready, rss: tabPeak(browser) };
+    const rss = tabPeak(browser);
+    // Then every export made, as when each link is used.
+    const x = await tab.page.evaluate(makeExports);
+    await new Promise((r) => setTimeout(r, 100));
+    const made = Object.fromEntries(Object.entries(x.took).map(([k, v]) => [`make ${k}`, v]));
+    return { ...m, ...made, ready, rss, rssMade: tabPeak(browser), heapMade: x.heap };
   } finally {
     await browser.close();
   }
@@ -247,7 +270,7 @@ for (let i = 0; i < runs; i++) {
 
 // Median (least-most) of the figures of `list`.
 const stats = (list) => {
-  const v = list.filter((x) => !Number.isNaN(x)).sort((a, b) => a - b);
+  const v = list.filter((x) => typeof x === 'number' && !Number.isNaN(x)).sort((a, b) => a - b);
   if (!v.length) return null;
   const n = v.length, med = n % 2 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
   return { med, lo: v[0], hi: v[n - 1] };
@@ -272,10 +295,14 @@ const rows = [
   ['  of it before the click', (m) => m.ready, mib],
   ['save links shown with the outcome', (m) => m.links, count],
   ['cards in the page when first drawn', (m) => m.drawn, count],
+  ["page's own measure: reading the file", (m) => m.read, ms],
   ["page's own measure: converter run", (m) => m.run, ms],
   ["page's own measure: exports", (m) => m.exports, ms],
   ["page's own measure: messages, links, cards", (m) => m.show, ms],
   ["converter's heap", (m) => m.heap, mib],
+  ...['csv', 'people-csv', 'vcard', 'json'].map((f) => [`${f} export, made on first use`, (m) => m[`make ${f}`] ?? NaN, ms]),
+  ["the renderer's peak, every export made", (m) => m.rssMade, mib],
+  ["  the converter's heap then", (m) => m.heapMade, mib],
 ];
 for (const file of files) {
   const size = fs.statSync(file).size;

@@ -10,6 +10,7 @@
 
 #include "card/data.h"
 #include "cardcheck.h"
+#include "household/blank.h"
 #include "household/codepage.h"
 #include "export_read.h"
 #include "fuzz_case.h"
@@ -683,11 +684,23 @@ std::string utf8_of_1252(const std::string& t) {
   pewrol::character_set::of(pewrol::charset::windows1252).append_utf8(out, t);
   return out;
 }
-std::string first_40(const std::string& utf8) {
+std::string first_chars(const std::string& utf8, std::size_t n) {
   std::size_t chars = 0, i = 0;
   for (; i < utf8.size(); ++i)
-    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && ++chars > 40) break;
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && ++chars > n) break;
   return utf8.substr(0, i);
+}
+std::string first_40(const std::string& utf8) { return first_chars(utf8, 40); }
+std::string without_blanks(std::string s) {
+  std::erase_if(s, [](char c) { return pewrol::isblk(c); });  // what the reader takes for blanks
+  return s;
+}
+// A name of the JSON as its card field holds it: its first `width`
+// characters, without the blanks they end in (its first character kept).
+std::string card_field(const std::string& utf8, std::size_t width) {
+  std::string s = first_chars(utf8, width);
+  while (s.size() > 1 && s.back() == ' ') s.pop_back();
+  return s;
 }
 
 // The run of the text without options, its households written as JSON, as
@@ -730,13 +743,27 @@ void check_exports(const run_setup& bs, const file_names& n, const run& base, co
                      " cards in the card file",
                  e);
       if (!names) continue;
+      std::size_t named = 0, differ = 0;
+      for (std::size_t at = eo.console.find("\nCheck "); at != std::string::npos; at = eo.console.find("\nCheck ", at + 1))
+        ++named;
       for (std::size_t k = 0; k < cards; ++k) {
         const json_household& h = j.households[k];
-        const std::string index = utf8_of_1252(bg.cards[k].index), line = h.surname + ", " + h.head;
-        // A spouse of no name: the card's index line may end in " & ".
-        const bool same = h.spouse.empty() ? index == first_40(line) || index == first_40(line + " & ")
-                                           : index == first_40(line + " & " + h.spouse);
-        if (!same)
+        // The names are whole in the JSON and cut to their fields' widths on the card.
+        const std::string index = utf8_of_1252(bg.cards[k].index),
+                          line = card_field(h.surname, 30) + ", " + card_field(h.head, 19),
+                          spouse = card_field(h.spouse, 19);
+        // A spouse of no name: the card's index line may end in " & ". The
+        // JSON's names have no blanks before them, which a card field keeps:
+        // without its blanks, the index line begins the JSON's.
+        const std::string whole = line + (spouse.empty() ? "" : " & " + spouse);
+        const bool same = spouse.empty() ? index == first_40(line) || index == first_40(line + " & ")
+                                         : index == first_40(whole);
+        const bool loose = !same && without_blanks(whole).starts_with(without_blanks(index));
+        // Where a line's text runs across a column, or an e-mail address into
+        // the names' columns, the card keeps its own reading, and the run
+        // names the household: a line of its own for each.
+        if (!same && !loose && ++differ <= named) continue;
+        if (!same && !loose)
           violated("household " + std::to_string(k + 1) + " of the JSON is '" + printable(line, 200) + "' & '" +
                        printable(h.spouse, 100) + "'; its card's index line is '" + printable(index, 200) + "'",
                    e);
@@ -783,7 +810,7 @@ void check_exports(const run_setup& bs, const file_names& n, const run& base, co
                      " cards in the card file",
                  e);
       for (std::size_t k = 0; k < rows->size(); ++k) {
-        if ((*rows)[k].size() != 12) violated("row " + std::to_string(k) + " of the CSV has other than 12 cells", e);
+        if ((*rows)[k].size() != 15) violated("row " + std::to_string(k) + " of the CSV has other than 15 cells", e);
         if (k && (*rows)[k][0] != std::to_string(k)) violated("row " + std::to_string(k) + " is another household", e);
       }
     }

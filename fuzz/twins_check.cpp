@@ -10,7 +10,6 @@
 
 #include "export/marks.h"
 #include "export/zip.h"
-#include "household/address.h"
 #include "household/blank.h"
 #include "read/decoder.h"
 #include "read/lines.h"
@@ -24,14 +23,8 @@ namespace {
 
 template <class Marks>
 void check_marks(const char* what, const char* p, std::size_t n, std::size_t at) {
-  const Marks m{};
-  if (n >= 1 && n <= pewrol::field::room) {
-    const std::uint64_t fast = pewrol::put::fast_marks_in_room(p, n, m), plain = pewrol::put::plain_marks_in_room(p, n, m);
-    if (((fast & pewrol::word::tops) != 0) != ((plain & pewrol::word::tops) != 0) ||
-        ((fast & pewrol::word::notes) != 0) != ((plain & pewrol::word::notes) != 0))
-      disagree(what, at, n);
-  }
-  if (n >= 8 && pewrol::put::fast_any_flagged(p, n, m) != pewrol::put::plain_any_flagged(p, n, m)) disagree(what, at, n);
+  const std::string_view s(p, n);
+  if (pewrol::marks::fast_first<Marks>(s) != pewrol::marks::plain_first<Marks>(s)) disagree(what, at, n);
 }
 }  // namespace
 
@@ -57,14 +50,6 @@ void check_twins(const uint8_t* data, std::size_t size) {
       check_marks<pewrol::marks::csv>("the csv marks", p, n, at);
       check_marks<pewrol::marks::json>("the json marks", p, n, at);
       check_marks<pewrol::marks::vcard>("the vcard marks", p, n, at);
-      // The address scans read lines no longer than a field, from a place in the room's first sixteen bytes.
-      const std::size_t from = at % 16, to = from + std::min<std::size_t>(n, pewrol::field::room - from);
-      std::size_t fast_digits = 0, plain_digits = 0;
-      const char* line = bytes + (at - from);
-      if (pewrol::fast_phone_run(line, from, to, fast_digits) != pewrol::plain_phone_run(line, from, to, plain_digits) ||
-          fast_digits != plain_digits)
-        disagree("phone_run", at, to - from);
-      if (pewrol::fast_has_at(line, from, to) != pewrol::plain_has_at(line, from, to)) disagree("has_at", at, to - from);
     }
   }
 }

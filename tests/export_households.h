@@ -12,19 +12,21 @@
 
 namespace export_test {
 
-// A household as the reader would fill the record.
+// A household as printed, its text in UTF-8.
 struct printed {
   std::string surname, head, spouse;
   std::vector<std::string> address, children;
 };
 
+// The household as the reader makes it of a printout, its address read.
 inline pewrol::household household_of(const printed& p) {
   pewrol::household f;
   f.set_surname(p.surname);
   f.set_head(p.head);
-  f.set_spouse(p.spouse);
-  for (const std::string& a : p.address) f.add_address(a);
+  if (!p.spouse.empty()) f.set_spouse(p.spouse);
+  for (const std::string& a : p.address) f.add_address_line(a);
   for (const std::string& c : p.children) f.add_child(c);
+  f.read_address();
   return f;
 }
 

@@ -41,6 +41,10 @@ const std::vector<printed> parish = {
      {"Robert (Bob)", "Margaret", "Lucy", "Henry", "\xC9lise-Marie", "Fran\xE7ois", "Zo\xEB", "Chlo\xE9", "J\xF3zsef"}},
     {"DUNMORE", "", "R", {"Rural Route 2", "Box\t14"}, {}},
     {"HALE\x81", "Jo", "", {"Ottawa ON K1A0B1"}, {}},
+    {"LEFEBVRE", "Anne-Marie", "",
+     {"12 Rue Principale", "Montr\xE9" "al (Qu\xE9" "bec) H2X 1Y4", "Home: (514) 555-0111", "Cell (514) 555-0112",
+      "anne-marie.lefebvre@paroisse-example.org", "E-mail: am@example.ca", "Gate code 1234"},
+     {"Christopher (Chris)"}},
 };
 
 // Keep in step with tests/exports/dos.json.
@@ -78,7 +82,19 @@ std::string households(export_kind kind, const std::vector<printed>& hs, charset
   std::string text;
   format->begin(text);
   std::size_t number = 0;
-  for (const printed& p : hs) format->write(text, household_of(p), ++number);
+  // The reader gives a household's text in UTF-8, from the printout's character set.
+  const character_set& set = character_set::of(cs);
+  auto utf8 = [&](const std::string& bytes) {
+    std::string u;
+    set.append_utf8(u, bytes);
+    return u;
+  };
+  for (const printed& p : hs) {
+    printed u{utf8(p.surname), utf8(p.head), utf8(p.spouse), {}, {}};
+    for (const std::string& a : p.address) u.address.push_back(utf8(a));
+    for (const std::string& c : p.children) u.children.push_back(utf8(c));
+    format->write(text, household_of(u), ++number);
+  }
   format->end(text, diagnostics);
   return text;
 }

@@ -30,13 +30,14 @@ import io
 import json
 import re
 import sys
+import uuid
 
 HOUSEHOLD_KEYS = ["surname", "head", "spouse", "children", "address_lines", "street", "city", "region",
-                  "postal_code", "phone", "email"]
-CSV_HEADER = ["Household", "Surname", "Head", "Spouse", "Children", "Street", "City", "Region", "Postal code",
-              "Phone", "E-mail", "Address"]
-PEOPLE_HEADER = ["Household", "Role", "First name", "Last name", "Street", "City", "Region", "Postal code", "Phone",
-                 "E-mail"]
+                  "postal_code", "phone", "email", "uid", "postal_lines", "phones", "emails", "notes"]
+CONTACT_COLUMNS = ["Street", "City", "Region", "Postal code", "Phone", "Other phones", "E-mail", "Other e-mails",
+                   "Notes", "Address"]
+CSV_HEADER = ["Household", "Surname", "Head", "Spouse", "Children"] + CONTACT_COLUMNS
+PEOPLE_HEADER = ["Household", "Role", "First name", "Last name"] + CONTACT_COLUMNS
 CARDS_HEADER = ["Card", "Index line", "Text"]
 FORMULA_START = "=+-@\t\r"
 PHONE = re.compile(r"[0-9 \t()\-.+/]*([xX]|[eE][xX][tT])?\.?[ \t]*[0-9]*")
@@ -63,6 +64,33 @@ def street_lines(h):
     return [] if h.get("street") is None else h["street"].split("\n")
 
 
+# The namespace of pewrol's household UIDs (RFC 4122 version 5 names).
+UID_SPACE = uuid.UUID("9c3cc266-7f9e-46d1-b94d-0c60d3e39e69")
+
+
+def household_uid(h):
+    """The UID a household must have: of its surname, head and first postal line."""
+    first = h["postal_lines"][0] if h["postal_lines"] else ""
+    return "urn:uuid:" + str(uuid.uuid5(UID_SPACE, f"{h['surname']}\n{h['head']}\n{first}"))
+
+
+PHONE_LABEL = re.compile(r"(?i)(home|cell|mobile|work|fax|office|business|pager|phone|tel)[ \t]*:?[ \t]*")
+EMAIL_LABEL = re.compile(r"(?i)(e-mail|email)[ \t]*:[ \t]*")
+
+
+def is_phone_line(line, p):
+    """line prints the phone p: {"number", "kind"}, its label before it when it has a kind."""
+    if p["kind"] is None:
+        return line == p["number"]
+    m = PHONE_LABEL.match(line)
+    return m is not None and m.group(1) == p["kind"] and line[m.end():] == p["number"]
+
+
+def is_email_line(line, e):
+    m = EMAIL_LABEL.match(line)
+    return line == e or (m is not None and line[m.end():] == e)
+
+
 # --- the JSON form -----------------------------------------------------------
 
 def no_duplicate_keys(pairs):
@@ -73,28 +101,42 @@ def no_duplicate_keys(pairs):
 
 
 def check_household_parts(fault, where, h):
-    """The parts of household h come from its address lines."""
-    lines = [lstripped(a) for a in h["address_lines"]]
+    """The parts of household h come from its address lines: each line is
+    one postal line, phone, e-mail or note, in the order printed."""
+    lines = [a.strip(" \t") for a in h["address_lines"]]
     rest = list(lines)
-    for key in ("phone", "email"):
-        if h[key] is not None:
-            if h[key] in rest:
-                rest.remove(h[key])
-            else:
-                fault(where, f"{key} {h[key]!r} is none of the address lines")
+    def take(what, found):
+        for k, line in enumerate(rest):
+            if found(line):
+                del rest[k]
+                return True
+        fault(where, f"{what} is none of the address lines {rest!r}")
+        return False
+    for p in h["phones"]:
+        take(f"phone {p!r}", lambda line: is_phone_line(line, p))
+    for e in h["emails"]:
+        take(f"e-mail {e!r}", lambda line: is_email_line(line, e))
+    fault.same(f"{where} phone", h["phones"][0]["number"] if h["phones"] else None, h["phone"])
+    fault.same(f"{where} email", h["emails"][0] if h["emails"] else None, h["email"])
+    if rest != h["postal_lines"] + h["notes"]:
+        fault(where, f"the postal lines {h['postal_lines']!r} and notes {h['notes']!r} are not the other lines "
+                     f"{rest!r} in order")
     city = [h[k] for k in ("city", "region", "postal_code")]
+    streets = list(h["postal_lines"])
     if any(c is None for c in city) and any(c is not None for c in city):
         fault(where, f"city, region and postal code must be known together: {city}")
     elif city[0] is not None:
-        pattern = re.compile(re.escape(city[0]) + r"[ \t]*,?[ \t]*" + re.escape(city[1]) + r"[ \t]+" +
-                             re.escape(city[2]) + r"[ \t]*")
-        found = [r for r in rest if pattern.fullmatch(r)]
-        if found:
-            rest.remove(found[-1])
-        else:
-            fault(where, f"no address line reads {city}")
-    if street_lines(h) != rest:
-        fault(where, f"the street {street_lines(h)!r} is not the other lines {rest!r}")
+        pattern = re.compile(re.escape(city[0]) + r"[ \t]*,?[ \t]*\(?" + re.escape(city[1]) + r"\)?[ \t]+" +
+                             re.escape(city[2]))
+        if not streets or not pattern.fullmatch(streets[-1]):
+            fault(where, f"the last postal line {streets[-1:]!r} does not read {city}")
+        streets = streets[:-1]
+    elif h["notes"]:
+        fault(where, f"notes {h['notes']!r} without a city line")
+    if street_lines(h) != streets:
+        fault(where, f"the street {street_lines(h)!r} is not the postal lines before the city line {streets!r}")
+    if h["uid"] != household_uid(h):
+        fault(where, f"uid {h['uid']!r}, not {household_uid(h)!r}")
 
 
 def check_json_form(fault, doc):
@@ -109,13 +151,25 @@ def check_json_form(fault, doc):
         for k in ("surname", "head", "spouse"):
             if not isinstance(h[k], str):
                 fault(where, f"{k} must be a string")
-        for k in ("children", "address_lines"):
+        lists = ("children", "address_lines", "postal_lines", "emails", "notes")
+        typed = True
+        for k in lists:
             if not isinstance(h[k], list) or not all(isinstance(x, str) for x in h[k]):
                 fault(where, f"{k} must be a list of strings")
-        for k in HOUSEHOLD_KEYS[5:]:
+                typed = False
+        for k in HOUSEHOLD_KEYS[5:11]:
             if h[k] is not None and not isinstance(h[k], str):
                 fault(where, f"{k} must be a string or null")
-        if isinstance(h["address_lines"], list) and all(isinstance(h[k], (str, type(None))) for k in HOUSEHOLD_KEYS[5:]):
+                typed = False
+        if not isinstance(h["uid"], str):
+            fault(where, "uid must be a string")
+            typed = False
+        if not isinstance(h["phones"], list) or not all(
+                isinstance(p, dict) and list(p) == ["number", "kind"] and isinstance(p["number"], str) and
+                isinstance(p["kind"], (str, type(None))) for p in h["phones"]):
+            fault(where, "phones must be a list of {number, kind}, number a string, kind a string or null")
+            typed = False
+        if typed:
             check_household_parts(fault, where, h)
     for i, d in enumerate(doc["diagnostics"], 1):
         where = f"diagnostic {i}"
@@ -195,9 +249,32 @@ def as_text(cell):
     return cell[1:] if cell[:1] == "'" and cell[1:2] and cell[1] in FORMULA_START else cell
 
 
+def phone_text(p):
+    return p["number"] if p["kind"] is None else f"{p['kind']}: {p['number']}"
+
+
 def address_cells(h):
-    """The address cells of household h: Street, City, Region, Postal code, Phone, E-mail."""
-    return ["\n".join(street_lines(h))] + [h[k] or "" for k in ("city", "region", "postal_code", "phone", "email")]
+    """The address and contact cells of household h, as CONTACT_COLUMNS names them."""
+    return (["\n".join(street_lines(h))] + [h[k] or "" for k in ("city", "region", "postal_code", "phone")] +
+            ["\n".join(phone_text(p) for p in h["phones"][1:]), h["email"] or "", "\n".join(h["emails"][1:]),
+             "\n".join(h["notes"]), "\n".join(h["postal_lines"])])
+
+
+def cells_to_household(fault, where, row):
+    """The address parts a row's contact cells give (row: from Street on)."""
+    street, city, region, code, phone, other_phones, email, other_emails, notes, address = row
+    lines = lambda cell: cell.split("\n") if cell else []
+    phones = ([{"number": phone, "kind": None}] if phone else [])
+    for p in lines(other_phones):
+        m = re.fullmatch(r"([^:]+): (.*)", p)
+        phones.append({"number": m.group(2), "kind": m.group(1)} if m else {"number": p, "kind": None})
+    postal = lines(address)
+    streets = postal[:-1] if city else postal
+    if street_lines({"street": street or None}) != streets:
+        fault(where, f"Street {street!r} is not the Address {address!r} but its city line")
+    return dict(street=street or None, city=city or None, region=region or None, postal_code=code or None,
+                phone=phone or None, email=email or None, postal_lines=postal, phones=phones,
+                emails=([email] if email else []) + lines(other_emails), notes=lines(notes))
 
 
 def check_csv(fault, text, expect):
@@ -207,18 +284,20 @@ def check_csv(fault, text, expect):
             continue
         fault.same(f"row {r} Household", str(r - 1), row[0])
         # The children stay one string: a child's name may hold "; " too.
-        h = dict(surname=row[1], head=row[2], spouse=row[3], children=row[4],
-                 address_lines=row[11].split("\n") if row[11] else [],
-                 street=row[5] or None, city=row[6] or None, region=row[7] or None, postal_code=row[8] or None,
-                 phone=row[9] or None, email=row[10] or None)
-        check_household_parts(fault, f"row {r}", h)
+        h = dict(surname=row[1], head=row[2], spouse=row[3], children=row[4])
+        h.update(cells_to_household(fault, f"row {r}", row[5:]))
         households.append(h)
     if expect is not None:
         # As the cells hold them: "" where JSON has null, the children joined.
+        # The Phone cell holds the first phone's number alone, without its kind.
         def cells(h):
-            return {k: "; ".join(v) if k == "children" else "" if v is None else v for k, v in h.items()}
+            c = {k: "; ".join(v) if k == "children" else "" if v is None else v for k, v in h.items()
+                 if k not in ("address_lines", "uid")}
+            if c.get("phones"):
+                c["phones"] = [{"number": c["phones"][0]["number"], "kind": None}] + c["phones"][1:]
+            return c
         compare_households(fault, [cells(h) for h in expect["households"]], households,
-                           lambda h, keys: {k: "" if h[k] is None else h[k] for k in keys})
+                           lambda h, keys: {k: "" if h.get(k) is None else h[k] for k in keys})
 
 
 def check_people_csv(fault, text, expect):
@@ -246,7 +325,7 @@ def check_people_csv(fault, text, expect):
         fault.same(f"household {n} people", people, [row[1:3] for row in rows])
         for row in rows:
             fault.same(f"household {n} last name", h["surname"], row[3])
-            if "street" in h:
+            if "postal_lines" in h:
                 fault.same(f"household {n} address", address_cells(h), row[4:])
 
 
@@ -305,45 +384,41 @@ def check_vcard(fault, raw, expect):
         return
     for i, (h, card) in paired(fault, expect["households"], cards):
         where = f"card {i}"
-        h = {k: (shown(v) if isinstance(v, str) else [shown(x) for x in v] if isinstance(v, list) else v)
-             for k, v in h.items()}
+        def as_shown(v):
+            if isinstance(v, str):
+                return shown(v)
+            if isinstance(v, list):
+                return [as_shown(x) for x in v]
+            if isinstance(v, dict):
+                return {k: as_shown(x) for k, x in v.items()}
+            return v
+        h = {k: as_shown(v) for k, v in h.items()}
         given = " & ".join(x for x in (h["head"], h["spouse"]) if x)
         n = card.n.value
         fault.same(f"{where} N", [h["surname"], given], [n.family, n.given])
         fault.same(f"{where} FN", " ".join(x for x in (given, h["surname"]) if x) or f"Household {i}", card.fn.value)
-        if "street" not in h:
+        if "postal_lines" not in h:
             continue
-        streets = street_lines(h)
+        fault.same(f"{where} UID", household_uid(h), card.uid.value if "uid" in card.contents else None)
         adr = values(card, "adr")
-        if streets or h["city"] is not None:
+        if h["postal_lines"]:
             if len(adr) != 1:
                 fault(where, f"one ADR expected, {len(adr)} found")
-                continue
-            a = adr[0]
-            in_adr = a.street.split("\n") if a.street else []
-            fault.same(f"{where} ADR", [h["city"] or "", h["region"] or "", h["postal_code"] or ""],
-                       [a.city, a.region, a.code])
-            # A street line the card has no place for (a further phone or
-            # e-mail) is in the note instead.
-            others = list(streets)
-            for s in in_adr:
-                if s in others:
-                    others.remove(s)
-                else:
-                    fault(f"{where} ADR", f"street {s!r} is not one of the household's")
-            label = values(card, "label")
-            lines = [lstripped(a) for a in h["address_lines"]]
-            if len(label) != 1 or any(line not in lines for line in label[0].split("\n")):
-                fault(f"{where} LABEL", f"{label} is not the address lines")
-            elif not all(s in label[0].split("\n") for s in in_adr):
-                fault(f"{where} LABEL", f"{label} leaves out a street line")
-        else:
-            others = []
-            if adr:
-                fault(where, "an ADR without an address")
-        fault.same(f"{where} TEL", [h["phone"]] if h["phone"] else [], values(card, "tel"))
-        fault.same(f"{where} EMAIL", [h["email"]] if h["email"] else [], values(card, "email"))
-        note = ([f"Children: {', '.join(h['children'])}"] if h["children"] else []) + others
+            else:
+                a = adr[0]
+                fault.same(f"{where} ADR", ["\n".join(street_lines(h)), h["city"] or "", h["region"] or "",
+                                            h["postal_code"] or ""], [a.street, a.city, a.region, a.code])
+            fault.same(f"{where} LABEL", ["\n".join(h["postal_lines"])], values(card, "label"))
+        elif adr:
+            fault(where, "an ADR without an address")
+        tels = [(p.value, p.params.get("TYPE", [])) for p in card.contents.get("tel", [])]
+        fault.same(f"{where} TEL", [p["number"] for p in h["phones"]], [t[0] for t in tels])
+        for (number, types), p in zip(tels, h["phones"]):
+            want = {"cell": "CELL", "cellular": "CELL", "mobile": "CELL", "work": "WORK", "office": "WORK",
+                    "business": "WORK", "fax": "FAX", "pager": "PAGER"}.get((p["kind"] or "").lower(), "HOME")
+            fault.same(f"{where} TEL {number} TYPE", [want], [t.upper() for t in types])
+        fault.same(f"{where} EMAIL", h["emails"], values(card, "email"))
+        note = ([f"Children: {', '.join(h['children'])}"] if h["children"] else []) + h["notes"]
         fault.same(f"{where} NOTE", ["\n".join(note)] if note else [], values(card, "note"))
 
 

@@ -4,7 +4,8 @@
 // the directory file's bytes and the chosen options to web_run(), then says
 // in plain words what the run came to, shows the messages, offers each card
 // file made for saving (several also as one ZIP) with the same households as
-// CSV, vCard and JSON, and draws their cards. The converter reads the letters
+// CSV, vCard and JSON, each file made when its link is used, and draws the
+// cards in view. The converter reads the letters
 // of the messages and the cards: the page holds no character set of its own.
 'use strict';
 
@@ -19,6 +20,19 @@
   let ready;
   const started = new Promise((resolve) => { ready = resolve; });
   Module.onRuntimeInitialized = () => ready();
+  // The converter is built with WebAssembly's vector instructions, which
+  // every current browser has. In one without them it would not even load:
+  // a module of one function returning a vector tells before it is tried.
+  const vectors = WebAssembly.validate(new Uint8Array([
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,  // "\0asm", version 1
+    0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b,        // one type: () -> v128
+    0x03, 0x02, 0x01, 0x00,                          // one function of it
+    0x0a, 0x16, 0x01, 0x14, 0x00, 0xfd, 0x0c,        // its code: v128.const 0,
+    ...new Array(16).fill(0), 0x0b,                  // end
+  ]));
+  const tooOld = 'This browser cannot run the converter: it lacks WebAssembly SIMD, which every current browser has.'
+    + ' Update the browser, or open this page in a current Edge, Chrome, Firefox or Safari.';
+  if (!vectors) Module.instantiateWasm = () => ({});  // never loaded: the page says why instead
   Module.print = () => {};
   Module.printErr = (text) => console.error(text);
   let stopped = false;  // the converter aborted: it cannot run again until the page is reloaded
@@ -36,21 +50,12 @@
     return utf8.decode(HEAPU8.subarray(p, p + _web_text_size()));
   }
 
-  // The cards of the last run's card file i, as the converter reads them:
-  // index line and body text, read as Windows-1252, each row ending in a line
-  // feed. None when it is no card file.
-  function cardsOf(i) {
-    const n = _web_cards(i);
-    if (n <= 0) return [];
-    const p = _web_cards_text();
-    const text = utf8.decode(HEAPU8.subarray(p, p + _web_cards_text_size()));
-    const from = _web_cards_at() >> 2;
-    const at = HEAPU32.subarray(from, from + 2 * n + 1);
-    const list = new Array(n);
-    for (let k = 0; k < n; k++) {
-      list[k] = { index: text.slice(at[2 * k], at[2 * k + 1]), body: text.slice(at[2 * k + 1], at[2 * k + 2]) };
-    }
-    return list;
+  // Card k of the last run's card file i as the converter reads it, after
+  // _web_cards(i): its index line and body text, read as Windows-1252, each
+  // row ending in a line feed.
+  function cardOf(i, k) {
+    const p = _web_card(i, k), split = p + _web_card_index_size();
+    return { index: utf8.decode(HEAPU8.subarray(p, split)), body: utf8.decode(HEAPU8.subarray(split, p + _web_text_size())) };
   }
 
   // Bytes as a string of one character a byte, to look bytes up by.
@@ -94,6 +99,60 @@
     return ok;
   }
 
+  // The save links of the last run, each with what makes its file: the card
+  // files', Save all's and the exports'. A file is made when its link is
+  // first used (pressed, clicked or its menu opened), and kept for the next
+  // use: an export is a run of the converter of its own, which on a large
+  // directory takes a good part of a second that a user who wants only the
+  // card file should not wait for. A click on a link whose file is not made
+  // yet waits for it and saves it, as any other click does.
+  const saves = new Map();  // link -> { make, note, tail, url, done }
+
+  // A link that saves the file `make()` gives (a Blob, or { why } in words
+  // when it cannot be made) as `name`, its words `text`; `note(size)` goes
+  // after it, given the file's bytes once it is made. `format` (data-format)
+  // says which output it is. Returns the link and its note, to go in an item.
+  function saveLink(name, text, note, format, make) {
+    const a = document.createElement('a');
+    a.href = '#';  // the file's own address once it is made
+    a.download = name;
+    a.textContent = text;
+    if (format) a.dataset.format = format;
+    const tail = document.createElement('span');
+    tail.textContent = note();
+    saves.set(a, { make, note, tail, url: '', done: false });
+    return [a, tail];
+  }
+
+  // Makes the file of the save link `a` if it is not made yet. False when it
+  // cannot be made: the link's item then says why in its place.
+  function made(a) {
+    const save = saves.get(a);
+    if (!save) return false;
+    if (save.done) return Boolean(save.url);
+    save.done = true;
+    performance.mark('pewrol-make');
+    const file = save.make();
+    performance.measure('pewrol-make', 'pewrol-make');
+    if (file instanceof Blob) {
+      save.url = URL.createObjectURL(file);
+      a.href = save.url;
+      save.tail.textContent = save.note(file.size);
+      return true;
+    }
+    const item = a.parentElement;
+    item.textContent = `${a.textContent}: ${a.download} could not be made${file.why ? `: ${file.why}` : '.'}`;
+    item.tabIndex = -1;
+    item.focus();
+    return false;
+  }
+  // A pointer pressed on a link, or its menu opened ("Save link as..."), makes
+  // its file before the click or the menu needs it.
+  function prepare(e) {
+    const a = e.target.closest && e.target.closest('a[download]');
+    if (a) made(a);
+  }
+
   // Chromium drops the downloads a page starts beyond ten a second, so clicks
   // on save links that come quicker than `spacing` apart are queued and saved
   // one after the other. A click with a free slot saves at once, as a plain
@@ -102,7 +161,12 @@
   let lastSave = -Infinity, queued = [], drain = 0;
   function saveClick(e) {
     const a = e.target.closest('a[download]');
-    if (!a || e.button !== 0 || e.ctrlKey || e.metaKey || e.shiftKey || e.altKey) return;
+    if (!a) return;
+    if (!made(a)) {
+      e.preventDefault();
+      return;
+    }
+    if (e.button !== 0 || e.ctrlKey || e.metaKey || e.shiftKey || e.altKey) return;
     const now = performance.now();
     if (!queued.length && now - lastSave >= spacing) {
       lastSave = now;
@@ -125,22 +189,21 @@
     drain = queued.length ? setTimeout(saveNext, spacing) : 0;
   }
 
-  let links = [];  // object URLs of the last run's files
-
   // Takes away what the page shows of the last run: its outcome stays until
   // the caller says something else.
   function clear() {
     clearTimeout(drain);
     drain = 0;
     queued = [];
-    for (const url of links) URL.revokeObjectURL(url);
-    links = [];
+    for (const save of saves.values()) if (save.url) URL.revokeObjectURL(save.url);
+    saves.clear();
     delete messages.dataset.status;
     messages.textContent = '';
     offers.replaceChildren();
     saveAll.replaceChildren();
     saveAll.hidden = true;
     downloads.replaceChildren();
+    lists = [];
     cards.replaceChildren();
     cardCount.textContent = '';
   }
@@ -195,11 +258,11 @@
   // where `offer` is the retry that helps, and `keep` says whether the card
   // files made are worth saving. `run` holds the status, the messages
   // (`text`), the number of card files made and their names, the directory
-  // file's name and bytes, and the code page chosen.
+  // file's name, and the code page chosen.
   function outcomeOf(run) {
     // Field by field: Debian's emscripten 3.1.6 may drop a destructuring
     // declaration when it minifies the script.
-    const status = run.status, text = run.text, files = run.files, name = run.name, bytes = run.bytes;
+    const status = run.status, text = run.text, files = run.files, name = run.name;
     const codepage = run.codepage;
     const fail = (kind, words, offer) => ({ kind, tone: 'bad', text: words, offer, keep: false });
     if (status === 1) return fail('refused', 'The converter refused the settings: nothing was converted. See the messages.');
@@ -278,72 +341,214 @@
     return (dot > 0 ? name.slice(0, dot) : name) + '.crd';
   }
 
-  // The exports offered beside the card files, as the converter lists them
-  // once it has started: its --format, the end of the file's name, the file's
-  // type, the save link's words and what it holds.
-  const exports = [];
+  // The exports offered beside the card files, one save link each: the
+  // link's words (`label`) and what the file holds (`holds`), the
+  // converter's --format (the link's data-format), the end of the file's name
+  // after the printout's (`suffix`), its MIME type, and `options()`: the
+  // arguments of its run beyond the printout's letters and its --format, read
+  // from the page's controls when the file is made. The converter lists its
+  // exports once it has started; `exportOptions` gives a format the options
+  // of controls of its own.
+  const exportRows = [];
+  const exportOptions = { labels: () => ['--sheet', sheet.value], directory: () => ['--paper', paper.value] };
+  // The names in title case go with every export.
+  const namesOption = () => (names.value ? ['--names', names.value] : []);
   started.then(() => {
     for (const line of UTF8ToString(_web_formats()).split('\n')) {
       if (!line) continue;
       const [format, suffix, type, label, holds] = line.split('\t');
-      exports.push({ format, label, suffix, type, holds });
+      const own = exportOptions[format] || (() => []);
+      exportRows.push({ format, label, suffix, type, holds, options: () => [...namesOption(), ...own()] });
     }
   });
 
-  // A link that saves `blob` as `name`, its text `text`, and `note` to go
-  // after it; `format` (data-format) says which output it is.
-  function saveLink(blob, name, text, note, format) {
-    const url = URL.createObjectURL(blob);
-    links.push(url);
-    const a = document.createElement('a');
-    a.href = url;
-    a.download = name;
-    a.textContent = text;
-    if (format) a.dataset.format = format;
-    return [a, note];
+  // The file of the export `row` for the last run `run` (its printout's
+  // name, the code page chosen, the character set the converter read it in):
+  // a Blob, or { why } with the converter's words when it refused. The Blob
+  // takes its own copy of the export, which the converter then frees.
+  function exportFile(row, run) {
+    const args = [...(run.codepage ? ['--codepage', run.codepage] : []), ...row.options(), '--format', row.format];
+    const status = ccall('web_export', 'number', ['string'], [args.join('\n')]);
+    if (status !== 0) return { why: consoleText(run.read, [run.name]).split('\n').slice(1).join(' ').trim() };
+    const at = _web_output();
+    const blob = new Blob([HEAPU8.subarray(at, at + _web_output_size())], { type: row.type });
+    _web_output_done();
+    return blob;
   }
 
-  const group_size = 60;
+  // Once the converter has started, it converts a printout of its own and
+  // reads back what the page reads of a run, the page's letters, its cards
+  // and an export of each kind. The browser compiles the converter's code
+  // quickly when it is first called, and well only once it has run a while:
+  // without this the converter's first run on 600 households takes 11-15 ms,
+  // and every later one 2-3. Nothing of it stays, and nothing is shown.
+  started.then(() => {
+    const lines = [];
+    for (let h = 0; h < warmUpHouseholds; h++) {
+      if (h % 60 === 0) {
+        if (h) lines.push('Church use only');
+        lines.push('SURNAME/ADDRESS/PHONE          HEAD/SPOUSE  CHILDREN', '='.repeat(53));
+      }
+      lines.push(`FAMILY${h}`.padEnd(31) + `Ann${h} & Al`, `  ${h} Elm St`.padEnd(33) + 'Bo', '  ' + '-'.repeat(48));
+    }
+    lines.push('Church use only', '');
+    const bytes = new TextEncoder().encode(lines.join('\r\n'));
+    HEAPU8.set(bytes, _web_input(bytes.length));
+    if (ccall('web_run', 'number', ['string', 'string', 'string'], ['first.txt', 'first.crd', '']) === 0
+        && _web_files() === 1) {
+      consoleText(UTF8ToString(_web_read_as()), []);
+      if (_web_cards(0) > 0) cardOf(0, 0);
+      for (const row of exportRows) exportFile(row, { name: 'first.txt', codepage: '', read: 'windows-1252' });
+    }
+    _web_input(0);
+  });
+  const warmUpHouseholds = 1500;
 
-  function drawCards(name, list, several) {
-    const box = document.createElement('section');
-    box.className = 'cardfile';
-    box.setAttribute('aria-label', `Cards of ${name}`);
+  // The bytes of the last run's card file i, where the converter holds them.
+  function cardFileBytes(i) {
+    const at = _web_file_data(i);
+    return HEAPU8.subarray(at, at + _web_file_size(i));
+  }
+
+  // The cards preview: each card file's cards in a list as tall as all of
+  // them, in rows of as many as fit side by side, where only the cards in
+  // view and those up to a window's height above and below it are drawn,
+  // each placed by its number: scrolling draws the others as they come near.
+  // A screen reader still hears one list of all the file's cards: each card
+  // drawn tells its place in it (aria-posinset of aria-setsize).
+  let lists = [];  // { i, n, list, read (the converter has read its cards), drawn: Map card number -> li }
+  let box = null;  // a card's width and height and the gap between cards, in CSS pixels; null: to be measured
+
+  function cardItem(l, k) {
+    if (!l.read) l.read = _web_cards(l.i) === l.n;
+    const c = l.read ? cardOf(l.i, k) : { index: '', body: '' };
+    const card = document.createElement('li');
+    card.className = 'card';
+    card.setAttribute('aria-setsize', String(l.n));
+    card.setAttribute('aria-posinset', String(k + 1));
+    const index = document.createElement('div');
+    index.className = 'index';
+    index.textContent = c.index;
+    const body = document.createElement('pre');
+    body.className = 'body';
+    body.textContent = c.body;
+    card.append(index, body);
+    return card;
+  }
+
+  // How many cards a row of the list `l` holds, and the height of a row with
+  // the gap below it, in CSS pixels.
+  function rowsOf(l) {
+    const across = Math.max(1, Math.floor((l.list.clientWidth + box.gap) / (box.width + box.gap)));
+    return { across, height: box.height + box.gap };
+  }
+
+  // Draws the cards in view and near it, takes away those gone far from it,
+  // and on a new width of the preview (`fresh`) lays every list out again.
+  function showCards(fresh = false) {
+    if (!lists.length) return;
+    if (fresh) {
+      box = null;
+      for (const l of lists) {
+        for (const card of l.drawn.values()) card.remove();
+        l.drawn.clear();
+      }
+    }
+    if (!box) {
+      // Every card is as large as the first: its index line and body have
+      // fixed heights, and a longer text scrolls within the card.
+      const l = lists[0], first = cardItem(l, 0);
+      l.list.append(first);
+      box = { width: first.offsetWidth, height: first.offsetHeight, gap: parseFloat(getComputedStyle(l.list).rowGap) || 0 };
+      first.remove();
+      for (const m of lists) {
+        const { across, height } = rowsOf(m);
+        m.list.style.height = `${Math.ceil(m.n / across) * height - box.gap}px`;
+      }
+    }
+    const view = innerHeight;
+    for (const l of lists) {
+      const { across, height } = rowsOf(l);
+      const top = l.list.getBoundingClientRect().top;
+      const rows = Math.ceil(l.n / across);
+      const from = Math.max(0, Math.floor((-view - top) / height)) * across;
+      const to = Math.min(rows, Math.ceil((2 * view - top) / height)) * across;
+      for (const [k, card] of l.drawn) {
+        if (k < from || k >= to) {
+          card.remove();
+          l.drawn.delete(k);
+        }
+      }
+      for (let k = from; k < Math.min(to, l.n); k++) {
+        if (l.drawn.has(k)) continue;
+        const card = cardItem(l, k);
+        card.style.left = `${(k % across) * (box.width + box.gap)}px`;
+        card.style.top = `${Math.floor(k / across) * height}px`;
+        l.list.append(card);
+        l.drawn.set(k, card);
+      }
+    }
+  }
+  addEventListener('scroll', () => showCards(), { passive: true });
+  let shownWidth = 0;
+  new ResizeObserver(() => {
+    if (cards.clientWidth !== shownWidth) showCards(true);
+    shownWidth = cards.clientWidth;
+  }).observe(cards);
+
+  // Adds the preview of card file i, `n` cards, named `name`: under a heading
+  // of its own when the run made several.
+  function addCards(i, n, name, several) {
+    const section = document.createElement('section');
+    section.className = 'cardfile';
+    section.setAttribute('aria-label', `Cards of ${name}`);
     if (several) {
       const h = document.createElement('h3');
-      h.textContent = `${name}: ${plural(list.length, 'card', 'cards')}`;
-      box.append(h);
+      h.textContent = `${name}: ${plural(n, 'card', 'cards')}`;
+      section.append(h);
     }
-    // Cards go in groups that the browser lays out only when scrolled to, so a
-    // directory of thousands of households shows at once.
-    let group;
-    for (let k = 0; k < list.length; k++) {
-      const c = list[k];
-      if (k % group_size === 0) {
-        group = document.createElement('div');
-        group.className = 'cards-group';
-        box.append(group);
-      }
-      const card = document.createElement('article');
-      card.className = 'card';
-      const index = document.createElement('div');
-      index.className = 'index';
-      index.textContent = c.index;
-      const body = document.createElement('pre');
-      body.className = 'body';
-      body.textContent = c.body;
-      card.append(index, body);
-      group.append(card);
-    }
-    cards.append(box);
+    const list = document.createElement('ul');
+    list.className = 'cards-list';
+    list.setAttribute('aria-label', `${plural(n, 'card', 'cards')} of ${name}`);
+    section.append(list);
+    cards.append(section);
+    lists.push({ i, n, list, read: false, drawn: new Map() });
   }
 
   // Counts the runs begun and the files chosen: a run whose file was replaced
   // while it read the file shows nothing.
   let turn = 0;
 
+  // The directory file's bytes read into the converter's memory as the
+  // browser hands them over, with no copy of the whole file beside them.
+  // False when another run or file took the page's turn meanwhile.
+  async function readIn(file, mine) {
+    const size = file.size, at = _web_input(size);
+    if (!at && size) throw new Error('no memory for the directory file');
+    const pieces = file.stream().getReader();
+    let from = 0;
+    for (;;) {
+      const { done, value } = await pieces.read();
+      if (done) break;
+      if (mine !== turn) {
+        pieces.cancel();
+        return false;
+      }
+      if (value.length > size - from) from = Infinity;  // longer than when it was chosen
+      if (from > size) break;
+      HEAPU8.set(value, at + from);
+      from += value.length;
+    }
+    if (from !== size) throw new Error(`${file.name} changed while it was read`);
+    return true;
+  }
+
   async function convert() {
     const file = picker.files[0];
+    if (!vectors) {
+      say(tooOld, 'bad');
+      return;
+    }
     if (!file) {
       say('Choose a directory printout first.', 'bad');
       picker.focus();
@@ -367,23 +572,23 @@
     clear();
     say(`Converting ${file.name}…`);
     try {
-      const bytes = new Uint8Array(await file.arrayBuffer());
       await started;
       if (mine !== turn) return;
+      // Timings of the reading, the run and the showing, for the benchmark.
+      performance.mark('pewrol-read');
+      if (!await readIn(file, mine)) return;
+      performance.measure('pewrol-read', 'pewrol-read');
       const cp = codepage.value;
       const options = [];
       if (cp) options.push('--codepage', cp);
       if (limit) options.push('--max-cards', limit);
 
-      // Timings of the run, the exports and the preview, for the benchmark.
       performance.mark('pewrol-run');
-      const at = _web_input(bytes.length);
-      if (!at && bytes.length) throw new Error('no memory for the directory file');
-      HEAPU8.set(bytes, at);
       const status = ccall('web_run', 'number', ['string', 'string', 'string'],
                            [file.name, cardName(file.name), options.join('\n')]);
-
       performance.measure('pewrol-run', 'pewrol-run');
+
+      performance.mark('pewrol-show');
       const made = [];
       for (let i = 0; i < _web_files(); i++) made.push({ i, name: UTF8ToString(_web_file_name(i)) });
       const order = new Intl.Collator('en', { numeric: true });
@@ -397,62 +602,50 @@
       $('banner').textContent = cut < 0 ? text : text.slice(0, cut);
       const shown = cut < 0 ? '' : text.slice(cut + 1);
       const result = outcomeOf({ status, text: shown, files: made.length, names: made.map((f) => f.name), name: file.name,
-                                 bytes, codepage: cp });
+                                 codepage: cp });
       const offered = result.keep ? made : [];
+      const run = { name: file.name, codepage: cp, read };
 
+      messages.textContent = shown;
+      let total = 0;
+      for (const f of offered) {
+        const n = Math.max(0, _web_card_count(f.i)), size = _web_file_size(f.i);
+        total += n;
+        const li = document.createElement('li');
+        li.append(...saveLink(f.name, `Save ${f.name}`, () => ` (${plural(n, 'card', 'cards')}, ${plural(size, 'byte', 'bytes')})`,
+                              'crd', () => new Blob([cardFileBytes(f.i)], { type: 'application/octet-stream' })));
+        downloads.append(li);
+        if (n) addCards(f.i, n, f.name, offered.length > 1);
+      }
       // The same households for other programs, each from a run of its own
       // on the same printout and letters: only beside card files worth saving.
-      performance.mark('pewrol-exports');
       const base = cardName(file.name).slice(0, -'.crd'.length);
-      const exported = !offered.length ? [] : exports.map((x) => {
-        // Each format with the choices that go with it, as on a command line.
-        const args = [...(cp ? ['--codepage', cp] : []), '--format', x.format];
-        if (names.value) args.push('--names', names.value);
-        if (x.format === 'labels') args.push('--sheet', sheet.value);
-        if (x.format === 'directory') args.push('--paper', paper.value);
-        const status = ccall('web_export', 'number', ['string'], [args.join('\n')]);
-        // Object.assign: Debian's emscripten 3.1.6 cannot minify an object spread.
-        const out = Object.assign({ name: base + x.suffix, status }, x);
-        // The blob takes its own copy of the export: the page keeps no other.
-        const at = _web_output();
-        if (status === 0) out.blob = new Blob([HEAPU8.subarray(at, at + _web_output_size())], { type: x.type });
-        else out.why = consoleText(read, [file.name]).split('\n').slice(1).join(' ').trim();
-        return out;
-      });
-      performance.measure('pewrol-exports', 'pewrol-exports');
-
-      performance.mark('pewrol-show');
-      messages.textContent = shown;
-      for (const f of offered) {
-        const at = _web_file_data(f.i);
-        f.bytes = HEAPU8.slice(at, at + _web_file_size(f.i));
-        f.cards = cardsOf(f.i);
-        f.blob = new Blob([f.bytes], { type: 'application/octet-stream' });
-        const li = document.createElement('li');
-        li.append(...saveLink(f.blob, f.name, `Save ${f.name}`,
-                              ` (${plural(f.cards.length, 'card', 'cards')}, ${plural(f.bytes.length, 'byte', 'bytes')})`,
-                              'crd'));
-        downloads.append(li);
-        drawCards(f.name, f.cards, offered.length > 1);
-      }
-      for (const x of exported) {
-        const li = document.createElement('li');
-        if (x.blob) {
-          li.append(...saveLink(x.blob, x.name, x.label, `: ${x.name}, ${x.holds} (${plural(x.blob.size, 'byte', 'bytes')})`,
-                                x.format));
-        } else {
-          li.textContent = `${x.label}: ${x.name} could not be made${x.why ? `: ${x.why}` : '.'}`;
+      if (offered.length) {
+        for (const row of exportRows) {
+          const name = base + row.suffix;
+          const li = document.createElement('li');
+          li.append(...saveLink(name, row.label,
+                                (size) => `: ${name}, ${row.holds}${size === undefined ? '' : ` (${plural(size, 'byte', 'bytes')})`}`,
+                                row.format, () => exportFile(row, run)));
+          downloads.append(li);
         }
-        downloads.append(li);
       }
-      const zip = offered.length > 1 ? zipArchive(offered, new Date()) : null;
-      if (zip) {
-        saveAll.append(...saveLink(zip, `${base}.zip`, 'Save all (ZIP)',
-                                   ` (${offered.length} card files in one, ${plural(zip.size, 'byte', 'bytes')})`));
+      if (offered.length > 1) {
+        const zip = () => zipArchive(offered.map((f) => {
+          const bytes = cardFileBytes(f.i);
+          return { name: f.name, bytes, blob: bytes };
+        }), new Date()) || { why: 'the archive would pass 4 GiB' };
+        saveAll.append(...saveLink(`${base}.zip`, 'Save all (ZIP)', (size) => ` (${offered.length} card files in one`
+          + `${size === undefined ? '' : `, ${plural(size, 'byte', 'bytes')}`})`, '', zip));
         saveAll.hidden = false;
       }
-      const total = offered.reduce((n, f) => n + f.cards.length, 0);
       if (offered.length) cardCount.textContent = `(${plural(total, 'card', 'cards')})`;
+      // The cards in view are drawn once the outcome and the links are on the
+      // screen: reading the cards of a large card file takes the converter a
+      // frame or two.
+      requestAnimationFrame(() => setTimeout(() => {
+        if (mine === turn) showCards();
+      }));
       if (result.offer) {
         const retry = document.createElement('button');
         retry.type = 'button';
@@ -484,8 +677,15 @@
     e.preventDefault();
     convert();
   });
-  downloads.addEventListener('click', saveClick);
-  saveAll.addEventListener('click', saveClick);
+  for (const links of [downloads, saveAll]) {
+    links.addEventListener('click', saveClick);
+    links.addEventListener('pointerdown', prepare);
+    links.addEventListener('contextmenu', prepare);
+  }
+  if (!vectors) {
+    say(tooOld, 'bad', 'no-simd');
+    button.disabled = true;
+  }
   maxCards.addEventListener('change', checkLimit);
   maxCards.addEventListener('input', () => { if (!limitError.hidden) checkLimit(); });
 
@@ -498,7 +698,7 @@
 
   // A new directory file: what the page showed was about the one before.
   function chosen() {
-    if (!picker.files[0]) return;
+    if (!picker.files[0] || !vectors) return;
     turn++;
     clear();
     const back = lettersUsed && codepage.value !== '';

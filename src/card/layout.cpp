@@ -18,7 +18,8 @@ std::ptrdiff_t width_before_notes(std::string_view s) {
 }
 }  // namespace
 
-card& card_layout::lay_out(const household& h) {
+card& card_layout::lay_out(const household& of) {
+  const card_fields& h = of.card();
   const std::size_t addresses = h.address_count(), children = h.child_count();
   // The address column's width: the widest address line, until the columns share out the room.
   std::ptrdiff_t address_room = 0;

@@ -52,14 +52,14 @@ outcome cardfile_writer::data_failed(const std::string& name) {
 }
 
 void cardfile_writer::too_wide(const household& h, const card& c) {
-  notes.add({note::detail_too_long, {note_arg::quote(h.surname()), note_arg::quote(h.child(c.widest_child))}});
+  notes.add({note::detail_too_long, {note_arg::quote(h.card().surname()), note_arg::quote(h.card().child(c.widest_child))}});
 }
 
 outcome cardfile_writer::too_large(const household& h) {
   if (per_file == 0)
     notes.add({note::directory_too_large});
   else
-    notes.add({note::card_too_large, {note_arg::quote(h.surname())}});
+    notes.add({note::card_too_large, {note_arg::quote(h.card().surname())}});
   return ends(outcome::content());
 }
 
@@ -104,6 +104,7 @@ outcome cardfile_writer::write_cards(output& out, const std::string& name, std::
     for (index_entry* end = e + m; e != end; ++e)
       put32(e->data_offset, static_cast<uint32_t>(get32(e->data_offset) - from + H));
   });
+  out.expect(H + bytes);
   status ok = out.write(top, sizeof top);
   if (!set->maps_to_windows1252()) {
     // The entries are the file's bytes already (52 each, no padding): they go

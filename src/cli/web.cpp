@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "card/format.h"
 #include "card/lister.h"
 #include "cli/console.h"
 #include "cli/driver.h"
@@ -41,9 +42,9 @@ struct run_state {
   std::vector<std::string> cards;  // names of the card files it made, in sys.files
   std::string console;             // what the last run printed
   std::string read_as;             // the character set its quotes of the directory are in, as web_text() names it
-  std::string text;                // web_text()'s letters
-  std::string card_text;           // web_cards()'s index lines and texts
-  std::vector<std::uint32_t> card_at;
+  std::string text;                // web_text()'s and web_card()'s letters
+  std::size_t index_size = 0;      // the bytes of web_card()'s index line
+  std::vector<pewrol::card_deck> decks;  // the card files' cards, read by web_cards(); empty: not yet read
 };
 run_state& state() {
   static run_state s;
@@ -85,18 +86,6 @@ int run(const char* options, std::initializer_list<std::string> tail) {
   return status;
 }
 
-// The length of UTF-8 text in UTF-16 code units, as JavaScript counts a
-// string: one a character, two for one beyond U+FFFF.
-std::uint32_t utf16_length(std::string_view utf8) {
-  std::uint32_t n = 0;
-  for (char c : utf8) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b & 0xC0) != 0x80) ++n;  // not a continuation byte
-    if (b >= 0xF0) ++n;           // the start of four bytes
-  }
-  return n;
-}
-
 // Appends the text `bytes` in the character set `cs` to `out` as UTF-8, each
 // CR LF as a line feed.
 void append_rows(std::string& out, std::string_view bytes, const pewrol::character_set& cs) {
@@ -107,20 +96,6 @@ void append_rows(std::string& out, std::string_view bytes, const pewrol::charact
     out += '\n';
     from = end + 2;
   }
-}
-
-// Appends card c's index line and text to `text`, as web_cards() gives them,
-// and where each ends to `at`. It keeps no object to destroy: in WebAssembly
-// a call that may throw, made where one would have to be destroyed, goes
-// through JavaScript, which a call for each character would make slow.
-void add_card(std::string& text, std::vector<std::uint32_t>& at, const pewrol::stored_card& c,
-              const pewrol::character_set& cs) {
-  std::size_t from = text.size();
-  cs.append_utf8(text, c.index);
-  at.push_back(at.back() + utf16_length(std::string_view(text).substr(from)));
-  from = text.size();
-  append_rows(text, c.text, cs);
-  at.push_back(at.back() + utf16_length(std::string_view(text).substr(from)));
 }
 }  // namespace
 
@@ -133,8 +108,8 @@ EMSCRIPTEN_KEEPALIVE char* web_input(std::size_t n) {
   s.sys.files.clear();
   s.sys.standard_out = std::string();
   s.cards.clear();
-  s.console = s.text = s.card_text = std::string();
-  s.card_at = std::vector<std::uint32_t>();
+  s.decks = std::vector<pewrol::card_deck>();
+  s.console = s.text = std::string();
   try {
     s.pending.assign(n, '\0');
     return s.pending.data();
@@ -150,6 +125,7 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* name, const char* card, const char*
   auto& s = state();
   s.sys.files.clear();
   s.cards.clear();
+  s.decks.clear();
   s.directory = name;
   s.sys.files[s.directory] = std::move(s.pending);
   s.pending = std::string();
@@ -157,6 +133,7 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* name, const char* card, const char*
   const int status = run(options, {"--", s.directory, card});  // a name may begin with '-'
   for (const auto& [fn, bytes] : s.sys.files)
     if (fn != s.directory) s.cards.push_back(fn);
+  s.decks.resize(s.cards.size());
   return status;
 }
 
@@ -182,6 +159,9 @@ EMSCRIPTEN_KEEPALIVE int web_export(const char* options) {
 
 EMSCRIPTEN_KEEPALIVE const char* web_output() { return state().sys.standard_out.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t web_output_size() { return state().sys.standard_out.size(); }
+// Frees web_output() once the page has its own copy: the next export reuses
+// the room.
+EMSCRIPTEN_KEEPALIVE void web_output_done() { state().sys.standard_out = std::string(); }
 
 EMSCRIPTEN_KEEPALIVE const char* web_console() { return state().console.c_str(); }
 // The character set, as web_text() takes its name, that the last run's
@@ -234,27 +214,41 @@ EMSCRIPTEN_KEEPALIVE const char* web_formats() {
   return table.c_str();
 }
 
-// Reads the cards of card file i as the card program shows them: each card's
-// index line, then its text, where every CR LF is a line feed, all read as
-// Windows-1252 into one UTF-8 text, web_cards_text() (web_cards_text_size()
-// bytes). web_cards_at() gives where they begin in it, in UTF-16 code units
-// as JavaScript counts a string: card k's index line from entry 2k to 2k+1,
-// its text to 2k+2. Returns the number of cards, or -1 when the file is no
-// card file pewrol reads.
+// Reads the cards of card file i as the card program shows them, for
+// web_card(). Returns the number of cards, or -1 when the file is no card
+// file pewrol reads. The cards point into the card file's bytes: they stay
+// until the next run, and reading them again costs nothing.
 EMSCRIPTEN_KEEPALIVE int web_cards(int i) {
   auto& s = state();
-  const auto& w1252 = pewrol::character_set::of(pewrol::charset::windows1252);
-  const std::string& bytes = s.sys.files.at(s.cards.at(static_cast<std::size_t>(i)));
-  const pewrol::card_deck deck = pewrol::read_card_file(bytes);
-  s.card_text.clear();
-  s.card_at.assign(1, 0);
-  if (deck.fault != pewrol::card_fault::none) return -1;
-  s.card_text.reserve(bytes.size());
-  s.card_at.reserve(2 * deck.cards.size() + 1);
-  for (const pewrol::stored_card& c : deck.cards) add_card(s.card_text, s.card_at, c, w1252);
-  return static_cast<int>(deck.cards.size());
+  pewrol::card_deck& deck = s.decks.at(static_cast<std::size_t>(i));
+  if (deck.cards.empty() && deck.fault == pewrol::card_fault::none)
+    deck = pewrol::read_card_file(s.sys.files.at(s.cards.at(static_cast<std::size_t>(i))));
+  return deck.fault == pewrol::card_fault::none ? static_cast<int>(deck.cards.size()) : -1;
 }
-EMSCRIPTEN_KEEPALIVE const char* web_cards_text() { return state().card_text.data(); }
-EMSCRIPTEN_KEEPALIVE std::size_t web_cards_text_size() { return state().card_text.size(); }
-EMSCRIPTEN_KEEPALIVE const std::uint32_t* web_cards_at() { return state().card_at.data(); }
+
+// The number of cards of card file i, as its header gives it, without
+// reading the cards: the run wrote the file, signature "MGC" then the count.
+// -1 when the file is too short to hold a count or has another signature.
+EMSCRIPTEN_KEEPALIVE int web_card_count(int i) {
+  auto& s = state();
+  const std::string& bytes = s.sys.files.at(s.cards.at(static_cast<std::size_t>(i)));
+  if (bytes.size() < 5 || bytes.compare(0, 3, pewrol::signature) != 0) return -1;
+  return pewrol::get16(reinterpret_cast<const unsigned char*>(bytes.data()) + 3);
+}
+
+// Card k of card file i (read by web_cards(i)) as the card program shows it:
+// its index line, then its text, where every CR LF is a line feed, read as
+// Windows-1252 into UTF-8: web_text_size() bytes, the index line's the first
+// web_card_index_size() of them.
+EMSCRIPTEN_KEEPALIVE const char* web_card(int i, int k) {
+  auto& s = state();
+  const auto& w1252 = pewrol::character_set::of(pewrol::charset::windows1252);
+  const pewrol::stored_card& c = s.decks.at(static_cast<std::size_t>(i)).cards.at(static_cast<std::size_t>(k));
+  s.text.clear();
+  w1252.append_utf8(s.text, c.index);
+  s.index_size = s.text.size();
+  append_rows(s.text, c.text, w1252);
+  return s.text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t web_card_index_size() { return state().index_size; }
 }

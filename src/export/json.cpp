@@ -5,7 +5,9 @@
 //   {
 //     "households": [
 //       {"surname": ..., "head": ..., "spouse": ..., "children": [...], "address_lines": [...],
-//        "street": ..., "city": ..., "region": ..., "postal_code": ..., "phone": ..., "email": ...},
+//        "street": ..., "city": ..., "region": ..., "postal_code": ..., "phone": ..., "email": ...,
+//        "uid": ..., "postal_lines": [...], "phones": [{"number": ..., "kind": ...}, ...],
+//        "emails": [...], "notes": [...]},
 //       ...
 //     ],
 //     "diagnostics": [
@@ -16,26 +18,23 @@
 //
 // one household (or diagnostic) a line, in directory order. A name the
 // printout does not give is ""; a part of the address not understood is
-// null. Of a card file, {"cards": [{"card": N, "index_line": ..., "lines":
-// [...]}, ...]}. Strings escape the double quote, the backslash and every
-// control character (and DEL); all else is written as UTF-8.
+// null, and so is the kind of a phone without a label; `phone` and `email`
+// are the first of `phones` and `emails`. Of a card file, {"cards":
+// [{"card": N, "index_line": ..., "lines": [...]}, ...]}. Strings escape the
+// double quote, the backslash and every control character (and DEL); all
+// else is written as UTF-8.
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "household/address.h"
 #include "export/format.h"
 #include "export/formats.h"
-#include "export/marks.h"
 #include "export/text.h"
+#include "household/address.h"
 
 namespace pewrol {
 
 namespace {
-constexpr byte_set string_plain = plain_ascii("\"\\", false);
-
-// Marks the bytes that are not plain in a string.
-constexpr marks::json flagged{};
 
 // Writes the escape of ASCII byte b at q; returns the end.
 char* escape(text_buffer& out, char* q, unsigned char b) {
@@ -64,97 +63,104 @@ char* escape(text_buffer& out, char* q, unsigned char b) {
   return q + 5;
 }
 
-// JSON strings. Each call takes where to write and returns the end of what
-// it wrote.
-class json_text {
-public:
-  explicit json_text(const character_set& cs) : set(cs) {}
+// JSON strings of UTF-8 text. `plain`: the text is known to need no escape
+// (all of a household's text is looked at once, and most needs none).
+struct json_strings {
+  bool plain = false;
 
-  // The inside of a string: bytes of the character set.
-  char* chars(text_buffer& b, char* q, piece p) const {
-    if (char* end = put::if_plain(b, q, p, flagged)) return end;
-    return put::bytes(b, q, p.text(), string_plain, [this](text_buffer& out, char* to, unsigned char ch) {
-      return ch >= 0x80 ? set.write_utf8(out.fit(to, 4), ch) : escape(out, to, ch);
-    });
+  char* chars(text_buffer& b, char* q, std::string_view s) const {
+    return plain ? put::text(b, q, s) : put::escaped<marks::json>(b, q, s, escape);
   }
-  char* string(text_buffer& b, char* q, piece p) const {
-    q = put::byte(b, q, '"');
-    q = chars(b, q, p);
+  char* string(text_buffer& b, char* q, std::string_view s) const {
+    q = b.fit(q, s.size() + 2);
+    *q++ = '"';
+    q = chars(b, q, s);
     return put::byte(b, q, '"');
   }
-  char* string_or_null(text_buffer& b, char* q, bool known, piece p) const {
-    return known ? string(b, q, p) : put::text(b, q, "null");
+  char* string_or_null(text_buffer& b, char* q, bool known, std::string_view s) const {
+    return known ? string(b, q, s) : put::text(b, q, "null");
   }
-
-  // UTF-8 text as a string; an invalid sequence is written as U+FFFD, as
-  // decode_utf8 reads it.
-  static char* utf8_string(text_buffer& b, char* q, std::string_view s) {
-    q = put::byte(b, q, '"');
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    for (std::size_t i = 0; i < s.size();) {
-      char32_t c;
-      const std::size_t n = decode_utf8(p + i, s.size() - i, true, c);
-      if (c < 0x80)
-        q = string_plain[c] ? put::text(b, q, s.substr(i, 1)) : escape(b, q, static_cast<unsigned char>(c));
-      else
-        q = c == 0xFFFD ? put::text(b, q, "\xEF\xBF\xBD") : put::text(b, q, s.substr(i, n));
-      i += n;
+  template <class Range>
+  char* strings(text_buffer& b, char* q, const Range& list) const {
+    q = put::byte(b, q, '[');
+    bool first = true;
+    for (const std::string_view s : list) {
+      if (!first) q = put::text(b, q, ", ");
+      q = string(b, q, s);
+      first = false;
     }
-    return put::byte(b, q, '"');
+    return put::byte(b, q, ']');
   }
-
-private:
-  const character_set& set;  // the households' text
 };
+const json_strings escaping{false};
+
+char* string(text_buffer& b, char* q, std::string_view s) { return escaping.string(b, q, s); }
 
 class json_export final : public export_format {
 public:
-  explicit json_export(const character_set& cs) : j(cs) {}
+  explicit json_export(const character_set& cs) : set(cs) {}
 
   void begin(std::string& out) override { out += "{\n  \"households\": ["; }
 
-  void write(text_buffer& b, const household& f, std::size_t) override {
-    read_address(f, a);
-    ap.check(f, a, flagged);
-    const std::size_t lines = f.address_count(), kids = f.child_count();
+  void write(text_buffer& b, const household& h, std::size_t) override {
+    const address& a = h.parts();
+    const json_strings j{marks::first<marks::json>(h.name_text()) == h.name_text().size() &&
+                         marks::first<marks::json>(h.line_text()) == h.line_text().size()};
+    auto string = [&](text_buffer& to, char* at, std::string_view s) { return j.string(to, at, s); };
+    auto string_or_null = [&](text_buffer& to, char* at, bool known, std::string_view s) {
+      return j.string_or_null(to, at, known, s);
+    };
+    auto strings = [&](text_buffer& to, char* at, const auto& list) { return j.strings(to, at, list); };
+    auto chars = [&](text_buffer& to, char* at, std::string_view s) { return j.chars(to, at, s); };
     char* q = b.end();
     q = put::text(b, q, households ? ",\n    {\"surname\": " : "\n    {\"surname\": ");
     ++households;
-    q = j.string(b, q, f.surname());
-    q = j.string(b, put::text(b, q, ", \"head\": "), f.head());
-    q = j.string(b, put::text(b, q, ", \"spouse\": "), f.has_spouse() ? piece(f.spouse()) : piece(""));
+    q = string(b, q, h.surname().text);
+    q = string(b, put::text(b, q, ", \"head\": "), h.head().text);
+    q = string(b, put::text(b, q, ", \"spouse\": "), h.spouse().text);
     q = put::text(b, q, ", \"children\": [");
-    for (std::size_t i = 0; i < kids; ++i) {
+    for (std::size_t i = 0; i < h.child_count(); ++i) {
       if (i) q = put::text(b, q, ", ");
-      q = j.string(b, q, f.child(i));
+      q = string(b, q, h.child(i).text);
     }
     q = put::text(b, q, "], \"address_lines\": [");
-    for (std::size_t i = 0; i < lines; ++i) {
+    for (std::size_t i = 0; i < h.address_line_count(); ++i) {
       if (i) q = put::text(b, q, ", ");
-      q = j.string(b, q, ap.printed(i));
+      q = string(b, q, h.address_line(i).text);
     }
-    // The street: every line that is neither the city line, the phone nor the
-    // e-mail, one a line in the string.
+    // The street: its lines joined with a line feed.
     q = put::text(b, q, "], \"street\": ");
-    if (a.streets + a.extras == 0) {
+    if (a.street().empty()) {
       q = put::text(b, q, "null");
     } else {
       q = put::byte(b, q, '"');
       bool first = true;
-      for (std::size_t i = 0; i < a.parts.size(); ++i) {
-        if (a.parts[i] != line_part::street && a.parts[i] != line_part::extra) continue;
+      for (const std::string_view s : a.street()) {
         if (!first) q = put::text(b, q, "\\n");
-        q = j.chars(b, q, ap.text(i));
+        q = chars(b, q, s);
         first = false;
       }
       q = put::byte(b, q, '"');
     }
-    const bool city = a.city_line != address::none;
-    q = j.string_or_null(b, put::text(b, q, ", \"city\": "), city, ap.city());
-    q = j.string_or_null(b, put::text(b, q, ", \"region\": "), city, ap.region());
-    q = j.string_or_null(b, put::text(b, q, ", \"postal_code\": "), city, ap.postal_code());
-    q = j.string_or_null(b, put::text(b, q, ", \"phone\": "), a.phone != address::none, ap.phone());
-    q = j.string_or_null(b, put::text(b, q, ", \"email\": "), a.email != address::none, ap.email());
+    const bool city = a.has_city();
+    q = string_or_null(b, put::text(b, q, ", \"city\": "), city, a.city);
+    q = string_or_null(b, put::text(b, q, ", \"region\": "), city, a.region);
+    q = string_or_null(b, put::text(b, q, ", \"postal_code\": "), city, a.postal_code);
+    q = string_or_null(b, put::text(b, q, ", \"phone\": "), !a.phones.empty(),
+                       a.phones.empty() ? std::string_view() : a.phones.front().number);
+    q = string_or_null(b, put::text(b, q, ", \"email\": "), !a.emails.empty(),
+                       a.emails.empty() ? std::string_view() : a.emails.front());
+    q = escaping.string(b, put::text(b, q, ", \"uid\": "), uid_of(h).view());
+    q = strings(b, put::text(b, q, ", \"postal_lines\": "), a.postal_lines);
+    q = put::text(b, q, ", \"phones\": [");
+    for (std::size_t i = 0; i < a.phones.size(); ++i) {
+      if (i) q = put::text(b, q, ", ");
+      q = string(b, put::text(b, q, "{\"number\": "), a.phones[i].number);
+      q = string_or_null(b, put::text(b, q, ", \"kind\": "), !a.phones[i].kind.empty(), a.phones[i].kind);
+      q = put::byte(b, q, '}');
+    }
+    q = strings(b, put::text(b, q, "], \"emails\": "), a.emails);
+    q = strings(b, put::text(b, q, ", \"notes\": "), a.notes);
     q = put::byte(b, q, '}');
     b.take(q);
   }
@@ -166,8 +172,11 @@ public:
       char* q = b.end();
       q = put::text(b, q, first ? "\n    {\"message\": " : ",\n    {\"message\": ");
       first = false;
-      q = json_text::utf8_string(b, q, d.message);
-      q = j.string(b, put::text(b, q, ", \"line\": "), std::string_view(d.line));
+      q = utf8_string(b, q, d.message);
+      // The line as the directory holds it, in its character set.
+      utf8.clear();
+      set.append_utf8(utf8, d.line);
+      q = string(b, put::text(b, q, ", \"line\": "), utf8);
       q = put::number(b, put::text(b, q, ", \"line_number\": "), d.line_number);
       q = put::byte(b, q, '}');
       b.take(q);
@@ -177,17 +186,31 @@ public:
   }
 
 private:
-  text_buffer b;  // the diagnostics
-  json_text j;
-  address a;
-  address_pieces ap;
+  // The program's own UTF-8 text as a string; an invalid sequence is written
+  // as U+FFFD, as decode_utf8 reads it.
+  static char* utf8_string(text_buffer& b, char* q, std::string_view s) {
+    q = put::byte(b, q, '"');
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    for (std::size_t i = 0; i < s.size();) {
+      char32_t c;
+      const std::size_t n = decode_utf8(p + i, s.size() - i, true, c);
+      if (c < 0x80)
+        q = marks::json::byte(static_cast<unsigned char>(c)) ? escape(b, q, static_cast<unsigned char>(c)) : put::text(b, q, s.substr(i, 1));
+      else
+        q = c == 0xFFFD ? put::text(b, q, "\xEF\xBF\xBD") : put::text(b, q, s.substr(i, n));
+      i += n;
+    }
+    return put::byte(b, q, '"');
+  }
+
+  const character_set& set;  // the directory's, which diagnostics quote
+  text_buffer b;             // the diagnostics
+  std::string utf8;
   std::size_t households = 0;
 };
 
 class json_card_export final : public card_export {
 public:
-  json_card_export() : j(card_text()) {}
-
   void begin(std::string& out) override { out += "{\n  \"cards\": ["; }
 
   void card(std::string& out, std::string_view index_line, std::span<const std::string_view> rows,
@@ -196,12 +219,16 @@ public:
     q = put::text(b, q, cards ? ",\n    {\"card\": " : "\n    {\"card\": ");
     ++cards;
     q = put::number(b, q, number);
-    q = j.string(b, put::text(b, q, ", \"index_line\": "), index_line);
+    utf8.clear();
+    card_text_utf8(utf8, index_line);
+    q = string(b, put::text(b, q, ", \"index_line\": "), utf8);
     q = put::text(b, q, ", \"lines\": [");
     bool first = true;
     for (const std::string_view row : rows) {
       if (!first) q = put::text(b, q, ", ");
-      q = j.string(b, q, row);
+      utf8.clear();
+      card_text_utf8(utf8, row);
+      q = string(b, q, utf8);
       first = false;
     }
     q = put::text(b, q, "]}");
@@ -213,7 +240,7 @@ public:
 
 private:
   text_buffer b;
-  json_text j;
+  std::string utf8;
   std::size_t cards = 0;
 };
 }  // namespace

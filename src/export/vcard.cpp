@@ -14,25 +14,15 @@
 #include <string>
 #include <string_view>
 
-#include "household/address.h"
 #include "export/format.h"
 #include "export/formats.h"
-#include "export/marks.h"
 #include "export/text.h"
+#include "household/address.h"
 
 namespace pewrol {
 
 namespace {
 constexpr std::size_t fold_at = 75;
-
-constexpr byte_set value_plain = [] {
-  byte_set p = plain_ascii("\\,;", false);
-  p['\t'] = true;
-  return p;
-}();
-
-// Marks the bytes that are not plain in a value.
-constexpr marks::vcard flagged{};
 
 // The octets of the unit that begins with byte b: an escape, or a whole UTF-8
 // character.
@@ -49,8 +39,6 @@ std::size_t unit_size(unsigned char b) {
 // it wrote.
 class vcard_lines {
 public:
-  explicit vcard_lines(const character_set& cs) : set(cs) {}
-
   void into(text_buffer& b) { out = &b; }  // the room the card is written in
 
   // Starts a content line with its name and parameters, up to the colon.
@@ -61,11 +49,15 @@ public:
     at = value_at - (N - 1);
     return q;
   }
-  // Bytes of the character set as an escaped text value.
-  char* value(char* q, piece p) {
-    if (char* end = put::if_plain(*out, q, p, flagged)) return end;
-    return put::bytes(*out, q, p.text(), value_plain, [this](text_buffer& b, char* to, unsigned char ch) {
-      if (ch >= 0x80) return set.write_utf8(b.fit(to, 4), ch);
+  char* name(char* q, std::string_view n) {
+    q = put::text(*out, q, n);
+    value_at = static_cast<std::size_t>(q - out->data());
+    at = value_at - n.size();
+    return q;
+  }
+  // UTF-8 text as an escaped text value.
+  char* value(char* q, std::string_view s) {
+    return put::escaped<marks::vcard>(*out, q, s, [](text_buffer& b, char* to, unsigned char ch) {
       if (ch == '\\' || ch == ',' || ch == ';') return put::byte(b, put::byte(b, to, '\\'), static_cast<char>(ch));
       return put::text(b, to, "\xEF\xBF\xBD");  // U+FFFD: a control character, which a value may not hold
     });
@@ -98,36 +90,30 @@ private:
     return put::text(*out, q, std::string_view(scratch).substr(start));
   }
 
-  const character_set& set;  // the households' text
   text_buffer* out = nullptr;
   std::size_t at = 0;        // where the line begins in the room
   std::size_t value_at = 0;  // where its value begins
   std::string scratch;       // a line being folded, kept with its storage
 };
 
-// A household: N and FN from the surname, head and spouse; ADR and LABEL from
-// the address; TEL, EMAIL; NOTE with the children and the lines that say
-// something the card has no place for (a further phone or e-mail).
+// A household: UID; N and FN from the surname, head and spouse; ADR and
+// LABEL from the postal lines; a TEL for each phone, of the type its label
+// gives; an EMAIL for each e-mail; NOTE with the children and the notes.
 class vcard_export final : public export_format {
 public:
-  explicit vcard_export(const character_set& cs) : v(cs) {}
-
   void begin(std::string&) override {}
 
-  void write(text_buffer& b, const household& f, std::size_t number) override {
-    read_address(f, a);
-    ap.check(f, a, flagged);
-    const std::size_t kids = f.child_count();
+  void write(text_buffer& b, const household& h, std::size_t number) override {
+    const address& a = h.parts();
     v.into(b);
     char* q = b.end();
     q = put::text(b, q, "BEGIN:VCARD\r\nVERSION:3.0\r\n");
-    // The names, each tested once for N and FN. The first names: "Walter &
-    // Ruth", "Walter", or the spouse's alone.
-    const piece surname = checked(f.surname()), head = checked(f.head()),
-                spouse = f.has_spouse() ? checked(f.spouse()) : piece("");
+    q = v.end(put::text(b, v.name(q, "UID:"), uid_of(h).view()));
+    // The first names: "Walter & Ruth", "Walter", or the spouse's alone.
+    const std::string_view surname = h.surname().text, head = h.head().text, spouse = h.spouse().text;
     auto given = [&](char* to) {
       to = v.value(to, head);
-      if (head.size && spouse.size) to = put::text(b, to, " & ");
+      if (!head.empty() && !spouse.empty()) to = put::text(b, to, " & ");
       return v.value(to, spouse);
     };
     q = v.name(q, "N:");
@@ -136,39 +122,37 @@ public:
     q = given(q);
     q = v.end(put::text(b, q, ";;;"));
     q = given(v.name(q, "FN:"));
-    if (!v.no_value(q) && surname.size) q = put::byte(b, q, ' ');
+    if (!v.no_value(q) && !surname.empty()) q = put::byte(b, q, ' ');
     q = v.value(q, surname);
     if (v.no_value(q)) q = put::number(b, put::text(b, q, "Household "), number);  // a name is required: the number stands in
     q = v.end(q);
 
-    if (a.streets || a.city_line != address::none) {
-      q = street_lines(b, v.name(q, "ADR;TYPE=HOME:;;"), false);
-      q = v.value(put::text(b, q, ";"), ap.city());
-      q = v.value(put::text(b, q, ";"), ap.region());
-      q = v.value(put::text(b, q, ";"), ap.postal_code());
+    if (!a.postal_lines.empty()) {
+      q = joined(b, v.name(q, "ADR;TYPE=HOME:;;"), a.street());
+      q = v.value(put::text(b, q, ";"), a.city);
+      q = v.value(put::text(b, q, ";"), a.region);
+      q = v.value(put::text(b, q, ";"), a.postal_code);
       q = v.end(put::text(b, q, ";"));
-      q = v.end(street_lines(b, v.name(q, "LABEL;TYPE=HOME:"), true));
+      q = v.end(joined(b, v.name(q, "LABEL;TYPE=HOME:"), std::span<const std::string_view>(a.postal_lines)));
     }
-    if (a.phone != address::none) q = v.end(v.value(v.name(q, "TEL;TYPE=HOME:"), ap.phone()));
-    if (a.email != address::none) q = v.end(v.value(v.name(q, "EMAIL;TYPE=INTERNET:"), ap.email()));
+    for (const phone_number& p : a.phones) {
+      q = v.name(q, "TEL;TYPE=");
+      for (const char c : phone_type(p.kind)) q = put::byte(b, q, static_cast<char>(c - 'a' + 'A'));
+      q = v.end(v.value(put::byte(b, q, ':'), p.number));
+    }
+    for (const std::string_view e : a.emails) q = v.end(v.value(v.name(q, "EMAIL;TYPE=INTERNET:"), e));
 
-    if (kids || a.extras) {
+    if (h.child_count() || !a.notes.empty()) {
       q = v.name(q, "NOTE:");
-      bool first = true;
-      if (kids) {
+      if (h.child_count()) {
         q = put::text(b, q, "Children: ");
-        for (std::size_t i = 0; i < kids; ++i) {
+        for (std::size_t i = 0; i < h.child_count(); ++i) {
           if (i) q = put::text(b, q, "\\, ");
-          q = v.value(q, f.child(i));
+          q = v.value(q, h.child(i).text);
         }
-        first = false;
+        if (!a.notes.empty()) q = put::text(b, q, "\\n");
       }
-      for (std::size_t i = 0; i < a.parts.size(); ++i) {
-        if (a.parts[i] != line_part::extra) continue;
-        if (!first) q = put::text(b, q, "\\n");
-        q = v.value(q, ap.text(i));
-        first = false;
-      }
+      q = joined(b, q, std::span<const std::string_view>(a.notes));
       q = v.end(q);
     }
     q = put::text(b, q, "END:VCARD\r\n");
@@ -178,37 +162,25 @@ public:
   void end(std::string&, const std::vector<diagnostic>&) override {}
 
 private:
-  // The street lines, or with `label` the street and city lines as printed,
-  // one a line in the value.
-  char* street_lines(text_buffer& b, char* q, bool label) {
+  // The lines, one a line in the value.
+  char* joined(text_buffer& b, char* q, std::span<const std::string_view> lines) {
     bool first = true;
-    for (std::size_t i = 0; i < a.parts.size(); ++i) {
-      if (a.parts[i] != line_part::street && !(label && a.parts[i] == line_part::city)) continue;
+    for (const std::string_view s : lines) {
       if (!first) q = put::text(b, q, "\\n");
-      q = v.value(q, ap.text(i));
+      q = v.value(q, s);
       first = false;
     }
     return q;
   }
 
-  // A field, with whether it is plain in a value found once.
-  static piece checked(const field& x) {
-    piece p = x;
-    p.plain = x.size() == 0 || put::unmarked_in_room(x.data(), x.size(), flagged);
-    return p;
-  }
-
   vcard_lines v;
-  address a;
-  address_pieces ap;
 };
 
 // A card file's card: FN is its index line, N the index line read as
-// "SURNAME, First names", NOTE the rows of its text.
+// "SURNAME, First names", NOTE the rows of its text; its UID is made from its
+// index line and its text.
 class vcard_card_export final : public card_export {
 public:
-  vcard_card_export() : v(card_text()) {}
-
   void begin(std::string&) override {}
 
   void card(std::string& out, std::string_view index_line, std::span<const std::string_view> rows,
@@ -216,7 +188,10 @@ public:
     v.into(b);
     char* q = b.end();
     q = put::text(b, q, "BEGIN:VCARD\r\nVERSION:3.0\r\n");
-    const std::string_view index = trim_spaces(index_line);
+    q = v.end(put::text(b, v.name(q, "UID:"), card_uid(index_line, rows).view()));
+    utf8.clear();
+    card_text_utf8(utf8, index_line);
+    const std::string_view index = trim_spaces(utf8);
     const std::size_t comma = index.find(',');
     const std::string_view family_name = trim_spaces(index.substr(0, comma));
     const std::string_view given = comma == std::string_view::npos ? "" : trim_spaces(index.substr(comma + 1));
@@ -231,7 +206,9 @@ public:
       bool first = true;
       for (const std::string_view row : rows) {
         if (!first) q = put::text(b, q, "\\n");
-        q = v.value(q, row);
+        utf8.clear();
+        card_text_utf8(utf8, row);
+        q = v.value(q, utf8);
         first = false;
       }
       q = v.end(q);
@@ -251,10 +228,11 @@ private:
   }
   text_buffer b;
   vcard_lines v;
+  std::string utf8;
 };
 }  // namespace
 
-std::unique_ptr<export_format> make_vcard_export(const character_set& cs) { return std::make_unique<vcard_export>(cs); }
+std::unique_ptr<export_format> make_vcard_export() { return std::make_unique<vcard_export>(); }
 std::unique_ptr<card_export> make_vcard_card_export() { return std::make_unique<vcard_card_export>(); }
 
 }  // namespace pewrol

@@ -5,84 +5,98 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
-
-#include "household/blank.h"
-#include "household/bytes16.h"
 
 namespace pewrol {
 
 namespace {
-// What each byte may be in a line of each kind, one bit a kind.
-enum : unsigned char {
-  digit_ = 1,     // 0-9
-  upper_ = 2,     // A-Z
-  lower_ = 4,     // a-z
-  phone_ = 8,     // besides the digits in a phone number: blanks ( ) - . + /
-  atext_ = 16,    // besides letters and digits in an e-mail's local part (RFC 5322's atext)
-  place_ = 32,    // in a locality: its letters, blanks . ' -
-  blank_ = 64,    // a blank inside a line
-  letter_ = 128,  // a letter of a locality: ASCII, or any byte above it (the accented
-                  // letters of each code page the directory may be in)
-};
-constexpr std::array<unsigned char, 256> kinds = [] {
-  std::array<unsigned char, 256> k{};
-  for (int c = '0'; c <= '9'; ++c) k[c] |= digit_;
-  for (int c = 'A'; c <= 'Z'; ++c) k[c] |= upper_ | letter_ | place_;
-  for (int c = 'a'; c <= 'z'; ++c) k[c] |= lower_ | letter_ | place_;
-  for (int c = 0x80; c <= 0xFF; ++c) k[c] |= letter_ | place_;
-  for (const char c : std::string_view(" \t()-.+/")) k[static_cast<unsigned char>(c)] |= phone_;
-  for (const char c : std::string_view("!#$%&'*+-/=?^_`{|}~")) k[static_cast<unsigned char>(c)] |= atext_;
-  for (const char c : std::string_view(" \t.'-")) k[static_cast<unsigned char>(c)] |= place_;
-  k[' '] |= blank_;
-  k['\t'] |= blank_;
-  return k;
-}();
-bool is(char c, unsigned char kind) { return kinds[static_cast<unsigned char>(c)] & kind; }
-bool digit(char c) { return is(c, digit_); }
-bool upper(char c) { return is(c, upper_); }
-bool space(char c) { return is(c, blank_); }
-char lower(char c) { return upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+bool ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool ascii_letter(char c) { return ascii_upper(c) || (c >= 'a' && c <= 'z'); }
+bool space(char c) { return c == ' ' || c == '\t'; }
+char lower(char c) { return ascii_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+// A byte of a letter beyond ASCII: the UTF-8 of every such character.
+bool beyond_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
-// The length of the postal code at the end of s, after a blank: 99999,
-// 99999-9999, or A9A 9A9 (A9A9A9 too); 0 when there is none.
-std::size_t postal_code_size(std::string_view s) {
-  const std::size_t n = s.size();
-  auto d = [&](std::size_t k) { return digit(s[n - k]); };  // the k-th byte from the end
-  auto u = [&](std::size_t k) { return upper(s[n - k]); };
-  auto after_blank = [&](std::size_t size) { return n > size && space(s[n - size - 1]) ? size : 0; };
-  if (n < 6 || !d(1)) return 0;
-  if (d(2)) {  // a ZIP code
-    if (!d(3) || !d(4)) return 0;
-    if (d(5)) return after_blank(5);
-    return n > 10 && s[n - 5] == '-' && d(6) && d(7) && d(8) && d(9) && d(10) ? after_blank(10) : 0;
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+std::string_view trim_back(std::string_view s) {
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// s and t the same but for the case of their letters: ASCII, and the
+// capitals of Latin-1 (UTF-8 C3 80 to C3 9E, but for the multiplication sign),
+// which are their small letters less 0x20 in the second byte.
+bool same_but_case(std::string_view s, std::string_view t) {
+  if (s.size() != t.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char a = lower(s[i]), b = lower(t[i]);
+    if (i > 0 && s[i - 1] == '\xC3' && t[i - 1] == '\xC3') {
+      auto fold = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x80 && u <= 0x9E && u != 0x97 ? static_cast<char>(u + 0x20) : c;
+      };
+      a = fold(a);
+      b = fold(b);
+    }
+    if (a != b) return false;
   }
-  if (!u(2) || !d(3)) return 0;  // a Canadian code ends in 9A9
-  if (s[n - 4] == ' ') return n > 7 && u(5) && d(6) && u(7) ? after_blank(7) : 0;
-  return u(4) && d(5) && u(6) ? after_blank(6) : 0;
+  return true;
 }
 
-// The rules on a line without blanks at either end, the bytes p[from, to),
-// of which up to the next multiple of sixteen of `to` may be read: the room of
-// a field, or a copy as wide.
-
-// 0xFF in the bytes of the sixteen at p + k that are among p[from, to).
-bytes16::vec within(std::size_t k, std::size_t from, std::size_t to) {
-  auto clip = [k](std::size_t at) { return at <= k ? 0 : std::min<std::size_t>(at - k, 16); };
-  return bytes16::first(clip(to)) & ~bytes16::first(clip(from));
+// A label in front of a phone number or an e-mail address: a word that
+// is_label(word in small letters) takes, and a colon or a dot after it, or
+// blanks. The rest of the line in `rest`, and the label as printed in `label`.
+template <class Is_label>
+bool labelled(std::string_view s, Is_label is_label, std::string_view& label, std::string_view& rest) {
+  constexpr std::size_t longest = 9;  // "telephone"
+  char word[longest];
+  std::size_t n = 0;
+  while (n < s.size() && (ascii_letter(s[n]) || s[n] == '-')) {
+    if (n == longest) return false;
+    word[n] = lower(s[n]);
+    ++n;
+  }
+  if (n == 0 || n == s.size() || !is_label(std::string_view(word, n))) return false;
+  std::size_t i = n;
+  if (s[i] == ':' || s[i] == '.') ++i;
+  if (i == n && !space(s[i])) return false;
+  while (i < s.size() && space(s[i])) ++i;
+  if (i == s.size()) return false;
+  label = s.substr(0, n);
+  rest = s.substr(i);
+  return true;
 }
 
-// A phone number's bytes: the digits, blanks and ( ) - . + /.
-bool phone_byte(char c) { return is(c, digit_ | phone_); }
+bool phone_label(std::string_view w) {
+  switch (w.size()) {
+    case 3: return w == "tel" || w == "fax";
+    case 4: return w == "home" || w == "cell" || w == "work" || w == "main";
+    case 5: return w == "pager" || w == "phone";
+    case 6: return w == "mobile" || w == "office";
+    case 8: return w == "cellular" || w == "business";
+    case 9: return w == "telephone";
+    default: return false;
+  }
+}
+bool email_label(std::string_view w) { return w == "e-mail" || w == "email" || w == "mail"; }
 
-bool phone_line(const char* p, std::size_t from, std::size_t to) {
-  // A phone number, and its extension, end in a digit: most streets do not.
-  if (from == to || !digit(p[to - 1])) return false;
-  std::size_t digits = 0;
-  std::size_t i = phone_run(p, from, to, digits);
-  const std::string_view s(p + from, to - from);
-  i -= from;
+// A phone number, s without blanks at either end: digits, blanks and
+// ( ) - . + /, 7 to 15 digits, then perhaps an extension.
+bool phone_number_line(std::string_view s) {
+  if (s.empty() || !digit(s.back())) return false;
+  std::size_t i = 0, digits = 0;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (digit(c))
+      ++digits;
+    else if (!(space(c) || c == '(' || c == ')' || c == '-' || c == '.' || c == '+' || c == '/'))
+      break;
+  }
   if (digits < 7 || digits > 15) return false;
   if (i == s.size()) return true;
   // An extension: "x" or "ext", perhaps a dot and blanks, then digits to the end.
@@ -100,21 +114,21 @@ bool phone_line(const char* p, std::size_t from, std::size_t to) {
   return true;
 }
 
-bool email_line(std::string_view s) {
-  // The domain ends in a letter; in the local part, atext and dots, no dot
-  // first, last or twice. A blank, which most lines have early, ends the look
-  // at once.
-  if (s.empty() || !is(s.back(), upper_ | lower_)) return false;
+// One e-mail address: in the local part atext and dots (no dot first, last or
+// twice), one '@', a domain of two labels or more of letters, digits and
+// inner hyphens, the last of letters only, two at least.
+bool email_address(std::string_view s) {
+  constexpr std::string_view atext = "!#$%&'*+-/=?^_`{|}~";
+  if (s.empty() || !ascii_letter(s.back())) return false;
   std::size_t at = 0;
   char prev = '.';
   for (; at < s.size() && s[at] != '@'; ++at) {
     const char c = s[at];
-    if (c == '.' ? prev == '.' : !is(c, digit_ | upper_ | lower_ | atext_)) return false;
+    if (c == '.' ? prev == '.' : !(ascii_letter(c) || digit(c) || atext.find(c) != std::string_view::npos))
+      return false;
     prev = c;
   }
-  if (at == s.size() || prev == '.') return false;
-  // The domain: two or more labels of letters, digits and inner hyphens; the
-  // last one letters only, at least two.
+  if (at == 0 || at == s.size() || prev == '.') return false;
   std::size_t labels = 0, label_len = 0;
   bool letters_only = true;
   prev = '.';
@@ -124,9 +138,9 @@ bool email_line(std::string_view s) {
       ++labels;
       label_len = 0;
       letters_only = true;
-    } else if (is(c, digit_ | upper_ | lower_) || (c == '-' && label_len > 0)) {
+    } else if (ascii_letter(c) || digit(c) || (c == '-' && label_len > 0)) {
       ++label_len;
-      letters_only = letters_only && !digit(c) && c != '-';
+      letters_only = letters_only && ascii_letter(c);
     } else {
       return false;
     }
@@ -135,150 +149,230 @@ bool email_line(std::string_view s) {
   return labels >= 1 && label_len >= 2 && letters_only;
 }
 
-bool city_line(const char* p, std::size_t from, std::size_t to, std::string_view& city, std::string_view& region,
-               std::string_view& postal_code) {
-  std::string_view s(p + from, to - from);
-  const std::size_t size = postal_code_size(s);
+// The states of the United States (with its district, territories and the
+// forces' postal regions) and the provinces and territories of Canada, by
+// code and by name (Canada's in English and in French).
+enum class country : unsigned char { us, canada };
+struct region_name {
+  std::string_view text;
+  country of;
+};
+constexpr region_name region_codes[] = {
+    {"AL", country::us}, {"AK", country::us}, {"AZ", country::us}, {"AR", country::us}, {"CA", country::us},
+    {"CO", country::us}, {"CT", country::us}, {"DE", country::us}, {"DC", country::us}, {"FL", country::us},
+    {"GA", country::us}, {"HI", country::us}, {"ID", country::us}, {"IL", country::us}, {"IN", country::us},
+    {"IA", country::us}, {"KS", country::us}, {"KY", country::us}, {"LA", country::us}, {"ME", country::us},
+    {"MD", country::us}, {"MA", country::us}, {"MI", country::us}, {"MN", country::us}, {"MS", country::us},
+    {"MO", country::us}, {"MT", country::us}, {"NE", country::us}, {"NV", country::us}, {"NH", country::us},
+    {"NJ", country::us}, {"NM", country::us}, {"NY", country::us}, {"NC", country::us}, {"ND", country::us},
+    {"OH", country::us}, {"OK", country::us}, {"OR", country::us}, {"PA", country::us}, {"RI", country::us},
+    {"SC", country::us}, {"SD", country::us}, {"TN", country::us}, {"TX", country::us}, {"UT", country::us},
+    {"VT", country::us}, {"VA", country::us}, {"WA", country::us}, {"WV", country::us}, {"WI", country::us},
+    {"WY", country::us}, {"PR", country::us}, {"GU", country::us}, {"VI", country::us}, {"AS", country::us},
+    {"MP", country::us}, {"AA", country::us}, {"AE", country::us}, {"AP", country::us},
+    {"AB", country::canada}, {"BC", country::canada}, {"MB", country::canada}, {"NB", country::canada},
+    {"NL", country::canada}, {"NS", country::canada}, {"NT", country::canada}, {"NU", country::canada},
+    {"ON", country::canada}, {"PE", country::canada}, {"QC", country::canada}, {"SK", country::canada},
+    {"YT", country::canada}, {"PQ", country::canada}, {"NF", country::canada},
+};
+constexpr region_name region_names[] = {
+    {"Alabama", country::us}, {"Alaska", country::us}, {"Arizona", country::us}, {"Arkansas", country::us},
+    {"California", country::us}, {"Colorado", country::us}, {"Connecticut", country::us},
+    {"Delaware", country::us}, {"District of Columbia", country::us}, {"Florida", country::us},
+    {"Georgia", country::us}, {"Hawaii", country::us}, {"Idaho", country::us}, {"Illinois", country::us},
+    {"Indiana", country::us}, {"Iowa", country::us}, {"Kansas", country::us}, {"Kentucky", country::us},
+    {"Louisiana", country::us}, {"Maine", country::us}, {"Maryland", country::us},
+    {"Massachusetts", country::us}, {"Michigan", country::us}, {"Minnesota", country::us},
+    {"Mississippi", country::us}, {"Missouri", country::us}, {"Montana", country::us}, {"Nebraska", country::us},
+    {"Nevada", country::us}, {"New Hampshire", country::us}, {"New Jersey", country::us},
+    {"New Mexico", country::us}, {"New York", country::us}, {"North Carolina", country::us},
+    {"North Dakota", country::us}, {"Ohio", country::us}, {"Oklahoma", country::us}, {"Oregon", country::us},
+    {"Pennsylvania", country::us}, {"Rhode Island", country::us}, {"South Carolina", country::us},
+    {"South Dakota", country::us}, {"Tennessee", country::us}, {"Texas", country::us}, {"Utah", country::us},
+    {"Vermont", country::us}, {"Virginia", country::us}, {"Washington", country::us},
+    {"West Virginia", country::us}, {"Wisconsin", country::us}, {"Wyoming", country::us},
+    {"Puerto Rico", country::us}, {"Guam", country::us},
+    {"Alberta", country::canada}, {"British Columbia", country::canada}, {"Manitoba", country::canada},
+    {"New Brunswick", country::canada}, {"Newfoundland and Labrador", country::canada},
+    {"Newfoundland", country::canada}, {"Nova Scotia", country::canada},
+    {"Northwest Territories", country::canada}, {"Nunavut", country::canada}, {"Ontario", country::canada},
+    {"Prince Edward Island", country::canada}, {"Quebec", country::canada}, {"Qu\xC3\xA9" "bec", country::canada},
+    {"Saskatchewan", country::canada}, {"Yukon", country::canada},
+    {"Colombie-Britannique", country::canada}, {"Nouveau-Brunswick", country::canada},
+    {"Terre-Neuve-et-Labrador", country::canada}, {"Nouvelle-\xC3\x89" "cosse", country::canada},
+    {"Territoires du Nord-Ouest", country::canada},
+    {"\xC3\x8Ele-du-Prince-\xC3\x89" "douard", country::canada},
+};
+
+// The postal code at the end of s, after a blank, and the country it is of;
+// its length, 0 when there is none.
+std::size_t postal_code_at_end(std::string_view s, country& of) {
+  const std::size_t n = s.size();
+  auto d = [&](std::size_t k) { return n >= k && digit(s[n - k]); };  // the k-th byte from the end
+  auto l = [&](std::size_t k) { return n >= k && ascii_letter(s[n - k]); };
+  auto after_blank = [&](std::size_t size) { return n > size && space(s[n - size - 1]) ? size : 0; };
+  if (d(1) && d(2) && d(3) && d(4)) {
+    of = country::us;
+    // ZIP+4: 12345-6789.
+    if (n > 5 && s[n - 5] == '-' && d(6) && d(7) && d(8) && d(9) && d(10) && !d(11)) return after_blank(10);
+    if (d(5)) return d(6) ? 0 : after_blank(5);
+  }
+  of = country::canada;
+  if (!(d(1) && l(2) && d(3))) return 0;
+  if (l(4) && d(5) && l(6)) return after_blank(6);
+  if (n > 4 && s[n - 4] == ' ' && l(5) && d(6) && l(7)) return after_blank(7);
+  return 0;
+}
+
+// What two letters stand for as a region's code: 0 none, else 1 + the country.
+constexpr std::array<unsigned char, 26 * 26> code_table = [] {
+  std::array<unsigned char, 26 * 26> t{};
+  for (const region_name& r : region_codes)
+    t[static_cast<std::size_t>((r.text[0] - 'A') * 26 + (r.text[1] - 'A'))] = static_cast<unsigned char>(1 + static_cast<int>(r.of));
+  return t;
+}();
+
+// Whether `region` (as printed) names a region of the country `of`: a
+// state's or province's code or name in any case, or two capitals of none.
+bool region_of(std::string_view region, country of) {
+  if (region.size() == 2) {
+    if (!ascii_letter(region[0]) || !ascii_letter(region[1])) return false;
+    const unsigned char known = code_table[static_cast<std::size_t>((lower(region[0]) - 'a') * 26 + (lower(region[1]) - 'a'))];
+    if (known) return known == 1 + static_cast<int>(of);
+    return ascii_upper(region[0]) && ascii_upper(region[1]);
+  }
+  for (const region_name& r : region_names)
+    if (same_but_case(region, r.text)) return r.of == of;
+  return false;
+}
+
+// A city's name: a letter first, then letters, blanks and . ' - only.
+bool city_name(std::string_view s) {
+  if (s.empty() || !(ascii_letter(s.front()) || beyond_ascii(s.front()))) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return ascii_letter(c) || beyond_ascii(c) || space(c) || c == '.' || c == '\'' || c == '-';
+  });
+}
+
+bool city_line(std::string_view s, std::string_view& city, std::string_view& region, std::string_view& code) {
+  country of;
+  const std::size_t size = postal_code_at_end(s, of);
   if (size == 0) return false;
   const std::string_view postal = s.substr(s.size() - size);
-  s.remove_suffix(size);
-  auto drop_blanks = [&s] {
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  std::string_view rest = trim_back(s.substr(0, s.size() - size));
+  // What stands before the region: the city, then a comma, or blanks, or both.
+  auto city_before = [&](std::string_view before, bool needs_blank) {
+    const bool blank = !before.empty() && space(before.back());
+    before = trim_back(before);
+    const bool comma = !before.empty() && before.back() == ',';
+    if (comma) before = trim_back(before.substr(0, before.size() - 1));
+    if (needs_blank && !blank && !comma) return false;
+    if (!city_name(before)) return false;
+    city = before;
+    return true;
   };
-  drop_blanks();
-  // Two capital letters, after a blank or the comma.
-  if (s.size() < 3 || !upper(s[s.size() - 1]) || !upper(s[s.size() - 2])) return false;
-  const std::string_view reg = s.substr(s.size() - 2);
-  s.remove_suffix(2);
-  if (!space(s.back()) && s.back() != ',') return false;
-  drop_blanks();
-  if (!s.empty() && s.back() == ',') s.remove_suffix(1);
-  drop_blanks();
-  // The locality, beginning with a letter.
-  if (s.empty() || !is(s.front(), letter_)) return false;
-  for (const char c : s)
-    if (!is(c, place_)) return false;
-  city = s;
-  region = reg;
-  postal_code = postal;
+  // In brackets: "Montréal (Québec)".
+  if (!rest.empty() && rest.back() == ')') {
+    const std::size_t open = rest.rfind('(');
+    if (open == std::string_view::npos) return false;
+    const std::string_view inside = trim(rest.substr(open + 1, rest.size() - open - 2));
+    if (!region_of(inside, of) || !city_before(rest.substr(0, open), false)) return false;
+    region = inside;
+    code = postal;
+    return true;
+  }
+  // The region: two letters of a code, or a name that may be of several
+  // words, the longest that ends the rest.
+  std::string_view found;
+  std::size_t last_word = rest.size();
+  while (last_word > 0 && ascii_letter(rest[last_word - 1])) --last_word;
+  if (rest.size() - last_word == 2) {
+    const std::string_view two = rest.substr(last_word);
+    if (rest.size() >= 3 && region_of(two, of)) found = two;
+  } else if (rest.size() - last_word > 2) {
+    const char last = lower(rest.back());
+    for (const region_name& r : region_names) {
+      if (r.of != of || lower(r.text.back()) != last || r.text.size() <= found.size() || r.text.size() >= rest.size())
+        continue;
+      const std::string_view end = rest.substr(rest.size() - r.text.size());
+      const char before = rest[rest.size() - r.text.size() - 1];
+      if ((space(before) || before == ',') && same_but_case(end, r.text)) found = end;
+    }
+  }
+  if (found.empty() || !city_before(rest.substr(0, rest.size() - found.size()), true)) return false;
+  region = found;
+  code = postal;
   return true;
 }
 }  // namespace
 
-std::size_t plain_phone_run(const char* p, std::size_t from, std::size_t to, std::size_t& digits) {
-  digits = 0;
-  for (std::size_t i = from; i < to; ++i) {
-    if (!phone_byte(p[i])) return i;
-    digits += digit(p[i]);
+bool read_phone(std::string_view line, std::string_view& number, std::string_view& kind) {
+  const std::string_view s = trim(line);
+  if (phone_number_line(s)) {
+    number = s;
+    kind = {};
+    return true;
   }
-  return to;
-}
-
-std::size_t fast_phone_run(const char* p, std::size_t from, std::size_t to, std::size_t& digits) {
-  // Sixteen bytes at a time, from the multiple of sixteen at or below `from`.
-  digits = 0;
-  namespace b = bytes16;
-  for (std::size_t k = from & ~std::size_t{15}; k < to; k += 16) {
-    const b::vec v = b::load(p + k), in_line = within(k, from, to);
-    const b::vec digits_in = b::in(v, '0', 10) & in_line;
-    // ( ) + - . / and the digits lie in 0x28-0x39, with * and , among them.
-    const b::vec phone = (b::in(v, '(', 0x12) & ~b::is(v, '*') & ~b::is(v, ',')) | b::is(v, ' ') | b::is(v, '\t');
-    if (const b::vec other = ~phone & in_line; b::any(other)) {
-      const std::size_t at = b::first_set(other);
-      digits += b::count(digits_in & b::first(at));
-      return k + at;
-    }
-    digits += b::count(digits_in);
-  }
-  return to;
-}
-
-bool plain_has_at(const char* p, std::size_t from, std::size_t to) {
-  return std::find(p + from, p + to, '@') != p + to;
-}
-
-bool fast_has_at(const char* p, std::size_t from, std::size_t to) {
-  for (std::size_t k = from & ~std::size_t{15}; k < to; k += 16)
-    if (bytes16::any(bytes16::is(bytes16::load(p + k), '@') & within(k, from, to))) return true;
-  return false;
-}
-
-// A copy of `line` with room to read sixteen bytes at a time, and the line in it
-// without the blanks at either end.
-struct roomy {
-  explicit roomy(std::string_view line) : bytes(line) {
-    bytes.resize(line.size() + 16);
-    const std::string_view t = trimmed(line);
-    from = static_cast<std::size_t>(t.data() - line.data());
-    to = from + t.size();
-  }
-  std::string bytes;
-  std::size_t from, to;
-};
-
-bool is_phone(std::string_view line) {
-  const roomy r(line);
-  return phone_line(r.bytes.data(), r.from, r.to);
-}
-bool is_email(std::string_view line) { return email_line(trimmed(line)); }
-bool read_city_line(std::string_view line, std::string_view& city, std::string_view& region,
-                    std::string_view& postal_code) {
-  const roomy r(line);
-  if (!city_line(r.bytes.data(), r.from, r.to, city, region, postal_code)) return false;
-  // The parts as views of `line` itself.
-  auto of_line = [&](std::string_view& part) { part = line.substr(static_cast<std::size_t>(part.data() - r.bytes.data()), part.size()); };
-  of_line(city);
-  of_line(region);
-  of_line(postal_code);
+  std::string_view label, rest;
+  if (!labelled(s, phone_label, label, rest) || !phone_number_line(rest)) return false;
+  number = rest;
+  kind = label;
   return true;
 }
 
-void read_address(const household& f, address& a) {
-  const std::size_t n = f.address_count();
-  a.parts.resize(n);
-  a.city_line = address::none;
-  a.phone = address::none;
-  a.email = address::none;
-  a.streets = n;
-  a.extras = 0;
-  // One at a time: a chain would copy each from the one before, reading back
-  // what was only just stored.
-  a.city = {};
-  a.region = {};
-  a.postal_code = {};
-  std::size_t last_other = address::none;
-  for (std::size_t i = 0; i < n; ++i) {
-    // A field has no blanks at its end (its first character aside): the
-    // line without its leading ones is trimmed at both ends.
-    const field& line = f.address(i);
-    const char* p = line.data();
-    const std::size_t to = line.size(), from = address::lead(line);
-    // Most lines are streets and city lines, which begin with a letter or end
-    // in one, and hold no '@': the rules that would turn them down are not
-    // called for them.
-    const bool may_be_phone = from < to && digit(p[to - 1]) && is(p[from], digit_ | phone_);
-    const bool may_be_email = from < to && is(p[to - 1], upper_ | lower_) && has_at(p, from, to);
-    std::size_t* first = may_be_phone && phone_line(p, from, to)                             ? &a.phone
-                         : may_be_email && email_line(std::string_view(p + from, to - from)) ? &a.email
-                                                                                             : nullptr;
-    a.parts[i] = line_part::street;
-    if (!first) {
-      last_other = i;
+bool read_email(std::string_view line, std::string_view& email) {
+  const std::string_view s = trim(line);
+  std::string_view label, rest;
+  if (email_address(s))
+    email = s;
+  else if (labelled(s, email_label, label, rest) && email_address(rest))
+    email = rest;
+  else
+    return false;
+  return true;
+}
+
+bool read_city_line(std::string_view line, std::string_view& city, std::string_view& region,
+                    std::string_view& postal_code) {
+  return city_line(trim(line), city, region, postal_code);
+}
+
+void address_parts(address& a, std::span<const address_line_text> lines) {
+  a.clear();
+  a.kinds.resize(lines.size(), line_kind::postal);
+  // The phones and e-mails first; the city line is the last of the others that reads as one.
+  std::size_t city = address::none;
+  std::string_view c, r, p;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view s = trim(lines[i].text);
+    std::string_view number, kind, email;
+    // Most lines hold no '@' and fewer than 7 digits (a street, a city line):
+    // the rules that would turn them down are not called for them.
+    if (s.find('@') != std::string_view::npos && read_email(s, email)) {
+      a.kinds[i] = line_kind::email;
+      a.emails.push_back(email);
+    } else if (!s.empty() && digit(s.back()) && read_phone(s, number, kind)) {
+      a.kinds[i] = line_kind::phone;
+      a.phones.push_back({number, kind, lines[i].line});
+    } else if (!s.empty() && (digit(s.back()) || ascii_letter(s.back())) && read_city_line(s, c, r, p)) {
+      city = i;
+      a.city = c;
+      a.region = r;
+      a.postal_code = p;
+    }
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (a.kinds[i] != line_kind::postal) continue;
+    if (city != address::none && i > city) {
+      a.kinds[i] = line_kind::note;
+      a.notes.push_back(trim(lines[i].text));
       continue;
     }
-    a.parts[i] = *first != address::none ? line_part::extra : first == &a.phone ? line_part::phone : line_part::email;
-    if (*first == address::none) *first = i;
-    a.extras += a.parts[i] == line_part::extra;
-    --a.streets;
+    if (i == city) a.kinds[i] = line_kind::city;
+    if (a.first_postal == address::none) a.first_postal = i;
+    a.postal_lines.push_back(trim(lines[i].text));
   }
-  if (last_other == address::none) return;
-  const field& line = f.address(last_other);
-  std::memcpy(a.city_copy.data(), line.data(), field::room);
-  if (city_line(a.city_copy.data(), address::lead(line), line.size(), a.city, a.region, a.postal_code)) {
-    a.parts[last_other] = line_part::city;
-    a.city_line = last_other;
-    --a.streets;
-  }
+  a.city_line = city;
 }
 
 }  // namespace pewrol

@@ -1,103 +1,99 @@
 // household/ - a household as the directory printed it, its text in the outputs' forms, and what a run notes.
 //
-// address.h - a household's address lines understood as street, city, region,
-// postal code, phone and e-mail, for the writers that want them apart.
+// address.h - a household's address lines read once into the parts every
+// writer uses: the postal lines (the street lines and the city line, as
+// printed), the phones, the e-mail addresses, and the lines that are none of
+// these (notes).
 //
 // The reading is conservative: a line is taken for a part only when it reads
-// as that part whole, and every line that reads as nothing stays street, so
-// nothing is dropped. The lines as printed stay in the household record; the
-// writers that show an address whole use those.
+// as that part whole. Of the lines that are no phone and no e-mail, the city
+// line is the last that reads as one; those before it are street lines and
+// those after it notes. A household without a city line keeps all of them as
+// its postal lines, so that a label still gets them.
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
-#include "household/blank.h"
-#include "household/bytes16.h"
-#include "household/household.h"
-
 namespace pewrol {
 
-// What one address line was understood to be.
-enum class line_part : unsigned char {
-  street,  // a line of the street (and any line that reads as nothing else)
-  city,    // LOCALITY, XX 99999: the city line
-  phone,   // the household's phone number
-  email,   // the household's e-mail address
-  extra,   // a further phone number or e-mail address: known for what it is, but not whose
+// An address line as the reader gives it: UTF-8, and its line in the directory file.
+struct address_line_text {
+  std::string_view text;
+  std::uint64_t line = 0;
 };
 
+// What an address line was read as.
+enum class line_kind : unsigned char {
+  postal,  // a street line (or, without a city line, any line that is no phone and no e-mail)
+  city,    // the city line: CITY, REGION POSTAL-CODE
+  phone,
+  email,
+  note,  // after the city line, and no phone and no e-mail
+};
+
+struct phone_number {
+  std::string_view number;  // as printed, without its label
+  std::string_view kind;    // the label as printed ("Cell"), without its colon; empty when there is none
+  std::uint64_t line = 0;
+};
+
+// The parts of a household's address. Each is a view of the address line it
+// comes from, without the blanks at either end, valid while those are.
 struct address {
-  address() = default;
-  // The city line's parts are in the address's own copy of the line.
-  address(const address&) = delete;
-  address& operator=(const address&) = delete;
-
-  std::vector<line_part> parts;  // one per address line of the household, in order
   static constexpr std::size_t none = static_cast<std::size_t>(-1);
-  std::size_t city_line = none, phone = none, email = none;  // the line of each part, or none
-  std::size_t streets = 0;                                   // lines that are street
-  std::size_t extras = 0;                                    // lines that are extra
-  // The city line's three parts; empty without one. They point into a copy
-  // of the line with field::room bytes to spare after each (for the writers
-  // that read a word at a time), good until the next read_address.
-  std::string_view city, region, postal_code;
-  std::array<char, 2 * field::room> city_copy{};
 
-  // Address line i without its leading blanks (a field keeps its first
-  // character even when it is blank), as each part is written. Like the
-  // household record it points into, it holds while the record does.
-  static std::string_view text(const household& f, std::size_t i) {
-    const field& line = f.address(i);
-    const std::size_t from = lead(line);
-    return {line.data() + from, line.size() - from};
+  std::vector<line_kind> kinds;  // one per address line, in order
+  // The street lines and then the city line, in order; without a city line,
+  // every line that is no phone and no e-mail.
+  std::vector<std::string_view> postal_lines;
+  std::size_t city_line = none;     // which address line is the city line, or none
+  std::size_t first_postal = none;  // which address line is the first postal line, or none
+  std::string_view city, region, postal_code;  // the city line's parts, as printed; empty without one
+  std::vector<phone_number> phones;
+  std::vector<std::string_view> emails;
+  std::vector<std::string_view> notes;
+
+  bool has_city() const { return city_line != none; }
+  // The street lines: the postal lines but the city line.
+  std::span<const std::string_view> street() const {
+    return {postal_lines.data(), postal_lines.size() - (has_city() ? 1 : 0)};
   }
-  // How many blanks the line begins with.
-  static std::size_t lead(const field& line) {
-    std::size_t from = 0;
-    while (from < line.size() && isblk(line.data()[from])) ++from;
-    return from;
+  void clear() {
+    kinds.clear();
+    postal_lines.clear();
+    phones.clear();
+    emails.clear();
+    notes.clear();
+    city_line = first_postal = none;
+    city = region = postal_code = {};
   }
 };
 
-// Reads the address lines of f into a, reusing a's storage:
-// - a line that is one phone number is the phone: only digits, blanks and
-//   ( ) - . + /, with 7 to 15 digits, then perhaps an extension of digits after
-//   "x" or "ext" (any case, a dot allowed after it);
-// - a line that is one e-mail address (one '@', no blanks, a domain of two or
-//   more labels ending in letters) is the e-mail;
-// - a further phone or e-mail line is an extra;
-// - the last line that is none of these is the city line when it reads
-//   LOCALITY, XX 99999 (or 99999-9999, or a Canadian A9A 9A9 postal code); the
-//   comma may be missing, XX is two capital letters and the locality has
-//   letters, blanks, dots, apostrophes and hyphens only, beginning with a letter;
-// - every other line is street, in order.
-void read_address(const household& f, address& a);
+// Reads `lines` into `a`, reusing a's storage:
+// - a phone: a number of 7 to 15 digits of only digits, blanks and
+//   ( ) - . + /, perhaps an extension of digits after "x" or "ext" (a dot
+//   allowed after it), perhaps after a label (Home, Cell, Mobile, Work, Fax,
+//   Office, Business, Pager, Phone, Tel: any case, a colon or not), which is
+//   the phone's kind;
+// - an e-mail: one address (no blanks, one '@', a domain of two labels or
+//   more whose last is letters), perhaps after "E-mail" or "Email" and a colon;
+// - the city line, the last of the other lines that reads as one: the city,
+//   the region and the postal code, the comma after the city there or not,
+//   any blanks between them, in any case: a US state's code or name and
+//   its ZIP code (12345 or 12345-6789), or a Canadian province's and its
+//   postal code (A1A 1A1 or A1A1A1), the region also in brackets
+//   ("Montréal (Québec) H2X 1Y4"); two capitals of no state or province stand
+//   for a region too, with either kind of code;
+// - the other lines: street lines before the city line, notes after it.
+void address_parts(address& a, std::span<const address_line_text> lines);
 
-// The place of the first byte of p[from, to) that cannot be in a phone number
-// (none of the digits, blanks and ( ) - . + /), or `to`, and in `digits` how
-// many digits come before it; p[from, to) is a line without blanks at either
-// end, of which the bytes up to the next multiple of sixteen of `to` may be
-// read (a field's room, or a copy as wide). fast_ takes sixteen bytes at a
-// time, plain_ one, and defines it; phone_run is whichever the host does best.
-std::size_t plain_phone_run(const char* p, std::size_t from, std::size_t to, std::size_t& digits);
-std::size_t fast_phone_run(const char* p, std::size_t from, std::size_t to, std::size_t& digits);
-inline std::size_t phone_run(const char* p, std::size_t from, std::size_t to, std::size_t& digits) {
-  return bytes16::native_vectors ? fast_phone_run(p, from, to, digits) : plain_phone_run(p, from, to, digits);
-}
-// True when p[from, to) holds an '@'; read as phone_run reads, and twinned so.
-bool plain_has_at(const char* p, std::size_t from, std::size_t to);
-bool fast_has_at(const char* p, std::size_t from, std::size_t to);
-inline bool has_at(const char* p, std::size_t from, std::size_t to) {
-  return bytes16::native_vectors ? fast_has_at(p, from, to) : plain_has_at(p, from, to);
-}
-
-// Each rule by itself, on one line (leading and trailing blanks allowed).
-bool is_phone(std::string_view line);
-bool is_email(std::string_view line);
-// True when `line` is a city line; its parts then go to the three views.
+// Each rule alone, on one line (blanks at either end allowed).
+bool read_phone(std::string_view line, std::string_view& number, std::string_view& kind);
+bool read_email(std::string_view line, std::string_view& email);
 bool read_city_line(std::string_view line, std::string_view& city, std::string_view& region,
                     std::string_view& postal_code);
 

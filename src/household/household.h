@@ -1,27 +1,39 @@
 // household/ - a household as the directory printed it, its text in the outputs' forms, and what a run notes.
 //
-// household.h - one household as the directory printed it: the record the
+// household.h - one household as the directory printed it: the value the
 // reader fills and every writer reads.
 //
-// Each field is cut from a fixed column of a directory line, at most its width,
-// trailing blanks removed but its first character always kept, and held in
-// place. Text is in the printout's 8-bit character set; the run says which
-// (codepage.h).
+// It holds two readings of the same lines. The card's (card_fields): each
+// field cut from its column to the width a card gives it, trailing blanks
+// removed but its first character always kept, in the printout's 8-bit
+// character set (the run says which: codepage.h), held in place; the card
+// layout alone reads it. And the household as printed, filled when the run
+// asks for it (the exports and the prints): every field whole and in UTF-8,
+// each with the line of the directory file it stands on, an e-mail address
+// whole however far it runs, and the address read once into its parts
+// (address.h). Where the two differ (a name longer than a card's field, an
+// e-mail's tail that the card takes for a spouse or a child), the card keeps
+// its own reading.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "household/address.h"
 #include "household/blank.h"
 
 namespace pewrol {
 
-// One field of the household record, held in place: the widest is 30 characters.
+// One field of the card's reading, held in place: the widest is 30 characters.
 struct field {
   static constexpr std::size_t room = 32;
   std::array<char, room> text{};
@@ -31,7 +43,7 @@ struct field {
   operator std::string_view() const { return {text.data(), len}; }
 };
 
-// The width each field is cut to.
+// The width each field of the card is cut to.
 inline constexpr std::size_t surname_width = 30, head_width = 19, spouse_width = 19, address_width = 29,
                              child_width = 17;
 static_assert(surname_width <= field::room && head_width <= field::room && address_width <= field::room &&
@@ -55,15 +67,13 @@ static_assert(surname_width <= field::room && head_width <= field::room && addre
   }
 }
 
-class household {
+// A household as its card shows it.
+class card_fields {
 public:
   // The setters, as the reader calls them. Each is given a directory line from
   // the field's first column on (empty when the line ends before it) and keeps
   // its own copy of the field.
-  void set_surname(std::string_view line) {  // the record then holds a household
-    cut(line, surname_field, surname_width);
-    holds = true;
-  }
+  void set_surname(std::string_view line) { cut(line, surname_field, surname_width); }
   void set_head(std::string_view line) { cut(line, head_field, head_width); }
   void set_spouse(std::string_view line) { cut(line, spouse_field, spouse_width); }
   void add_address(std::string_view line) {  // one more address line
@@ -75,18 +85,16 @@ public:
     cut(line, child_fields[child_n++], child_width);
   }
 
-  // Empties the record. Its lists keep their storage for the next household.
+  // Empties the fields. The lists keep their storage for the next household.
   void clear() {
-    holds = false;
     surname_field.len = head_field.len = spouse_field.len = 0;
     address_n = child_n = 0;
   }
 
-  bool held() const { return holds; }  // a household is in the record
   const field& surname() const { return surname_field; }
   const field& head() const { return head_field; }
-  // The spouse's first name as printed: empty when the printout gives none. A
-  // name of one character counts as none, for every writer.
+  // The spouse's first name: empty when the printout gives none. A name of
+  // one character counts as none on a card.
   const field& spouse() const { return spouse_field; }
   bool has_spouse() const { return spouse_field.len > 1; }
   std::size_t address_count() const { return address_n; }
@@ -94,7 +102,7 @@ public:
   std::size_t child_count() const { return child_n; }
   const field& child(std::size_t i) const { return child_fields[i]; }
 
-  // Copies of the lists (for tests and small writers; the card layout reads the fields in place).
+  // Copies of the lists (for tests; the card layout reads the fields in place).
   std::vector<std::string> addresses() const {
     return {address_fields.begin(), address_fields.begin() + static_cast<std::ptrdiff_t>(address_n)};
   }
@@ -126,17 +134,231 @@ private:
   }
 
   // Only the first address_n address lines and child_n children are the
-  // household's, and the fields count only while it holds one. The lists'
-  // sizes are kept beside them: asked for with every field, a vector's size
-  // would be worked out anew.
+  // household's. The lists' sizes are kept beside them: asked for with every
+  // field, a vector's size would be worked out anew.
   std::vector<field> child_fields;
   std::size_t child_n = 0, child_room = 0;
   field head_field;
   field spouse_field;
   field surname_field;
-  bool holds = false;
   std::vector<field> address_fields;
   std::size_t address_n = 0, address_room = 0;
+};
+
+// Why a line of a household is not all understood.
+enum class why_unread : unsigned char {
+  crosses,  // its text runs across the boundary of a column: read as the printout most likely meant
+  note,     // an address line after the city line that is no phone and no e-mail: kept as a note
+  no_city,  // the household has postal lines but no city line: they are kept as they stand
+};
+
+// A line of a household that is not all understood.
+struct unread_line {
+  why_unread why;
+  std::uint64_t line;      // its number in the directory file
+  std::string_view text;   // the line as the directory holds it (8-bit), as messages quote it
+};
+
+class household {
+public:
+  household() = default;
+  // A copy's address is of the copy's own lines; a move keeps the room its
+  // views are of.
+  household(const household& o)
+      : card_part(o.card_part), holds(o.holds), printed(o.printed), names(o.names), lines(o.lines), raw(o.raw),
+        surname_at(o.surname_at), head_at(o.head_at), spouse_at(o.spouse_at), address_at(o.address_at),
+        child_at(o.child_at), unread_at(o.unread_at), addr(o.addr) {
+    rebase(o);
+  }
+  household& operator=(const household& o) {
+    if (this != &o) *this = household(o);
+    return *this;
+  }
+  household(household&&) = default;
+  household& operator=(household&&) = default;
+
+  // The card's reading, which the reader always fills.
+  card_fields& card() { return card_part; }
+  const card_fields& card() const { return card_part; }
+
+  bool held() const { return holds; }  // a household is in the record
+  void hold() { holds = true; }
+  // Empties the record. Its storage stays for the next household.
+  void clear() {
+    holds = false;
+    card_part.clear();
+    if (printed) clear_printed();  // a card file's run never fills it
+  }
+
+  // The household as printed, in UTF-8. A name the printout does not give is
+  // empty; `line` is the directory file's line of each part (0 where it is
+  // not known: a household made in memory).
+  struct part {
+    std::string_view text;
+    std::uint64_t line = 0;
+  };
+  part surname() const { return of(names, surname_at); }
+  part head() const { return of(names, head_at); }
+  part spouse() const { return of(names, spouse_at); }
+  bool has_spouse() const { return spouse_at.size > 0; }
+  std::size_t address_line_count() const { return address_at.size(); }
+  part address_line(std::size_t i) const { return of(lines, address_at[i]); }  // as printed, from its column
+  std::size_t child_count() const { return child_at.size(); }
+  part child(std::size_t i) const { return of(names, child_at[i]); }
+  // The address lines read into their parts: read_address() reads them.
+  const address& parts() const { return addr; }
+  // The lines not all understood, in the order they were found.
+  std::size_t unread_count() const { return unread_at.size(); }
+  unread_line unread(std::size_t i) const {
+    const noted& n = unread_at[i];
+    return {n.why, n.at.line, raw.view(n.at)};
+  }
+
+  // All the text of the household as printed, in two pieces: every part of
+  // it lies in one of them (the writers look at a household's bytes at once).
+  std::string_view name_text() const { return names.all(); }
+  std::string_view line_text() const { return lines.all(); }
+
+  // Copies of the lists (for tests and small writers).
+  std::vector<std::string> address_lines() const { return copies(lines, address_at); }
+  std::vector<std::string> children() const { return copies(names, child_at); }
+
+  // The setters of the household as printed, given UTF-8 (the reader, and
+  // households made in memory). Each keeps its own copy; set_surname() makes
+  // the record hold a household.
+  void set_surname(std::string_view text, std::uint64_t line = 0) {
+    surname_at = put(names, text, line);
+    holds = true;
+  }
+  void set_head(std::string_view text, std::uint64_t line = 0) { head_at = put(names, text, line); }
+  void set_spouse(std::string_view text, std::uint64_t line = 0) { spouse_at = put(names, text, line); }
+  void add_address_line(std::string_view text, std::uint64_t line = 0) { address_at.push_back(put(lines, text, line)); }
+  void add_child(std::string_view text, std::uint64_t line = 0) { child_at.push_back(put(names, text, line)); }
+  // Line `line` (as the directory holds it: `text`) is not all understood.
+  void add_unread(why_unread why, std::uint64_t line, std::string_view text) {
+    unread_at.push_back({why, put(raw, text, line)});
+  }
+  // Reads the address lines into their parts (parts()), noting the lines not
+  // understood; `directory_text(i)` gives address line i as the directory
+  // holds it, for those notes. Called once the address lines are all in.
+  template <class Directory_text>
+  void read_address(Directory_text directory_text) {
+    address_parts(addr, address_lines_view());
+    for (std::size_t i = 0; i < addr.kinds.size(); ++i) {
+      const bool no_city = addr.city_line == address::none && addr.kinds[i] == line_kind::postal;
+      if (addr.kinds[i] == line_kind::note || (no_city && i == addr.first_postal))
+        add_unread(no_city ? why_unread::no_city : why_unread::note, address_at[i].line, directory_text(i));
+    }
+  }
+  void read_address() {
+    read_address([this](std::size_t i) { return address_line(i).text; });
+  }
+
+private:
+  struct span {  // a part's text in one of the household's texts below
+    std::uint32_t at = 0, size = 0;
+    std::uint64_t line = 0;
+  };
+  struct noted {
+    why_unread why;
+    span at;
+  };
+  // A text the parts are appended to, its room kept from household to household.
+  class text {
+  public:
+    text() = default;
+    text(const text& o) : used(o.used), cap(o.used) {
+      if (used) {
+        room.reset(new char[used]);
+        std::memcpy(room.get(), o.room.get(), used);
+      }
+    }
+    text& operator=(const text&) = delete;
+    text(text&&) = default;
+    text& operator=(text&&) = default;
+    const char* base() const { return room.get(); }
+    span put(std::string_view s, std::uint64_t line) {
+      if (cap - used < s.size()) grow(s.size());
+      if (!s.empty()) std::memcpy(room.get() + used, s.data(), s.size());
+      const span at{static_cast<std::uint32_t>(used), static_cast<std::uint32_t>(s.size()), line};
+      used += s.size();
+      return at;
+    }
+    std::string_view view(const span& s) const { return {room.get() + s.at, s.size}; }
+    std::string_view all() const { return {room.get(), used}; }
+    void clear() { used = 0; }
+
+  private:
+    [[gnu::noinline]] void grow(std::size_t n) {
+      const std::size_t want = std::max(2 * cap, used + n + 256);
+      std::unique_ptr<char[]> r(new char[want]);
+      if (used) std::memcpy(r.get(), room.get(), used);
+      room = std::move(r);
+      cap = want;
+    }
+    std::unique_ptr<char[]> room;
+    std::size_t used = 0, cap = 0;
+  };
+
+  span put(text& to, std::string_view s, std::uint64_t line) {
+    printed = true;
+    return to.put(s, line);
+  }
+  static part of(const text& from, const span& s) { return {from.view(s), s.line}; }
+  [[gnu::noinline]] void clear_printed() {
+    printed = false;
+    names.clear();
+    lines.clear();
+    raw.clear();
+    surname_at = head_at = spouse_at = {};
+    address_at.clear();
+    child_at.clear();
+    unread_at.clear();
+    addr.clear();
+  }
+  // The address's views, of o's lines, made views of these.
+  void rebase(const household& o) {
+    auto moved = [&](std::string_view& v) {
+      const std::less_equal<const char*> le;  // a total order, for pointers into other blocks too
+      if (le(o.lines.base(), v.data()) && le(v.data(), o.lines.base() + o.lines.all().size()))
+        v = {lines.base() + (v.data() - o.lines.base()), v.size()};
+    };
+    for (std::string_view& v : addr.postal_lines) moved(v);
+    for (std::string_view& v : addr.emails) moved(v);
+    for (std::string_view& v : addr.notes) moved(v);
+    for (phone_number& p : addr.phones) {
+      moved(p.number);
+      moved(p.kind);
+    }
+    moved(addr.city);
+    moved(addr.region);
+    moved(addr.postal_code);
+  }
+  static std::vector<std::string> copies(const text& from, const std::vector<span>& at) {
+    std::vector<std::string> v;
+    for (const span& s : at) v.emplace_back(of(from, s).text);
+    return v;
+  }
+  // The address lines, for the address reading; views of `lines`, which no
+  // part added later moves.
+  std::span<const address_line_text> address_lines_view() {
+    line_views.clear();
+    for (const span& s : address_at) line_views.push_back({of(lines, s).text, s.line});
+    return line_views;
+  }
+
+  card_fields card_part;
+  bool holds = false;
+  bool printed = false;  // a part of the household as printed is set
+  // The household as printed: the names and children in one text, the
+  // address lines in another (which the address's parts are views of), the
+  // directory's lines that notes quote in a third.
+  text names, lines, raw;
+  span surname_at, head_at, spouse_at;
+  std::vector<span> address_at, child_at;
+  std::vector<noted> unread_at;
+  std::vector<address_line_text> line_views;
+  address addr;
 };
 
 }  // namespace pewrol

@@ -42,6 +42,12 @@ enum class note {
                                    // the line its children stopped at, and the page's last line
   continuation_without_separator,  // a continued household's children never end
   household_too_large,  // more than 65,535 address lines or children: the surname
+  // A household written for another program that is not all understood (the
+  // export names each such household once, by its first such line): its
+  // surname, the line's number and the line.
+  unread_crosses,  // a line whose text runs across a column
+  unread_note,     // a line after the city line that is no phone and no e-mail, kept as a note
+  unread_no_city,  // no city line: its first address line
   no_household,         // the directory holds no household: its name, and the output's, which exists
   no_household_nothing_written,  // the same where there is no output of that name: the directory's name
   not_a_printout,       // no page carried the column heading: the directory's name

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/memory.h"
@@ -130,6 +131,16 @@ public:
     return {};
   }
   bool replaces_at_commit() const override { return true; }
+  // A card file of tens of megabytes grown step by step would hold its old
+  // copy and its new one at each step, and keep the last step's spare room.
+  void expect(std::uint64_t n) override {
+    if (done || n > data.max_size()) return;
+    try {
+      data.reserve(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+      // it grows as it is written, while memory lasts
+    }
+  }
 
 private:
   file_map& files;

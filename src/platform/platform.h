@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <new>
@@ -71,6 +72,10 @@ public:
   // and a writer may write as it goes; false for a device, a FIFO or standard
   // output, which get each write at once, and for an output that does not say.
   virtual bool replaces_at_commit() const { return false; }
+  // Says that about n bytes are to be written in all, so that an output held
+  // in memory takes its room at once rather than growing step by step. Only a
+  // hint: writing more or fewer is no fault.
+  virtual void expect(std::uint64_t n) { static_cast<void>(n); }
 };
 
 // Temporary storage for card data that do not fit in memory: written front to

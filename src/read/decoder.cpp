@@ -214,12 +214,22 @@ status decoding_input::read(char* p, std::size_t n, std::size_t& got) {
     if (used == 0) continue;  // more() reads on; at the end of the file every start decodes
     pos += used;
     const int w = to_cp1252(c);
-    if (w < 0) ++count.n;
+    if (w < 0) {
+      ++count.n;
+      if (keeping) kept.add(handed + out, c);
+    }
     p[out++] = static_cast<char>(w < 0 ? '?' : w);
     ended = w == ctrl_z;  // the end of the text, as in a DOS file: nothing after it is decoded or counted
   }
   got = out;
+  handed += out;
   return {};
+}
+
+char32_t replaced_chars::at(std::uint64_t place) const {
+  const auto it = std::lower_bound(list.begin(), list.end(), place,
+                                   [](const replaced& r, std::uint64_t p) { return r.place < p; });
+  return it != list.end() && it->place == place ? it->c : U'?';
 }
 
 }  // namespace pewrol

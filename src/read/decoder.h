@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -44,6 +46,30 @@ private:
   bool stopped = false;           // a Ctrl-Z, or a bad byte: nothing after it is judged
 };
 
+// The characters of a Unicode file that its 8-bit text shows as '?' (those
+// with no Windows-1252 form, and U+FFFD for each sequence that is no valid
+// character), each with its place in that text: the exports write them in
+// place of the '?'.
+class replaced_chars {
+public:
+  void add(std::uint64_t place, char32_t c) { list.push_back({place, c}); }
+  // The character the '?' at `place` stands for: '?' itself when it is one
+  // of the file's own.
+  char32_t at(std::uint64_t place) const;
+  // The places before `place` are asked for no more.
+  void drop_before(std::uint64_t place) {
+    while (!list.empty() && list.front().place < place) list.pop_front();
+  }
+  bool empty() const { return list.empty(); }
+
+private:
+  struct replaced {
+    std::uint64_t place;
+    char32_t c;
+  };
+  std::deque<replaced> list;  // in the order of their places
+};
+
 // Reads another input and hands on its text as Windows-1252 bytes.
 //
 // The file's first bytes are read at the first call of read() or form(). A
@@ -62,6 +88,11 @@ public:
   decoding_input(std::unique_ptr<input> in, bool utf8, unmapped_count& count);
   status read(char* p, std::size_t n, std::size_t& got) override;  // as input::read
   text_form form();  // what the file's start showed
+  // Keeps, from now on, the character each '?' of the decoded text stands
+  // for (for the runs that write the households in Unicode): until then, and
+  // for a file handed on byte for byte, none is kept.
+  void keep_replaced() { keeping = true; }
+  replaced_chars& replaced() { return kept; }
   // True when the file is handed on byte for byte (no mark, and not read as
   // UTF-8) and what it has handed on so far looks like UTF-8 (utf8_judge).
   bool looks_utf8() const {
@@ -87,6 +118,9 @@ private:
   status failure;             // how
   utf8_judge judge;           // of the bytes handed on as they are
   bool judged_to_end = false; // the judge has had the file's last byte
+  bool keeping = false;       // the replaced characters are kept
+  replaced_chars kept;
+  std::uint64_t handed = 0;   // bytes of decoded text handed on so far
 };
 
 }  // namespace pewrol

@@ -3,6 +3,8 @@
 // households.cpp - households cut out of a page's columns.
 #include "read/households.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -10,6 +12,129 @@
 #include "read/columns.h"
 
 namespace pewrol {
+
+namespace {
+constexpr std::size_t none = std::string_view::npos;
+
+// The columns of one line of a household block, as the household as printed
+// reads them: a field on the left (the surname, or an address line) and one
+// on the right (the head, the spouse or a child), either of which the line
+// may lack, and between them columns that no field holds.
+struct line_columns {
+  std::size_t left_from = 0, left_end = 0;  // the left field's columns; left_end 0 for none
+  std::size_t gap_from = 0;                 // where the columns no field holds begin
+  std::size_t right_from = none;            // where the right field begins; none for none
+  bool address = false;                     // the left field is an address line
+};
+
+// Where the fields of a line stand, read as the printout most likely meant.
+struct columns_read {
+  std::size_t left_end;    // the left field is text[left_from, left_end)
+  std::size_t right_from;  // the right field is text[right_from, end): empty when the line holds none
+  bool crosses;            // the line's text runs across a column's boundary, other than as an e-mail does
+};
+
+// A field's word is never split: a word that runs on past its field's column
+// is read whole with that field, with the words that follow it after single
+// blanks (an e-mail address that begins in the address column is one
+// address, wherever it ends), and the field on the right, if anything of it
+// is left, begins after it; a word that begins in the columns
+// between the two fields is the right field's, printed early. On a line
+// without a right field, a word after blanks in the right field's columns is
+// one all the same (right_from); other text past the left field is the left
+// field's. Only an e-mail runs on without the line being named.
+columns_read read_columns(std::string_view t, const line_columns& c) {
+  const std::size_t n = t.size();
+  auto text_at = [&](std::size_t k) { return k < n && !isblk(t[k]); };
+  auto word_end = [&](std::size_t k) {
+    while (k < n && !isblk(t[k])) ++k;
+    return k;
+  };
+  auto word_start = [&](std::size_t k) {
+    while (k > 0 && !isblk(t[k - 1])) --k;
+    return k;
+  };
+  columns_read r{std::min(c.left_end, n), n, false};
+  if (c.left_end > 0 && text_at(c.left_end - 1) && text_at(c.left_end)) {
+    const std::size_t ws = std::max(word_start(c.left_end - 1), c.left_from), we = word_end(c.left_end);
+    r.crosses = !(c.address && t.substr(ws, we - ws).find('@') != std::string_view::npos);
+    r.left_end = we;
+    // A field printed past its column runs on over single blanks between its
+    // words; two blanks or more part it from the next (an e-mail address is
+    // one word, whole).
+    if (r.crosses)
+      while (r.left_end + 1 < n && isblk(t[r.left_end]) && !isblk(t[r.left_end + 1])) r.left_end = word_end(r.left_end + 1);
+  }
+  if (c.right_from == none) {
+    if (r.left_end < n) {
+      // A word after blanks in the right field's columns is a right field
+      // the card's reading has no place for (a child printed a line below
+      // the head's): the caller takes it for one. Else the text runs on.
+      r.crosses = true;
+      std::size_t k = r.left_end;
+      while (k < n && isblk(t[k])) ++k;
+      if (k < n && k > r.left_end && k >= c.gap_from)
+        r.right_from = k;
+      else
+        r.left_end = n;
+    }
+    return r;
+  }
+  std::size_t from = c.right_from;
+  if (r.left_end > c.right_from) {
+    from = r.left_end;
+  } else if (c.right_from > 0 && text_at(c.right_from) && text_at(c.right_from - 1)) {
+    // A word that begins before the right column runs into it: printed early
+    // when it begins between the columns; else it is no part of the field.
+    const std::size_t ws = word_start(c.right_from);
+    r.crosses = true;
+    from = ws >= c.gap_from && ws >= r.left_end ? ws : word_end(c.right_from);
+  } else {
+    // A word that begins between the columns; the tail of one begun before
+    // them is no field's.
+    std::size_t k = std::max(r.left_end, c.gap_from);
+    if (k > 0 && text_at(k) && text_at(k - 1)) k = word_end(k);
+    for (; k < std::min(c.right_from, n); ++k)
+      if (!isblk(t[k])) {
+        r.crosses = true;
+        from = k;
+        break;
+      }
+  }
+  while (from < n && isblk(t[from])) ++from;
+  r.right_from = from;
+  return r;
+}
+
+// True when no byte of s is 0x80 or above: eight bytes at a time, the last
+// eight overlapping those before.
+bool plain_ascii(std::string_view s) {
+  constexpr std::uint64_t high = 0x8080808080808080u;
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  if (n < 8) {
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+    return any < 0x80;
+  }
+  std::uint64_t any = 0, w;
+  for (std::size_t i = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&w, p + i, 8);
+    any |= w;
+  }
+  std::memcpy(&w, p + n - 8, 8);
+  return ((any | w) & high) == 0;
+}
+
+// s without blanks at either end.
+std::string_view trim_both(std::string_view s) { return trimmed(s); }
+// s without blanks at its end.
+std::string_view trim_end(std::string_view s) {
+  if (s.empty()) return s;
+  s = s.substr(0, trim_len(s.data(), s.size()));  // its first character stays
+  return s.size() == 1 && isblk(s[0]) ? std::string_view() : s;
+}
+}  // namespace
 
 household_parser::household_parser(page_framer& p) : pages(p), read(p.result()) {}
 
@@ -35,7 +160,7 @@ void household_parser::no_separator(std::ptrdiff_t start, std::ptrdiff_t stop) {
 
 bool household_parser::too_many(const household& h, std::ptrdiff_t start) {
   static_assert(most_rows == 65535, "the message says so");
-  pages.note_about({note::household_too_large, {note_arg::quote(h.surname())}}, start);
+  pages.note_about({note::household_too_large, {note_arg::quote(h.card().surname())}}, start);
   pages.stop_reading(outcome::content());
   return true;
 }
@@ -51,10 +176,12 @@ void household_parser::cut(household& h) {
     if (i >= v.known && (v = pages.reach(i), i >= v.known)) return ' ';
     return v.at(i, col);
   };
-  h.set_surname(v.field(start, surname));
-  h.set_head(v.field(start, head));
+  h.hold();
+  h.card().set_surname(v.field(start, surname));
+  h.card().set_head(v.field(start, head));
 
-  if (at(start + 1, address) == '-') {  // a one-line block: surname and head alone
+  if (at(start + 1, columns::address) == '-') {  // a one-line block: surname and head alone
+    if (set) as_printed(h, start, false, 0, start + 1, 0);
     cursor_at = start + 2;
     pages.release_before(cursor_at);
     return;
@@ -62,20 +189,21 @@ void household_parser::cut(household& h) {
 
   std::ptrdiff_t children_from = start + 2;  // on the second line, column 33 is the spouse's
   std::ptrdiff_t separator = 0;      // 0: none found; line 0 is heading, never a separator
-  if (!isblk(at(start + 1, head)))
-    h.set_spouse(v.field(start + 1, head));
+  const bool spouse = !isblk(at(start + 1, head));
+  if (spouse)
+    h.card().set_spouse(v.field(start + 1, head));
   else
     children_from = start + 1;
 
   for (std::ptrdiff_t i = start + 1;; ++i) {
-    const char c = at(i, address);
+    const char c = at(i, columns::address);
     if (isblk(c)) break;
     if (c == '-') {
       separator = i;
       break;
     }
-    if (h.address_count() == most_rows && too_many(h, start)) return;
-    h.add_address(v.field(i, address));
+    if (h.card().address_count() == most_rows && too_many(h, start)) return;
+    h.card().add_address(v.field(i, columns::address));
   }
 
   std::ptrdiff_t i = children_from;
@@ -87,8 +215,8 @@ void household_parser::cut(household& h) {
       separator = i;  // the children's separator ends the block
       break;
     }
-    if (h.child_count() == most_rows && too_many(h, start)) return;
-    h.add_child(v.field(i, child));
+    if (h.card().child_count() == most_rows && too_many(h, start)) return;
+    h.card().add_child(v.field(i, child));
   }
 
   if (separator == 0) {
@@ -98,6 +226,7 @@ void household_parser::cut(household& h) {
     }
     separator = pages.lines_read();  // the household runs on into the next page
   }
+  if (set) as_printed(h, start, spouse, h.card().address_count(), children_from, h.card().child_count());
   cursor_at = separator + 1;
   pages.release_before(cursor_at);
 }
@@ -117,6 +246,7 @@ void household_parser::finish(household& held) {
 
   page_framer::view v = pages.current();
   std::ptrdiff_t separator = 0;
+  std::size_t taken = 0;  // children
   for (std::ptrdiff_t i = start;; ++i) {
     if (i >= v.known && (v = pages.reach(i), i >= v.known)) break;
     const char c = v.at(i, columns::child);
@@ -129,8 +259,9 @@ void household_parser::finish(household& held) {
       pages.release_before(i);  // nothing of the lines behind is needed
       continue;
     }
-    if (held.child_count() == most_rows && too_many(held, start)) return;
-    held.add_child(v.field(i, columns::child));
+    if (held.card().child_count() == most_rows && too_many(held, start)) return;
+    held.card().add_child(v.field(i, columns::child));
+    ++taken;
   }
   if (!read.ok()) return;  // the children ran on to a read that failed
   if (separator == 0) {
@@ -138,8 +269,96 @@ void household_parser::finish(household& held) {
     pages.stop_reading(outcome::content());
     return;
   }
+  if (set && !orphan) children_as_printed(held, start, taken);
   cursor_at = separator + 1;
   pages.release_before(cursor_at);
+}
+
+std::string_view household_parser::utf8_of(std::string_view bytes, std::ptrdiff_t i, std::size_t col, bool plain) {
+  // Most text is plain ASCII, which is its own UTF-8; only a Unicode file's
+  // '?' may stand for another character.
+  if (plain) return bytes;
+  const bool questions = stood_for && !stood_for->empty();
+  const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (ascii_run(u, bytes.size()) == bytes.size() && !(questions && bytes.find('?') != std::string_view::npos))
+    return bytes;
+  utf8.clear();
+  if (!questions) {
+    set->append_utf8(utf8, bytes);
+    return utf8;
+  }
+  const std::uint64_t place = pages.place(i) + col;
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    if (bytes[k] == '?')
+      put_utf8(utf8, stood_for->at(place + k));
+    else
+      set->append_utf8(utf8, bytes.substr(k, 1));
+  }
+  return utf8;
+}
+
+void household_parser::as_printed(household& h, std::ptrdiff_t start, bool spouse, std::size_t addresses,
+                                  std::ptrdiff_t children_from, std::size_t children) {
+  using namespace columns;
+  if (stood_for) stood_for->drop_before(pages.place(start));  // nothing before the household is asked for again
+  const auto address_to = start + 1 + static_cast<std::ptrdiff_t>(addresses);
+  const auto children_to = children_from + static_cast<std::ptrdiff_t>(children);
+  const std::ptrdiff_t last = std::max({start + 1, address_to, children_to});
+  const bool questions = stood_for && !stood_for->empty();
+  for (std::ptrdiff_t i = start; i < last; ++i) {
+    const std::string_view t = pages.line(i);
+    const std::uint64_t number = pages.number(i);
+    // Most lines are plain ASCII, their fields too: the line is looked at once.
+    const bool plain = plain_ascii(t) && !(questions && t.find('?') != std::string_view::npos);
+    line_columns c;
+    if (i == start) {
+      c = {static_cast<std::size_t>(surname), static_cast<std::size_t>(head - 1), static_cast<std::size_t>(head - 1),
+           static_cast<std::size_t>(head), false};
+    } else {
+      const bool has_address = i < address_to, has_child = i >= children_from && i < children_to;
+      const bool has_spouse = spouse && i == start + 1;
+      if (has_address) c.left_from = static_cast<std::size_t>(columns::address), c.left_end = static_cast<std::size_t>(head);
+      c.address = has_address;
+      c.gap_from = static_cast<std::size_t>(head);
+      if (has_spouse) c.right_from = static_cast<std::size_t>(head);
+      if (has_child) c.right_from = static_cast<std::size_t>(child);
+    }
+    const columns_read r = read_columns(t, c);
+    if (r.crosses) h.add_unread(why_unread::crosses, number, t);
+    if (c.left_end > 0) {
+      const std::string_view left = t.substr(std::min(c.left_from, t.size()), r.left_end - std::min(c.left_from, r.left_end));
+      if (i == start)
+        {
+          const std::string_view name = trim_both(left);
+          h.set_surname(plain ? name : utf8_of(name, i, static_cast<std::size_t>(name.data() - t.data()), false), number);
+        }
+      else
+        h.add_address_line(plain ? trim_end(left) : utf8_of(trim_end(left), i, c.left_from, false), number);
+    }
+    if (r.right_from < t.size()) {
+      const std::string_view right = t.substr(r.right_from);
+      const std::string_view text = plain ? right : utf8_of(right, i, r.right_from, false);
+      if (i == start)
+        h.set_head(text, number);
+      else if (spouse && i == start + 1)
+        h.set_spouse(text, number);
+      else
+        h.add_child(text, number);
+    }
+  }
+  h.read_address([&](std::size_t k) { return pages.line(start + 1 + static_cast<std::ptrdiff_t>(k)); });
+}
+
+void household_parser::children_as_printed(household& h, std::ptrdiff_t from, std::size_t children) {
+  for (std::ptrdiff_t i = from; i < from + static_cast<std::ptrdiff_t>(children); ++i) {
+    const std::string_view t = pages.line(i);
+    line_columns c;
+    c.gap_from = static_cast<std::size_t>(columns::head);
+    c.right_from = static_cast<std::size_t>(columns::child);
+    const columns_read r = read_columns(t, c);
+    if (r.crosses) h.add_unread(why_unread::crosses, pages.number(i), t);
+    if (r.right_from < t.size()) h.add_child(utf8_of(t.substr(r.right_from), i, r.right_from, false), pages.number(i));
+  }
 }
 
 }  // namespace pewrol

@@ -11,10 +11,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
+#include "household/codepage.h"
 #include "household/household.h"
 #include "household/notes.h"
 #include "platform/outcome.h"
+#include "read/decoder.h"
 #include "read/pages.h"
 
 namespace pewrol {
@@ -28,6 +33,15 @@ public:
   // The households of the pages `pages` frames; what is wrong with them is
   // noted on the framer's sink, about the lines it holds.
   explicit household_parser(page_framer& pages);
+
+  // From now on each household is read as printed too (household.h), its
+  // text in UTF-8 from the character set `cs`, a '?' of a Unicode file from
+  // the character it stands for in `replaced` (null for an 8-bit file).
+  // Without it only the card's reading is made.
+  void read_as_printed(const character_set& cs, replaced_chars* replaced) {
+    set = &cs;
+    stood_for = replaced;
+  }
 
   // Reads the next page and starts at its first household: false when
   // nothing more is to be read or a read failed.
@@ -49,10 +63,23 @@ private:
   void separators_apart(std::ptrdiff_t start);
   void no_separator(std::ptrdiff_t start, std::ptrdiff_t stop);
   bool too_many(const household& h, std::ptrdiff_t start);
+  // The household as printed, from the lines of the block at `start` that
+  // cut() has read: `addresses` address lines from start + 1, a spouse on
+  // start + 1 or none, `children` children from `children_from`.
+  void as_printed(household& h, std::ptrdiff_t start, bool spouse, std::size_t addresses,
+                  std::ptrdiff_t children_from, std::size_t children);
+  // The continuation's children as printed, on the lines from `from`.
+  void children_as_printed(household& h, std::ptrdiff_t from, std::size_t children);
+  // `bytes`, of line i from column `col`, in UTF-8: in `utf8`, or `bytes`
+  // itself when it is plain ASCII (`plain`: the line is known to be).
+  std::string_view utf8_of(std::string_view bytes, std::ptrdiff_t i, std::size_t col, bool plain);
 
   page_framer& pages;
   const outcome& read;           // the reading: done, or a read that failed, or the content that ended it
   std::ptrdiff_t cursor_at = 0;  // the first line not yet consumed
+  const character_set* set = nullptr;  // the households are read as printed too, from this set
+  replaced_chars* stood_for = nullptr;
+  std::string utf8;  // a field's UTF-8, kept with its storage
 };
 
 }  // namespace pewrol

@@ -54,6 +54,7 @@ bool line_reader::fill(std::size_t& keep) {
       std::memmove(buf.data(), buf.data() + base, live);
       keep -= base;
       moved_by += base;
+      gone += base;
       pos -= base;
       special -= base;
       if (watch_hi < base) watch_match = false, watch_hi = base;

@@ -83,6 +83,9 @@ public:
 
   const char* bytes() const { return buf.data(); }
   std::string_view text(std::size_t at, std::size_t len) const { return {buf.data() + at, len}; }
+  // Where bytes()[at] stands in the file's text as read (after any decoding),
+  // from 0: the place a line keeps however the bytes move.
+  std::uint64_t place_of(std::size_t at) const { return gone + at; }
   bool at_end() const { return eof; }  // a read has reached the end of the file
   // Done, or what ended the reading: a read that failed, or what the reader
   // above found in the lines (stop_reading()).
@@ -118,6 +121,7 @@ private:
   bool eof = false;           // a read has reached the end of the file
   std::uint64_t line_no = 1;  // the file's line the next read begins in
   std::size_t moved_by = 0;   // how far the last read_line() moved the bytes kept
+  std::uint64_t gone = 0;     // bytes of the text let go before buf's first
   // What the search for the watched text found: it starts nowhere in
   // buf[watch_lo, watch_hi), and at watch_hi when watch_match.
   std::size_t watch_lo = 0, watch_hi = 0;

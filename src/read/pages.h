@@ -59,6 +59,10 @@ public:
     const span& l = lines[static_cast<std::size_t>(i - first)];
     return reader.text(l.at, l.len);
   }
+  // Line i's number in the directory file (from 1), and where its text
+  // begins in the file's text as read; valid while line(i) is.
+  std::uint64_t number(std::ptrdiff_t i) const { return lines[static_cast<std::size_t>(i - first)].number; }
+  std::uint64_t place(std::ptrdiff_t i) const { return reader.place_of(lines[static_cast<std::size_t>(i - first)].at); }
   // The lines before i are needed no more: they may be let go.
   void release_before(std::ptrdiff_t i) { keep_from = i; }
 

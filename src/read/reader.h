@@ -34,6 +34,11 @@ public:
   household_reader(const household_reader&) = delete;
   household_reader& operator=(const household_reader&) = delete;
 
+  // From now on each household is read as printed too (household.h), its
+  // text in UTF-8 from `cs`, a '?' of a Unicode file from `replaced` (null
+  // for an 8-bit file).
+  void read_as_printed(const character_set& cs, replaced_chars* replaced) { parser.read_as_printed(cs, replaced); }
+
   // The next household of the directory, whole, valid until the next call:
   // null at the end of the file, or when the reading must end (see result()).
   // A household that runs to the foot of a page is handed out only once the

@@ -75,6 +75,9 @@ outcome convert(const conversion& job, platform& sys, note_sink& notes, const co
   unmapped_count unmapped;
   auto decoder = std::make_unique<decoding_input>(std::move(in.file), job.text == directory_text::utf8, unmapped);
   decoding_input& decoded = *decoder;
+  // An export writes the households as printed, in Unicode: the characters
+  // a Unicode file's '?' stand for are kept for it.
+  if (job.format) decoded.keep_replaced();
   // A json export keeps the reader's notes beside the households.
   std::vector<diagnostic> diagnostics;
   keeping_notes kept(notes, diagnostics);
@@ -88,6 +91,7 @@ outcome convert(const conversion& job, platform& sys, note_sink& notes, const co
     if (decoded.form() == text_form::bytes && job.text == directory_text::cp850) cs = charset::cp850;
     out.text_in(character_set::of(cs));
     notes.quoting(cs);
+    if (job.format) reader.read_as_printed(character_set::of(cs), decoded.form() == text_form::bytes ? nullptr : &decoded.replaced());
     return outcome();
   };
   // The output asked for.
@@ -98,7 +102,8 @@ outcome convert(const conversion& job, platform& sys, note_sink& notes, const co
       if (outcome o = convert_into(crd); !o.ok()) return o;
       return households_into(reader, crd, sys, dirname, outname, notes);
     }
-    export_writer exported(sys, outname, notes, *job.format, keeps ? &diagnostics : nullptr, how.card_memory);
+    export_writer exported(sys, outname, keeps ? static_cast<note_sink&>(kept) : notes, *job.format,
+                           keeps ? &diagnostics : nullptr, how.card_memory);
     exported.names_in_title_case(job.names_in_title_case);
     exported.printing(job.printing, reader.heading(), unmapped);
     if (outcome o = convert_into(exported); !o.ok()) return o;

@@ -42,7 +42,6 @@ outcome export_writer::data_failed() {
 }
 
 void export_writer::text_in(const character_set& cs) {
-  set = &cs;
   if (is_text_export(kind)) {
     format = make_export(kind, cs);
   } else {
@@ -65,19 +64,38 @@ outcome export_writer::keep() {
   return {};
 }
 
+const household& export_writer::title_cased_copy(const household& h) {
+  pewrol::names_in_title_case(h, title_cased);
+  return title_cased;
+}
+
 outcome export_writer::add(const household& h) {
   if (!ended.ok()) return ended;
-  if (titled) {
-    pewrol::names_in_title_case(h, title_cased, *set);
-    format->write(text, title_cased, ++households);
-  } else {
-    format->write(text, h, ++households);
+  format->write(text, titled ? title_cased_copy(h) : h, ++households);
+  if (h.unread_count() > 0) {
+    // Named by its first line not understood.
+    unread_line first = h.unread(0);
+    for (std::size_t i = 1; i < h.unread_count(); ++i)
+      if (h.unread(i).line < first.line) first = h.unread(i);
+    unread.push_back({std::string(h.card().surname()), std::string(first.text), first.line, first.why});
   }
   return text.size() >= piece ? keep() : outcome();
 }
 
+void export_writer::say_unread() {
+  for (const unread_household& u : unread) {
+    const note what = u.why == why_unread::crosses ? note::unread_crosses
+                      : u.why == why_unread::note  ? note::unread_note
+                                                   : note::unread_no_city;
+    run_note n{what, {note_arg::quote(u.surname), u.number, note_arg::quote(u.line)}};
+    n.about = directory_line{u.line, u.number};
+    notes.add(n);
+  }
+}
+
 outcome export_writer::finish() {
   if (!ended.ok()) return ended;
+  say_unread();
   static const std::vector<diagnostic> none;
   std::string ended_text;
   format->end(ended_text, diagnostics ? *diagnostics : none);

@@ -5,6 +5,9 @@
 // run as a card file's, and the same safe replacement of the output file, or
 // standard output for "-".
 //
+// Each household that is not all understood (household.h) is named in a note
+// once all are written, after the reader's notes.
+//
 // A regular output file is a new file that takes the old one's place only
 // when the run has succeeded: the export is written into it as it goes. For a
 // device, a FIFO or standard output what is written waits, as a card file's
@@ -14,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +64,16 @@ private:
   outcome ends(outcome o) { return ended = o; }
   outcome write_failed(const status& why);
   outcome data_failed();
+  const household& title_cased_copy(const household& h);  // h with its names in title case, in title_cased
+  void say_unread();  // the households not all understood, one note each
+
+  // A household not all understood, for the note that names it at the end.
+  struct unread_household {
+    std::string surname;  // as the card gives it: the directory's 8-bit text
+    std::string line;     // the first line not understood, as the directory holds it
+    std::uint64_t number;
+    why_unread why;
+  };
 
   platform& sys;
   note_sink& notes;
@@ -73,10 +87,10 @@ private:
   std::unique_ptr<export_format> format;
   text_buffer text;  // what the format wrote since the last keep()
   std::size_t households = 0;
+  std::vector<unread_household> unread;
   outcome ended;  // a failure, after which nothing more is done
   bool titled = false;
   household title_cased;  // the household with its names in title case, its storage kept
-  const character_set* set = nullptr;
   print_choices own_choices;                   // what printing() has not changed
   std::vector<std::string> no_heading;
   unmapped_count own_count;

@@ -46,11 +46,11 @@ print::document_info info_of(const print_choices& how, std::string title) {
 
 class workbook_export final : public export_format {
 public:
-  explicit workbook_export(const character_set& cs) : parts(cs), book(household_parts::workbook_header()) {}
+  workbook_export() : book(workbook_header()) {}
 
   void begin(std::string&) override {}
   void write(text_buffer&, const household& h, std::size_t number) override {
-    parts.row_of(h, number, cells);
+    row_of(h, number, cells);
     book.add_row(cells);  // a failure is final: said at the end
   }
   void end(std::string& out, const std::vector<diagnostic>&) override {
@@ -67,7 +67,6 @@ public:
   }
 
 private:
-  household_parts parts;
   xlsx_writer book;
   std::vector<std::string> cells;
   bool made = false;
@@ -75,12 +74,12 @@ private:
 
 class labels_export final : public export_format {
 public:
-  labels_export(const character_set& cs, const print_choices& how, unmapped_count& unmapped)
-      : parts(cs), how(how), unmapped(unmapped), labels(pdf, *how.sheet, how.skip) {}
+  labels_export(const print_choices& how, unmapped_count& unmapped)
+      : how(how), unmapped(unmapped), labels(pdf, *how.sheet, how.skip) {}
 
   void begin(std::string&) override {}
   void write(text_buffer& out, const household& h, std::size_t) override {
-    if (parts.label_of(h, l))
+    if (label_of(h, l))
       labels.add(l);
     else
       no_label.append(no_label.empty() ? "" : ", ").append(l.household);
@@ -102,7 +101,6 @@ public:
   }
 
 private:
-  household_parts parts;
   const print_choices& how;
   unmapped_count& unmapped;
   pending_bytes pdf;
@@ -116,12 +114,12 @@ class directory_export final : public export_format {
 public:
   directory_export(const character_set& cs, const print_choices& how, const std::vector<std::string>& heading,
                    unmapped_count& unmapped)
-      : set(cs), parts(cs), how(how), heading(heading), unmapped(unmapped) {}
+      : set(cs), how(how), heading(heading), unmapped(unmapped) {}
 
   void begin(std::string&) override {}
   void write(text_buffer& out, const household& h, std::size_t) override {
     if (!pages) start();
-    parts.entry_of(h, entry);
+    entry_of(h, entry);
     pages->add(entry);
     pdf.move_to(out);
   }
@@ -154,7 +152,6 @@ private:
   }
 
   const character_set& set;
-  household_parts parts;
   const print_choices& how;
   const std::vector<std::string>& heading;
   unmapped_count& unmapped;
@@ -170,8 +167,8 @@ private:
 std::unique_ptr<export_format> make_file_export(export_kind kind, const character_set& cs, const print_choices& how,
                                                 const std::vector<std::string>& heading, unmapped_count& unmapped) {
   switch (kind) {
-    case export_kind::xlsx: return std::make_unique<workbook_export>(cs);
-    case export_kind::labels: return std::make_unique<labels_export>(cs, how, unmapped);
+    case export_kind::xlsx: return std::make_unique<workbook_export>();
+    case export_kind::labels: return std::make_unique<labels_export>(how, unmapped);
     case export_kind::directory: return std::make_unique<directory_export>(cs, how, heading, unmapped);
     case export_kind::csv:
     case export_kind::people_csv:

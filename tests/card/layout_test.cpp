@@ -14,11 +14,11 @@ using strings = std::vector<std::string>;
 household make_household(const std::string& surname, const std::string& head, const std::string& spouse,
                  const strings& addrs, const strings& kids) {
   household f;
-  f.set_surname(surname);
-  f.set_head(head);
-  if (!spouse.empty()) f.set_spouse(spouse);
-  for (const auto& a : addrs) f.add_address(a);
-  for (const auto& k : kids) f.add_child(k);
+  f.card().set_surname(surname);
+  f.card().set_head(head);
+  if (!spouse.empty()) f.card().set_spouse(spouse);
+  for (const auto& a : addrs) f.card().add_address(a);
+  for (const auto& k : kids) f.card().add_child(k);
   return f;
 }
 
@@ -80,7 +80,7 @@ TEST(card_layout, lays_out_the_card) {
     EXPECT_EQ(t.rows, rows_of(c));
     EXPECT_EQ(t.too_wide != nullptr, c.too_wide);
     if (t.too_wide) {
-      EXPECT_EQ(t.too_wide, std::string_view(h.child(c.widest_child)));
+      EXPECT_EQ(t.too_wide, std::string_view(h.card().child(c.widest_child)));
     }
     // The block's head: no bitmap, then the text's length.
     const auto* b = reinterpret_cast<const unsigned char*>(c.block);
@@ -95,18 +95,18 @@ TEST(card_layout, a_household_keeps_nothing_of_the_one_before) {
   // a long one, fewer rows after more, must leave no trace of the longer ones.
   card_layout layout;
   household f;
-  f.set_surname(std::string(30, 'L'));
-  f.set_head(std::string(19, 'h'));
-  f.set_spouse(std::string(19, 'm'));
-  for (int i = 0; i < 4; ++i) f.add_address(std::string(29, char('a' + i)));
-  for (int i = 0; i < 6; ++i) f.add_child(std::string(17, char('A' + i)));
+  f.card().set_surname(std::string(30, 'L'));
+  f.card().set_head(std::string(19, 'h'));
+  f.card().set_spouse(std::string(19, 'm'));
+  for (int i = 0; i < 4; ++i) f.card().add_address(std::string(29, char('a' + i)));
+  for (int i = 0; i < 6; ++i) f.card().add_child(std::string(17, char('A' + i)));
   layout.lay_out(f);
   f.clear();
-  f.set_surname("KO");
-  f.set_head("Al");
-  f.add_address("1 Elm");
-  f.add_child("Kit");
-  f.add_child("Bo");
+  f.card().set_surname("KO");
+  f.card().set_head("Al");
+  f.card().add_address("1 Elm");
+  f.card().add_child("Kit");
+  f.card().add_child("Bo");
   const card& c = layout.lay_out(f);
   EXPECT_EQ("KO, Al", std::string(c.index));
   // The children at column (5 - 3 + 39) / 2 + 1 = 21.

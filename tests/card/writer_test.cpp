@@ -51,16 +51,16 @@ TEST(finish, card_file_bytes) {
 
   // Card 0: rows of 30, 25 and 12 characters; card 1: rows of 20 and 18.
   household adams;
-  adams.set_surname("ADAMS");
-  adams.set_head("John");
-  adams.set_spouse("Mary");
-  for (const char* a : {"12 Elm", "Apt 3", "Northtown NY"}) adams.add_address(a);
-  for (const char* k : {"Matthew", "Al"}) adams.add_child(k);
+  adams.card().set_surname("ADAMS");
+  adams.card().set_head("John");
+  adams.card().set_spouse("Mary");
+  for (const char* a : {"12 Elm", "Apt 3", "Northtown NY"}) adams.card().add_address(a);
+  for (const char* k : {"Matthew", "Al"}) adams.card().add_child(k);
   household bell;
-  bell.set_surname("BELL");
-  bell.set_head("Sue");
-  bell.add_address("77 Cedar Street West");
-  bell.add_address("Southtown ME 04101");
+  bell.card().set_surname("BELL");
+  bell.card().set_head("Sue");
+  bell.card().add_address("77 Cedar Street West");
+  bell.card().add_address("Southtown ME 04101");
   const std::string two = write_card_file(s / "two.crd", {adams, bell}, con);
   bytes want = {0x4D, 0x47, 0x43, 0x02, 0x00};  // signature, 2 cards
   for (const bytes& e : {entry(109, "ADAMS, John & Mary"), entry(186, "BELL, Sue")}) want.insert(want.end(), e.begin(), e.end());
@@ -84,10 +84,10 @@ TEST(finish, card_without_rows_is_four_zero_bytes) {
   scratch s;
   std::ostringstream con;
   household bare, next;
-  bare.set_surname("BARE");
-  bare.set_head("Al");
-  next.set_surname("NEXT");
-  next.set_head("Bo");
+  bare.card().set_surname("BARE");
+  bare.card().set_head("Al");
+  next.card().set_surname("NEXT");
+  next.card().set_head("Bo");
   next.add_child("Kit");
   bytes b = file_bytes(write_card_file(s / "out.crd", {bare, next}, con));
   ASSERT_GE(b.size(), 5u + 104u + 4u);

@@ -21,7 +21,8 @@
 using namespace pewrol;
 
 namespace {
-const std::string text = dirpage({cols({{0, "ABBOTT"}, {31, "Carl"}}), cols({{2, "1 Elm St"}, {33, "Ann"}}), sep});
+const std::string text = dirpage({cols({{0, "ABBOTT"}, {31, "Carl"}}), cols({{2, "1 Elm St"}, {33, "Ann"}}),
+                                    cols({{2, "Troy, NY 12180"}}), sep});
 
 struct text_input : input {
   explicit text_input(std::string t) : bytes(std::move(t)) {}

@@ -14,51 +14,67 @@ std::string document(const std::string& households, const std::string& diagnosti
   return "{\n  \"households\": [" + list(households) + "],\n  \"diagnostics\": [" + list(diagnostics) + "]\n}\n";
 }
 
+// A household without an address, as JSON, its surname `surname` (JSON text, quotes and all).
+std::string bare(const std::string& surname, const std::string& uid) {
+  return "    {\"surname\": " + surname +
+         ", \"head\": \"\", \"spouse\": \"\", \"children\": [], \"address_lines\": [], \"street\": null, "
+         "\"city\": null, \"region\": null, \"postal_code\": null, \"phone\": null, \"email\": null, \"uid\": "
+         "\"urn:uuid:" + uid + "\", \"postal_lines\": [], \"phones\": [], \"emails\": [], \"notes\": []}";
+}
+
 TEST(json, every_household_in_directory_order) {
-  const printed carmichael = {"CARMICHAEL", "", "R", {}, {"Al", "Bo"}};
+  const printed carmichael = {"CARMICHAEL", "", "", {}, {"Al", "Christopher (Chris)"}};
   EXPECT_EQ(document("    {\"surname\": \"ABERNATHY\", \"head\": \"Walter\", \"spouse\": \"Ruth\", \"children\": [], "
                      "\"address_lines\": [\"418 Larkspur Lane\", \"Millbrook, OH 45011\", \"(555) 201-4471\"], "
                      "\"street\": \"418 Larkspur Lane\", \"city\": \"Millbrook\", \"region\": \"OH\", \"postal_code\": "
-                     "\"45011\", \"phone\": \"(555) 201-4471\", \"email\": null},\n"
+                     "\"45011\", \"phone\": \"(555) 201-4471\", \"email\": null, "
+                     "\"uid\": \"urn:uuid:7d40b334-a303-5ddb-b61b-0fdb9de67663\", "
+                     "\"postal_lines\": [\"418 Larkspur Lane\", \"Millbrook, OH 45011\"], "
+                     "\"phones\": [{\"number\": \"(555) 201-4471\", \"kind\": null}], \"emails\": [], \"notes\": []},\n"
                      "    {\"surname\": \"CARMICHAEL\", \"head\": \"\", \"spouse\": \"\", "
-                     "\"children\": [\"Al\", \"Bo\"], \"address_lines\": [], \"street\": null, \"city\": null, "
-                     "\"region\": null, \"postal_code\": null, \"phone\": null, \"email\": null}"),
+                     "\"children\": [\"Al\", \"Christopher (Chris)\"], \"address_lines\": [], \"street\": null, "
+                     "\"city\": null, \"region\": null, \"postal_code\": null, \"phone\": null, \"email\": null, "
+                     "\"uid\": \"urn:uuid:86508487-2b36-5f32-8842-561d8bb36433\", \"postal_lines\": [], \"phones\": [], "
+                     "\"emails\": [], \"notes\": []}"),
             exported(export_kind::json, {abernathy, carmichael}));
   EXPECT_EQ(document(""), exported(export_kind::json, {}));
 }
 
-TEST(json, parts_not_understood_are_null_and_every_line_stays) {
-  const printed h = {"HALE", "Jo", "", {"  Rural Route 2", "Box 14", "a@example.org", "b@example.org"}, {}};
+TEST(json, every_phone_email_and_note_beside_the_first_phone_and_email) {
+  const printed h = {"HALE", "Jo", "",
+                     {"Rural Route 2", "Box 14", "Home: 555-201-1111", "a@example.org", "555-201-2222", "b@example.org"},
+                     {}};
   EXPECT_EQ(document("    {\"surname\": \"HALE\", \"head\": \"Jo\", \"spouse\": \"\", \"children\": [], "
-                     "\"address_lines\": [\"  Rural Route 2\", \"Box 14\", \"a@example.org\", \"b@example.org\"], "
-                     "\"street\": \"Rural Route 2\\nBox 14\\nb@example.org\", \"city\": null, \"region\": null, "
-                     "\"postal_code\": null, \"phone\": null, \"email\": \"a@example.org\"}"),
+                     "\"address_lines\": [\"Rural Route 2\", \"Box 14\", \"Home: 555-201-1111\", \"a@example.org\", "
+                     "\"555-201-2222\", \"b@example.org\"], "
+                     "\"street\": \"Rural Route 2\\nBox 14\", \"city\": null, \"region\": null, "
+                     "\"postal_code\": null, \"phone\": \"555-201-1111\", \"email\": \"a@example.org\", "
+                     "\"uid\": \"urn:uuid:7d0fad39-e5b8-5a8f-af7d-42865549791b\", "
+                     "\"postal_lines\": [\"Rural Route 2\", \"Box 14\"], "
+                     "\"phones\": [{\"number\": \"555-201-1111\", \"kind\": \"Home\"}, "
+                     "{\"number\": \"555-201-2222\", \"kind\": null}], "
+                     "\"emails\": [\"a@example.org\", \"b@example.org\"], \"notes\": []}"),
             exported(export_kind::json, {h}));
 }
 
-TEST(json, strings_are_escaped_and_utf8) {
+TEST(json, strings_are_escaped_and_utf8_passes_as_it_is) {
   const struct {
     const char* why;
-    charset cs;
     std::string surname;
     std::string json;
   } cases[] = {
-      {"quote and backslash", charset::windows1252, "A\"B\\C/D", "\"A\\\"B\\\\C/D\""},
-      {"control characters", charset::windows1252, "A\tB\rC\x01" "D\x1F" "E\x7F" "F\bG\fH",
-       "\"A\\tB\\rC\\u0001D\\u001fE\\u007fF\\bG\\fH\""},
-      {"Windows-1252", charset::windows1252, "G\xD3MEZ \x80\x81", "\"G\xC3\x93MEZ \xE2\x82\xAC\xEF\xBF\xBD\""},
-      {"code page 437", charset::cp437, "G\xA2mez \xC4", "\"G\xC3\xB3mez \xE2\x94\x80\""},
+      {"quote and backslash", "A\"B\\C/D", "\"A\\\"B\\\\C/D\""},
+      {"control characters", "A\tB\rC\x01" "D\x1F" "E\x7F" "F\bG\fH", "\"A\\tB\\rC\\u0001D\\u001fE\\u007fF\\bG\\fH\""},
+      {"letters beyond ASCII", "\xC5\x81UKASIEWICZ \xE2\x82\xAC", "\"\xC5\x81UKASIEWICZ \xE2\x82\xAC\""},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
-    EXPECT_EQ(document("    {\"surname\": " + t.json +
-                       ", \"head\": \"\", \"spouse\": \"\", \"children\": [], \"address_lines\": [], \"street\": null, "
-                       "\"city\": null, \"region\": null, \"postal_code\": null, \"phone\": null, \"email\": null}"),
-              exported(export_kind::json, {{t.surname, "", "", {}, {}}}, t.cs));
+    const std::string got = exported(export_kind::json, {{t.surname, "", "", {}, {}}});
+    EXPECT_NE(std::string::npos, got.find("[\n    {\"surname\": " + t.json + ", \"head\": \"\"")) << got;
   }
 }
 
-// The inside of a JSON string of `bytes`, one byte at a time.
+// The inside of a JSON string of `bytes`, one byte at a time, the bytes read in `cs`.
 std::string json_chars(const character_set& cs, std::string_view bytes) {
   std::string s;
   for (const char c : bytes) {
@@ -83,17 +99,35 @@ std::string json_chars(const character_set& cs, std::string_view bytes) {
   return s;
 }
 
+// The same of UTF-8 text: its bytes from 0x80 up as they are.
+std::string json_chars(std::string_view text) {
+  std::string s;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80)
+      s += c;
+    else
+      s += json_chars(character_set::of(charset::windows1252), std::string_view(&c, 1));
+  }
+  return s;
+}
+
 TEST(json, every_byte_anywhere_in_a_field_is_written_as_by_itself) {
-  const character_set& cs = character_set::of(charset::cp437);
-  const auto format = make_export(export_kind::json, cs);
-  for_each_placed_byte([&](const std::string& s) {
-    const household f = household_of({s, "", "", {}, {}});
-    const std::string out = household_text(*format, f);
-    const std::size_t from = out.find("{\"surname\": \"") + 13, to = out.find("\", \"head\": ");
-    const std::string want = json_chars(cs, f.surname()), got = out.substr(from, to - from);
-    EXPECT_EQ(want, got) << "surname " << testing::PrintToString(s);
-    return want == got;
-  });
+  const auto format = make_export(export_kind::json, character_set::of(charset::windows1252));
+  for_each_placed_byte(
+      [&](const std::string& s) {
+        // In the surname alone, and beside a part with nothing to escape, which the household's other text
+        // may make plain.
+        for (const std::string& child : {std::string(), std::string("Al")}) {
+          const household f = household_of({s, "", "", {}, child.empty() ? std::vector<std::string>() : std::vector{child}});
+          const std::string out = household_text(*format, f);
+          const std::size_t from = out.find("{\"surname\": \"") + 13, to = out.find("\", \"head\": ");
+          const std::string want = json_chars(s), got = out.substr(from, to - from);
+          EXPECT_EQ(want, got) << "surname " << testing::PrintToString(s);
+          if (want != got) return false;
+        }
+        return true;
+      },
+      true);
 }
 
 TEST(json, every_byte_anywhere_in_a_cards_text_is_written_as_by_itself) {

@@ -1,5 +1,5 @@
 // marks_test.cpp - what each export format marks in its text, sixteen bytes at a time and a byte at a time:
-// the two forms agree on every byte, and the fast marks of a piece agree with their plain twins.
+// the two forms agree on every byte, and the fast search for the first marked byte agrees with its plain twin.
 #include "export/marks.h"
 
 #include <random>
@@ -18,7 +18,7 @@ void expect_byte_forms_agree(const char* format) {
     bytes16::vec v;
     for (int i = 0; i < 16; ++i) v[i] = static_cast<unsigned char>(i == 5 ? b : 'a');
     const bytes16::vec m = Marks::vector(v);
-    EXPECT_EQ(Marks::byte(static_cast<unsigned char>(b)), m[5]) << "byte " << b;
+    EXPECT_EQ(Marks::byte(static_cast<unsigned char>(b)) ? 0xFF : 0, m[5]) << "byte " << b;
     EXPECT_EQ(0, m[4] | m[6]) << "a byte's mark is its own";
   }
 }
@@ -30,31 +30,27 @@ TEST(marks, each_format_marks_a_byte_alike_in_both_forms) {
 }
 
 template <class Marks>
-void expect_pieces_agree(const char* format) {
+void expect_firsts_agree(const char* format) {
   SCOPED_TRACE(format);
-  // Pieces of every length in a field's room and longer, of bytes drawn mostly from the plain ones with each
-  // marked kind among them, at every offset: the marks of the fast forms are those of the plain twins.
+  // Texts of every length from empty to past several vectors, of bytes drawn mostly from the plain ones with
+  // each marked kind among them, at every offset: the fast search finds what the plain one finds, and reads no
+  // byte outside the text (the sanitizers and valgrind hold it to that).
   std::mt19937 gen(26);
   const std::string bytes = std::string("abcXYZ 019-.'", 13) + std::string("\",\r\n\\;\x7f\x01\t\x80\xe9\xff", 12);
-  std::vector<char> room(200);
-  for (int round = 0; round < 4000; ++round) {
-    for (char& c : room) c = bytes[gen() % (gen() % 4 == 0 ? bytes.size() : 13)];
-    const std::size_t from = gen() % 16, n = 1 + gen() % 150;
-    const char* p = room.data() + from;
-    if (n <= field::room) {
-      const std::uint64_t fast = put::fast_marks_in_room(p, n, Marks{}), plain = put::plain_marks_in_room(p, n, Marks{});
-      ASSERT_EQ((plain & word::tops) != 0, (fast & word::tops) != 0) << std::string(p, n);
-      ASSERT_EQ((plain & word::notes) != 0, (fast & word::notes) != 0) << std::string(p, n);
-    }
-    if (n >= 8) {
-      ASSERT_EQ(put::plain_any_flagged(p, n, Marks{}), put::fast_any_flagged(p, n, Marks{})) << std::string(p, n);
-    }
+  for (int round = 0; round < 20000; ++round) {
+    const std::size_t n = gen() % 70;
+    std::string text(n, ' ');
+    const bool marked = gen() % 2;
+    for (char& c : text) c = bytes[gen() % (marked && gen() % 8 == 0 ? bytes.size() : 13)];
+    const std::vector<char> exact(text.begin(), text.end());  // a block of exactly the text's bytes
+    const std::string_view s(exact.data(), exact.size());
+    ASSERT_EQ(marks::plain_first<Marks>(s), marks::fast_first<Marks>(s)) << text;
   }
 }
 
-TEST(marks, the_fast_marks_of_a_piece_are_those_of_the_plain_twins) {
-  expect_pieces_agree<marks::csv>("csv");
-  expect_pieces_agree<marks::json>("json");
-  expect_pieces_agree<marks::vcard>("vcard");
+TEST(marks, the_fast_search_finds_what_the_plain_twin_finds) {
+  expect_firsts_agree<marks::csv>("csv");
+  expect_firsts_agree<marks::json>("json");
+  expect_firsts_agree<marks::vcard>("vcard");
 }
 }  // namespace

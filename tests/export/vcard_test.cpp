@@ -10,6 +10,13 @@
 namespace {
 std::string card(const std::string& lines) { return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n"; }
 
+// The cards without their UID lines (the UIDs have a test of their own).
+std::string without_uids(std::string text) {
+  for (std::size_t at = text.find("\r\nUID:"); at != std::string::npos; at = text.find("\r\nUID:", at))
+    text.erase(at + 2, text.find("\r\n", at + 2) - at);
+  return text;
+}
+
 TEST(vcard, one_card_per_household) {
   const printed calloway = {"CALLOWAY", "Marcus", "",
                             {"77 Harrow Street", "Apt 3C", "Millbrook, OH 45011", "cal@example.org"},
@@ -27,7 +34,7 @@ TEST(vcard, one_card_per_household) {
                      "EMAIL;TYPE=INTERNET:cal@example.org\r\n"
                      "NOTE:Children: Tyler\\, Brooke\r\n") +
                 card("N:CARMICHAEL;Harold;;;\r\nFN:Harold CARMICHAEL\r\n"),
-            exported(export_kind::vcard, {abernathy, calloway, carmichael}));
+            without_uids(exported(export_kind::vcard, {abernathy, calloway, carmichael})));
   EXPECT_EQ("", exported(export_kind::vcard, {}));
 }
 
@@ -46,10 +53,17 @@ TEST(vcard, names_and_addresses_in_their_forms) {
       {"a city line alone",
        {"HALE", "Jo", "", {"Ottawa, ON K1A 0B1"}, {}},
        "N:HALE;Jo;;;\r\nFN:Jo HALE\r\nADR;TYPE=HOME:;;;Ottawa;ON;K1A 0B1;\r\nLABEL;TYPE=HOME:Ottawa\\, ON K1A 0B1\r\n"},
-      {"a further phone and e-mail go to the note, after the children",
-       {"HALE", "Jo", "", {"555-201-1111", "a@example.org", "555-201-2222", "b@example.org"}, {"Al"}},
-       "N:HALE;Jo;;;\r\nFN:Jo HALE\r\nTEL;TYPE=HOME:555-201-1111\r\nEMAIL;TYPE=INTERNET:a@example.org\r\n"
-       "NOTE:Children: Al\\n555-201-2222\\nb@example.org\r\n"},
+      {"every phone with its kind and every e-mail; the note holds the children and the notes",
+       {"HALE", "Jo", "",
+        {"12 Elm St", "Hale, OH 45011", "Spring gate", "555-201-1111", "a@example.org", "Cell: 555-201-2222",
+         "Work 555-201-3333", "E-mail: b@example.org", "Fax 555-201-4444"},
+        {"Al"}},
+       "N:HALE;Jo;;;\r\nFN:Jo HALE\r\nADR;TYPE=HOME:;;12 Elm St;Hale;OH;45011;\r\n"
+       "LABEL;TYPE=HOME:12 Elm St\\nHale\\, OH 45011\r\n"
+       "TEL;TYPE=HOME:555-201-1111\r\nTEL;TYPE=CELL:555-201-2222\r\nTEL;TYPE=WORK:555-201-3333\r\n"
+       "TEL;TYPE=FAX:555-201-4444\r\n"
+       "EMAIL;TYPE=INTERNET:a@example.org\r\nEMAIL;TYPE=INTERNET:b@example.org\r\n"
+       "NOTE:Children: Al\\nSpring gate\r\n"},
       {"escaped values",
        {"O'NEIL; SMITH", "A,B", "C\\D", {"1 Elm St; Rear"}, {"E,F"}},
        "N:O'NEIL\\; SMITH;A\\,B & C\\\\D;;;\r\nFN:A\\,B & C\\\\D O'NEIL\\; SMITH\r\n"
@@ -60,13 +74,19 @@ TEST(vcard, names_and_addresses_in_their_forms) {
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
-    EXPECT_EQ(card(t.lines), exported(export_kind::vcard, {t.h}));
+    EXPECT_EQ(card(t.lines), without_uids(exported(export_kind::vcard, {t.h})));
   }
 }
 
-TEST(vcard, text_is_utf8_from_the_households_character_set) {
+TEST(vcard, each_card_has_the_households_uid_and_the_json_the_same) {
+  const std::string uid = "urn:uuid:7d40b334-a303-5ddb-b61b-0fdb9de67663";  // of ABERNATHY, Walter, 418 Larkspur Lane
+  EXPECT_NE(std::string::npos, exported(export_kind::vcard, {abernathy}).find("\r\nUID:" + uid + "\r\n"));
+  EXPECT_NE(std::string::npos, exported(export_kind::json, {abernathy}).find("\"uid\": \"" + uid + "\""));
+}
+
+TEST(vcard, letters_beyond_ascii_pass_as_they_are) {
   EXPECT_EQ(card("N:G\xC3\xB3mez;Ren\xC3\xA9 \xE2\x94\x80;;;\r\nFN:Ren\xC3\xA9 \xE2\x94\x80 G\xC3\xB3mez\r\n"),
-            exported(export_kind::vcard, {{"G\xA2mez", "Ren\x82 \xC4", "", {}, {}}}, charset::cp437));
+            without_uids(exported(export_kind::vcard, {{"G\xC3\xB3mez", "Ren\xC3\xA9 \xE2\x94\x80", "", {}, {}}})));
 }
 
 // True when s holds whole UTF-8 characters only.
@@ -123,13 +143,13 @@ TEST(vcard, long_lines_fold_at_75_octets_between_characters) {
     std::vector<std::string> children = {std::string(k, 'x')};
     std::string note = "NOTE:Children: " + children[0];
     for (int i = 0; i < 12; ++i) {
-      children.push_back("\xC9lise,\xE9t\xE9;\x80");
+      children.push_back("\xC3\x89lise,\xC3\xA9t\xC3\xA9;\xE2\x82\xAC");
       note += "\\, \xC3\x89lise\\,\xC3\xA9t\xC3\xA9\\;\xE2\x82\xAC";
     }
     const std::string text = exported(export_kind::vcard, {{"HALE", "Jo", "", {}, children}});
     const std::vector<std::string> lines = unfolded(text);
-    ASSERT_EQ(6u, lines.size());
-    EXPECT_EQ(note, lines[4]);
+    ASSERT_EQ(7u, lines.size());
+    EXPECT_EQ(note, lines[5]);
   }
 }
 
@@ -144,29 +164,35 @@ TEST(vcard, an_escape_is_moved_whole_to_the_next_line) {
   EXPECT_NE(std::string::npos, text.find(note)) << text;
 }
 
-// A vCard text value of `bytes`, one byte at a time.
-std::string vcard_value(const character_set& cs, std::string_view bytes) {
+// A vCard text value of UTF-8 `text`, one byte at a time: its bytes from
+// 0x80 up as they are.
+std::string vcard_value(std::string_view text) {
   std::string s;
-  for (const char c : bytes) {
+  for (const char c : text) {
     const auto b = static_cast<unsigned char>(c);
     if (b == '\\' || b == ',' || b == ';')
       s += {'\\', c};
     else if ((b < 0x20 && b != '\t') || b == 0x7F)
       s += "\xEF\xBF\xBD";
     else
-      put_utf8(s, cs.unicode(b));
+      s += c;
   }
   return s;
 }
 
 TEST(vcard, every_byte_anywhere_in_a_field_is_written_as_by_itself) {
-  const character_set& cs = character_set::of(charset::cp850);
-  const auto format = make_export(export_kind::vcard, cs);
-  for_each_placed_byte([&](const std::string& s) {
+  const auto format = make_export(export_kind::vcard, character_set::of(charset::cp850));
+  for_each_placed_byte([&](const std::string& bytes) {
+    // The household's text is UTF-8: a byte from 0x80 up stands for the letter of its value.
+    std::string s;
+    for (const char c : bytes) {
+      if (static_cast<unsigned char>(c) < 0x80) s += c;
+      else s += {static_cast<char>(0xC0 | (static_cast<unsigned char>(c) >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
     const household f = household_of({s, "", "", {}, {}});
     const std::vector<std::string> lines = unfolded(household_text(*format, f));
-    const std::string want = "N:" + vcard_value(cs, f.surname()) + ";;;;";
-    const std::string got = lines.size() > 2 ? lines[2] : "";
+    const std::string want = "N:" + vcard_value(f.surname().text) + ";;;;";
+    const std::string got = lines.size() > 3 ? lines[3] : "";
     EXPECT_EQ(want, got) << "surname " << testing::PrintToString(s);
     return want == got;
   });
@@ -177,10 +203,10 @@ TEST(vcard, cards_of_a_card_file) {
                  "NOTE:418 Larkspur Lane\\nMillbrook\\, OH 45011\r\n") +
                 card("N:Church office;;;;\r\nFN:Church office\r\n") + card("N:;;;;\r\nFN:Card 3\r\nNOTE:\\n\r\n") +
                 card("N:Ren\xC3\xA9;;;;\r\nFN:Ren\xC3\xA9\r\nNOTE:a\xEF\xBF\xBD" "b\\n\\nc\r\n"),
-            exported_cards(export_kind::vcard,
+            without_uids(exported_cards(export_kind::vcard,
                            {{"ABERNATHY, Walter & Ruth", "418 Larkspur Lane\r\nMillbrook, OH 45011\r\n"},
                             {"Church office", ""},
                             {"", "\r\n\r\n"},
-                            {"Ren\xE9", "a\x1B" "b\r\n\r\nc"}}));
+                            {"Ren\xE9", "a\x1B" "b\r\n\r\nc"}})));
 }
 }  // namespace

@@ -1,231 +1,249 @@
-// address_test.cpp - address lines read as street, city, region, postal code,
-// phone and e-mail: each rule's forms and near misses, then whole households.
+// address_test.cpp - a household's address lines read once into their parts: each rule's forms and its near
+// misses, then whole households.
 #include "household/address.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "export_fixture.h"
+#include "export_households.h"
+
+using namespace pewrol;
 
 namespace {
-TEST(address, phone_numbers_and_near_misses) {
+TEST(address, phones_with_and_without_a_label_and_near_misses) {
   const struct {
     const char* line;
-    bool phone;
+    const char* number;  // null: no phone
+    const char* kind;
   } cases[] = {
-      {"(555) 201-4471", true},
-      {"555-201-4471", true},
-      {"555.201.4471", true},
-      {"555/201 44 71", true},
-      {"201-4471", true},  // 7 digits, the fewest
-      {"+1 555 201 4471", true},
-      {"+44 20 7946 0958", true},
-      {"123456789012345", true},  // 15, the most
-      {"  (555) 201-4471", true},
-      {"(555) 201-4471 x12", true},
-      {"555-201-4471X9", true},
-      {"555-201-4471 ext. 5", true},
-      {"555-201-4471 Ext 123", true},
-      {"555-201-4471 EXT.77", true},
-      {"201-447", false},           // 6 digits
-      {"1234567890123456", false},  // 16
-      {"x 2014471", false},         // an extension of nothing
-      {"555-201-4471 x", false},
-      {"555-201-4471 ext.", false},
-      {"555-201-4471 x12a", false},
-      {"555-201-4471 x12 x3", false},
-      {"555-201-4471 e5", false},
-      {"Tel. 555-201-4471", false},
-      {"555-201-4471 (home)", false},
-      {"555-201-4471, ext 5", false},
-      {"555-201-4471 #5", false},
-      {"418 Larkspur Lane", false},
-      {"P.O. Box 2014471", false},
-      {"", false},
+      {"(555) 201-4471", "(555) 201-4471", ""},
+      {"555-201-4471", "555-201-4471", ""},
+      {"555.201.4471", "555.201.4471", ""},
+      {"555/201 44 71", "555/201 44 71", ""},
+      {"201-4471", "201-4471", ""},  // 7 digits, the fewest
+      {"+1 555 201 4471", "+1 555 201 4471", ""},
+      {"123456789012345", "123456789012345", ""},  // 15, the most
+      {"  (555) 201-4471  ", "(555) 201-4471", ""},
+      {"(555) 201-4471 x12", "(555) 201-4471 x12", ""},
+      {"555-201-4471 ext. 5", "555-201-4471 ext. 5", ""},
+      {"555-201-4471 EXT.77", "555-201-4471 EXT.77", ""},
+      {"Home: (555) 201-7711", "(555) 201-7711", "Home"},
+      {"Home (555) 201-7711", "(555) 201-7711", "Home"},
+      {"Cell: 555-201-7712", "555-201-7712", "Cell"},
+      {"cell 555-201-7712", "555-201-7712", "cell"},
+      {"MOBILE:555-201-7713", "555-201-7713", "MOBILE"},
+      {"Work: 555-201-7714 x23", "555-201-7714 x23", "Work"},
+      {"Fax. 555-201-7715", "555-201-7715", "Fax"},
+      {"Tel. 555-201-4471", "555-201-4471", "Tel"},
+      {"Office:  555 201 7716", "555 201 7716", "Office"},
+      {"201-447", nullptr, ""},           // 6 digits
+      {"1234567890123456", nullptr, ""},  // 16
+      {"x 2014471", nullptr, ""},         // an extension of nothing
+      {"555-201-4471 x", nullptr, ""},
+      {"555-201-4471 x12a", nullptr, ""},
+      {"555-201-4471 (home)", nullptr, ""},
+      {"555-201-4471, ext 5", nullptr, ""},
+      {"Homes: 555-201-4471", nullptr, ""},  // no label of a phone
+      {"Cell:", nullptr, ""},
+      {"Cell: 555-12", nullptr, ""},
+      {"Cellphone 555-201-4471", nullptr, ""},
+      {"Home:555", nullptr, ""},
+      {"418 Larkspur Lane", nullptr, ""},
+      {"P.O. Box 2014471", nullptr, ""},
+      {"Millbrook, OH 45011-2201", nullptr, ""},
+      {"", nullptr, ""},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.line);
-    EXPECT_EQ(t.phone, is_phone(t.line));
+    std::string_view number, kind;
+    ASSERT_EQ(t.number != nullptr, read_phone(t.line, number, kind));
+    if (!t.number) continue;
+    EXPECT_EQ(t.number, number);
+    EXPECT_EQ(t.kind, kind);
   }
 }
 
-TEST(address, email_addresses_and_near_misses) {
+TEST(address, emails_and_near_misses) {
   const struct {
     const char* line;
-    bool email;
+    const char* email;  // null: none
   } cases[] = {
-      {"ruth@example.org", true},
-      {"w.abernathy@mail.example.com", true},
-      {"o'neil+choir@st-marks.org", true},
-      {"  ruth@example.org", true},
-      {"RUTH@EXAMPLE.ORG", true},
-      {"ruth@localhost", false},  // one label
-      {"ruth@example.c", false},  // a one-letter top level
-      {"ruth@example.123", false},
-      {"ruth@@example.org", false},
-      {"ruth@home@example.org", false},
-      {"@example.org", false},
-      {"ruth@", false},
-      {".ruth@example.org", false},
-      {"ruth.@example.org", false},
-      {"ru..th@example.org", false},
-      {"ruth smith@example.org", false},
-      {"ruth@-example.org", false},
-      {"ruth@example-.org", false},
-      {"ruth@example..org", false},
-      {"ruth@.example.org", false},
-      {"ruth@example.org.", false},
-      {"E-mail: ruth@example.org", false},
-      {"ruth(at)example.org", false},
-      {"", false},
+      {"ruth@example.org", "ruth@example.org"},
+      {"anne-marie.harris@stmarks-church.org", "anne-marie.harris@stmarks-church.org"},
+      {"o'neil+church@mail.example.co.uk", "o'neil+church@mail.example.co.uk"},
+      {"  ruth@example.org  ", "ruth@example.org"},
+      {"E-mail: ruth@example.org", "ruth@example.org"},
+      {"Email ruth@example.org", "ruth@example.org"},
+      {"e-mail:ruth@example.org", "ruth@example.org"},
+      {"ruth@example", nullptr},  // one label
+      {"ruth@example.c", nullptr},
+      {"ruth@example.org2", nullptr},
+      {"ruth@@example.org", nullptr},
+      {"ruth @example.org", nullptr},
+      {"@example.org", nullptr},
+      {".ruth@example.org", nullptr},
+      {"ruth.@example.org", nullptr},
+      {"ru..th@example.org", nullptr},
+      {"ruth@-example.org", nullptr},
+      {"ruth@example-.org", nullptr},
+      {"ruth@example..org", nullptr},
+      {"Mail to: ruth@example.org", nullptr},
+      {"ruth@example.org (home)", nullptr},
+      {"Ruth at example dot org", nullptr},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.line);
-    EXPECT_EQ(t.email, is_email(t.line));
+    std::string_view email;
+    ASSERT_EQ(t.email != nullptr, read_email(t.line, email));
+    if (t.email) EXPECT_EQ(t.email, email);
   }
 }
 
-TEST(address, city_lines_and_near_misses) {
+TEST(address, city_lines_of_both_countries_and_near_misses) {
   const struct {
     const char* line;
-    const char* city;  // null: not a city line
+    const char* city;  // null: no city line
     const char* region;
-    const char* postal;
+    const char* code;
   } cases[] = {
       {"Millbrook, OH 45011", "Millbrook", "OH", "45011"},
       {"Millbrook OH 45011", "Millbrook", "OH", "45011"},
+      {"Millbrook, OH  45011", "Millbrook", "OH", "45011"},
       {"Millbrook,OH 45011", "Millbrook", "OH", "45011"},
-      {"Millbrook , OH  45011", "Millbrook", "OH", "45011"},
-      {"  New York, NY 10001", "New York", "NY", "10001"},
-      {"Winston-Salem, NC 27101-1234", "Winston-Salem", "NC", "27101-1234"},
-      {"St. Mary's, PA 15857", "St. Mary's", "PA", "15857"},
-      {"Ottawa, ON K1A 0B1", "Ottawa", "ON", "K1A 0B1"},
+      {"Ashford, OH 45013-2201", "Ashford", "OH", "45013-2201"},
+      {"millbrook oh 45011", "millbrook", "oh", "45011"},
+      {"Boston, Massachusetts 02118", "Boston", "Massachusetts", "02118"},
+      {"Charleston West Virginia 25301", "Charleston", "West Virginia", "25301"},
+      {"Kansas City, Missouri 64101", "Kansas City", "Missouri", "64101"},
+      {"New York, New York 10001", "New York", "New York", "10001"},
+      {"Washington, DC 20001", "Washington", "DC", "20001"},
+      {"Washington, District of Columbia 20001", "Washington", "District of Columbia", "20001"},
+      {"St. John's, NL A1C 5M2", "St. John's", "NL", "A1C 5M2"},
+      {"Toronto, ON M5V 2T6", "Toronto", "ON", "M5V 2T6"},
       {"Ottawa ON K1A0B1", "Ottawa", "ON", "K1A0B1"},
-      {"Montr\xE9" "al, QC H3A 0G4", "Montr\xE9" "al", "QC", "H3A 0G4"},
-      {"Millbrook, Ohio 45011", nullptr, nullptr, nullptr},
-      {"Millbrook, oh 45011", nullptr, nullptr, nullptr},
-      {"Millbrook, O 45011", nullptr, nullptr, nullptr},
-      {"Millbrook, OHI 45011", nullptr, nullptr, nullptr},
-      {"MillbrookOH 45011", nullptr, nullptr, nullptr},
-      {"Millbrook, OH45011", nullptr, nullptr, nullptr},
+      {"Saint-Jean-sur-Richelieu, QC  J3B 1X1", "Saint-Jean-sur-Richelieu", "QC", "J3B 1X1"},
+      {"Montr\xC3\xA9" "al (Qu\xC3\xA9" "bec) H2X 1Y4", "Montr\xC3\xA9" "al", "Qu\xC3\xA9" "bec", "H2X 1Y4"},
+      {"Montreal (QC) H2X 1Y4", "Montreal", "QC", "H2X 1Y4"},
+      {"Halifax, Nova Scotia B3H 1A1", "Halifax", "Nova Scotia", "B3H 1A1"},
+      {"Qu\xC3\xA9" "bec, QU\xC3\x89" "BEC G1R 4P5", "Qu\xC3\xA9" "bec", "QU\xC3\x89" "BEC", "G1R 4P5"},
+      {"Springfield, XX 62704", "Springfield", "XX", "62704"},  // two capitals of no state still name one
+      {"  Millbrook, OH 45011  ", "Millbrook", "OH", "45011"},
       {"Millbrook, OH 4501", nullptr, nullptr, nullptr},
-      {"Millbrook, OH 450111", nullptr, nullptr, nullptr},
-      {"Millbrook, OH 45011-12", nullptr, nullptr, nullptr},
-      {"Millbrook, OH 45011 USA", nullptr, nullptr, nullptr},
-      {"Ottawa, ON K1A 0B", nullptr, nullptr, nullptr},
-      {"Ottawa, ON k1a 0b1", nullptr, nullptr, nullptr},
-      {"London SW1A 2AA", nullptr, nullptr, nullptr},
-      {"418 Larkspur Lane, OH 45011", nullptr, nullptr, nullptr},
-      {"Apt 3, Millbrook, OH 45011", nullptr, nullptr, nullptr},
-      {"Millbrook; OH 45011", nullptr, nullptr, nullptr},
-      {"-Millbrook, OH 45011", nullptr, nullptr, nullptr},
-      {", OH 45011", nullptr, nullptr, nullptr},
-      {"OH 45011", nullptr, nullptr, nullptr},
-      {"45011", nullptr, nullptr, nullptr},
+      {"Millbrook, OH 450112", nullptr, nullptr, nullptr},
+      {"Millbrook, OH 45011-220", nullptr, nullptr, nullptr},
+      {"Millbrook, OH45011", nullptr, nullptr, nullptr},
+      {"Millbrook, O 45011", nullptr, nullptr, nullptr},
+      {"Millbrook, Ohio", nullptr, nullptr, nullptr},
+      {"Millbrook, xx 45011", nullptr, nullptr, nullptr},       // small letters of no state
+      {"Toronto, ON 45011", nullptr, nullptr, nullptr},         // a province with a ZIP code
+      {"Boston, MA M5V 2T6", nullptr, nullptr, nullptr},        // a state with a Canadian code
+      {"Boston, Ontario 02118", nullptr, nullptr, nullptr},
+      {"Ottawa ON K1A 0B", nullptr, nullptr, nullptr},
+      {"Ottawa ON KIA 0B1", nullptr, nullptr, nullptr},
+      {"OH 45011", nullptr, nullptr, nullptr},                  // no city
+      {"12 Main St 45011", nullptr, nullptr, nullptr},          // a street, not a city
+      {"PO Box 45011", nullptr, nullptr, nullptr},
+      {"Suite 300, Toronto ON M5V 2T6", nullptr, nullptr, nullptr},
+      {"Montreal (Quebec H2X 1Y4", nullptr, nullptr, nullptr},
+      {"Montreal (Bavaria) H2X 1Y4", nullptr, nullptr, nullptr},
+      {"(555) 201-4471", nullptr, nullptr, nullptr},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.line);
-    std::string_view city = "unset", region = "unset", postal = "unset";
-    const bool is_city = read_city_line(t.line, city, region, postal);
-    EXPECT_EQ(t.city != nullptr, is_city);
+    std::string_view city, region, code;
+    ASSERT_EQ(t.city != nullptr, read_city_line(t.line, city, region, code));
     if (!t.city) continue;
     EXPECT_EQ(t.city, city);
     EXPECT_EQ(t.region, region);
-    EXPECT_EQ(t.postal, postal);
+    EXPECT_EQ(t.code, code);
   }
 }
 
 TEST(address, each_line_of_a_household_gets_one_part) {
-  using P = line_part;
+  using K = line_kind;
+  using strings = std::vector<std::string>;
   const struct {
     const char* why;
-    std::vector<std::string> lines;
-    std::vector<line_part> parts;
+    strings lines;
+    std::vector<line_kind> kinds;
+    strings postal, phones, emails, notes;
     const char* city;
   } cases[] = {
-      {"the sample", abernathy.address, {P::street, P::city, P::phone}, "Millbrook"},
-      {"streets in order, then the rest",
-       {"77 Harrow Street", "Apt 3C", "Millbrook, OH 45011", "(555) 201-6652", "cal@example.org"},
-       {P::street, P::street, P::city, P::phone, P::email},
+      {"street, city, phone", {"418 Larkspur Lane", "Millbrook, OH 45011", "(555) 201-4471"},
+       {K::postal, K::city, K::phone}, {"418 Larkspur Lane", "Millbrook, OH 45011"}, {"(555) 201-4471|"}, {}, {},
        "Millbrook"},
-      {"phone and e-mail anywhere",
-       {"cal@example.org", "(555) 201-6652", "77 Harrow Street", "Millbrook OH 45011"},
-       {P::email, P::phone, P::street, P::city},
-       "Millbrook"},
-      {"a further phone and e-mail are extras",
-       {"1 Elm St", "Ashford, OH 45013", "555-201-1111", "a@example.org", "555-201-2222", "b@example.org"},
-       {P::street, P::city, P::phone, P::email, P::extra, P::extra},
-       "Ashford"},
-      {"only the last other line may be the city line",
-       {"418 Larkspur Lane", "Millbrook, OH 45011", "Deacon"},
-       {P::street, P::street, P::street},
-       nullptr},
-      {"an earlier city line stays street",
-       {"Millbrook, OH 45011", "Ashford, OH 45013"},
-       {P::street, P::city},
-       "Ashford"},
-      {"a city line alone", {"Ottawa, ON K1A 0B1"}, {P::city}, "Ottawa"},
-      {"nothing understood stays street",
-       {"Rural Route 2", "Box 14", "Tel: 555-2014"},
-       {P::street, P::street, P::street},
-       nullptr},
-      {"no address", {}, {}, nullptr},
+      {"two street lines, a second and a labelled phone, two e-mails",
+       {"77 Harrow Street", "Apt 3C", "Millbrook, OH 45011", "555-201-6652", "Cell: 555-201-6653",
+        "cal@example.org", "E-mail: cal.work@example.com"},
+       {K::postal, K::postal, K::city, K::phone, K::phone, K::email, K::email},
+       {"77 Harrow Street", "Apt 3C", "Millbrook, OH 45011"}, {"555-201-6652|", "555-201-6653|Cell"},
+       {"cal@example.org", "cal.work@example.com"}, {}, "Millbrook"},
+      {"a line after the city line that is no phone and no e-mail is a note",
+       {"9 Bay Road", "Northtown, IL 62704", "Winters in Florida", "(555) 201-0101"},
+       {K::postal, K::city, K::note, K::phone}, {"9 Bay Road", "Northtown, IL 62704"}, {"(555) 201-0101|"}, {},
+       {"Winters in Florida"}, "Northtown"},
+      {"the last line that reads as a city line is the city line",
+       {"Gate House", "Old Town, OH 45011", "Millbrook, OH 45012"}, {K::postal, K::postal, K::city},
+       {"Gate House", "Old Town, OH 45011", "Millbrook, OH 45012"}, {}, {}, {}, "Millbrook"},
+      {"the phone and e-mail before the city line are no street lines",
+       {"555-201-0000", "far@example.org", "4 Elm Street", "Millbrook, OH 45011"},
+       {K::phone, K::email, K::postal, K::city}, {"4 Elm Street", "Millbrook, OH 45011"}, {"555-201-0000|"},
+       {"far@example.org"}, {}, "Millbrook"},
+      {"without a city line every other line is a postal line", {"4 Elm Street", "Somewhere Far Away", "555-201-0000"},
+       {K::postal, K::postal, K::phone}, {"4 Elm Street", "Somewhere Far Away"}, {"555-201-0000|"}, {}, {}, nullptr},
+      {"phones and e-mails alone", {"555-201-0000", "a@example.org"}, {K::phone, K::email}, {}, {"555-201-0000|"},
+       {"a@example.org"}, {}, nullptr},
+      {"none", {}, {}, {}, {}, {}, {}, nullptr},
   };
-  address a;  // one record for all, as a writer keeps it
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
-    const household f = household_of({"SURNAME", "Head", "", t.lines, {}});
-    read_address(f, a);
-    EXPECT_EQ(t.parts, a.parts);
-    auto line_of = [&](P p) {
-      for (std::size_t i = 0; i < t.parts.size(); ++i)
-        if (t.parts[i] == p) return i;
-      return address::none;
-    };
-    EXPECT_EQ(line_of(P::city), a.city_line);
-    EXPECT_EQ(line_of(P::phone), a.phone);
-    EXPECT_EQ(line_of(P::email), a.email);
-    EXPECT_EQ(static_cast<std::size_t>(std::count(t.parts.begin(), t.parts.end(), P::street)), a.streets);
-    EXPECT_EQ(static_cast<std::size_t>(std::count(t.parts.begin(), t.parts.end(), P::extra)), a.extras);
-    EXPECT_EQ(t.city ? t.city : "", a.city);
-    if (!t.city) {
-      EXPECT_TRUE(a.region.empty() && a.postal_code.empty());
+    const household h = export_test::household_of({"X", "Y", "", t.lines, {}});
+    const address& a = h.parts();
+    EXPECT_EQ(t.kinds, a.kinds);
+    EXPECT_EQ(t.postal, (strings{a.postal_lines.begin(), a.postal_lines.end()}));
+    strings phones;
+    for (const phone_number& p : a.phones) phones.push_back(std::string(p.number) + "|" + std::string(p.kind));
+    EXPECT_EQ(t.phones, phones);
+    EXPECT_EQ(t.emails, (strings{a.emails.begin(), a.emails.end()}));
+    EXPECT_EQ(t.notes, (strings{a.notes.begin(), a.notes.end()}));
+    EXPECT_EQ(t.city != nullptr, a.has_city());
+    if (t.city) {
+      EXPECT_EQ(t.city, a.city);
+      EXPECT_EQ(t.postal.size() - 1, a.street().size()) << "the street is the postal lines but the city line";
+    } else {
+      EXPECT_EQ(a.postal_lines.size(), a.street().size());
     }
   }
 }
 
-TEST(address, parts_are_written_without_the_blanks_before_them) {
-  const household f = household_of({"SURNAME", "Head", "", {"   (555) 201-4471", " 9 Elm St"}, {}});
-  address a;
-  read_address(f, a);
-  EXPECT_EQ(0u, a.phone);
-  EXPECT_EQ("(555) 201-4471", address::text(f, 0));
-  EXPECT_EQ("9 Elm St", address::text(f, 1));
-  EXPECT_EQ(" 9 Elm St", std::string_view(f.address(1)));  // the line as printed keeps them
-}
-TEST(address, the_phone_and_at_scans_agree_with_their_plain_twins) {
-  // Lines of every length up to a field's room, at every offset in it, of the bytes that matter to each scan
-  // and one other, in every place: the sixteen-at-a-time scans give what the byte-at-a-time ones give.
-  const std::string kinds = "07 (-.+/*,@x\t\xe9";
-  std::vector<char> room(field::room + 16);
-  std::size_t checked = 0;
-  for (std::size_t from = 0; from < field::room; ++from)
-    for (std::size_t to = from; to <= field::room; ++to)
-      for (const char filler : {'5', ' ', 'a'})
-        for (std::size_t at = from; at < std::max(to, from + 1); ++at)
-          for (const char c : kinds) {
-            std::fill(room.begin(), room.end(), filler);
-            if (at < to) room[at] = c;
-            std::size_t plain_digits = 0, fast_digits = 0;
-            const std::size_t plain = plain_phone_run(room.data(), from, to, plain_digits);
-            ASSERT_EQ(plain, fast_phone_run(room.data(), from, to, fast_digits)) << from << " " << to << " " << at;
-            ASSERT_EQ(plain_digits, fast_digits) << from << " " << to << " " << at;
-            ASSERT_EQ(plain_has_at(room.data(), from, to), fast_has_at(room.data(), from, to)) << from << " " << to;
-            ++checked;
-          }
-  EXPECT_GT(checked, 100000u);
+TEST(address, the_lines_not_understood_are_named_with_their_line) {
+  household h;
+  h.set_surname("FAR");
+  h.add_address_line("4 Elm Street", 70);
+  h.add_address_line("Somewhere Far Away", 71);
+  h.read_address();
+  ASSERT_EQ(1u, h.unread_count()) << "a household without a city line: named once, by its first postal line";
+  EXPECT_EQ(why_unread::no_city, h.unread(0).why);
+  EXPECT_EQ(70u, h.unread(0).line);
+
+  household g;
+  g.set_surname("NEAR");
+  g.add_address_line("9 Bay Road", 10);
+  g.add_address_line("Northtown, IL 62704", 11);
+  g.add_address_line("Winters in Florida", 12);
+  g.add_address_line("(555) 201-0101", 13);
+  g.add_address_line("Back in May", 14);
+  g.read_address();
+  ASSERT_EQ(2u, g.unread_count());
+  EXPECT_EQ(why_unread::note, g.unread(0).why);
+  EXPECT_EQ(12u, g.unread(0).line);
+  EXPECT_EQ(14u, g.unread(1).line);
+
+  household understood = export_test::household_of({"OK", "", "", {"9 Bay Road", "Northtown, IL 62704", "a@b.org"}, {}});
+  EXPECT_EQ(0u, understood.unread_count());
+  household bare = export_test::household_of({"BARE", "", "", {"555-201-0000"}, {}});
+  EXPECT_EQ(0u, bare.unread_count()) << "nothing to understand but a phone";
 }
 }  // namespace

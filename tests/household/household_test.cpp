@@ -1,14 +1,16 @@
-// household_test.cpp - the household record: each field cut from its column.
+// household_test.cpp - the household record: the card's fields, each cut from its column, and the household as
+// printed beside them.
 #include "household/household.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 using namespace pewrol;
 
 namespace {
-TEST(household, cuts_a_field) {
+TEST(card_fields, cut_a_field) {
   const struct {
     const char* why;
     std::string line;
@@ -26,15 +28,15 @@ TEST(household, cuts_a_field) {
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
-    household f;
+    card_fields f;
     f.set_surname(t.line);
     EXPECT_EQ(t.want, std::string_view(f.surname()));
   }
 }
 
-TEST(household, each_field_takes_its_own_width) {
+TEST(card_fields, each_field_takes_its_own_width) {
   const std::string long_line(60, 'x');
-  household f;
+  card_fields f;
   f.set_surname(long_line);
   f.set_head(long_line);
   f.set_spouse(long_line);
@@ -50,24 +52,57 @@ TEST(household, each_field_takes_its_own_width) {
 TEST(household, cleared_it_holds_nothing_of_the_household_before) {
   household f;
   EXPECT_FALSE(f.held());
-  f.set_surname("GREEN");
-  f.set_head("Mark");
-  f.set_spouse("Ruth");
-  f.add_address("12 Hill Street");
-  f.add_child("Amy");
+  f.hold();
+  f.card().set_surname("GREEN");
+  f.card().set_head("Mark");
+  f.card().set_spouse("Ruth");
+  f.card().add_address("12 Hill Street");
+  f.card().add_child("Amy");
+  f.set_surname("GREEN", 7);
+  f.set_spouse("Ruth", 8);
+  f.add_address_line("12 Hill Street", 8);
+  f.add_child("Christopher (Chris)", 9);
+  f.add_unread(why_unread::crosses, 9, "  a line");
+  f.read_address();
   EXPECT_TRUE(f.held());
-  EXPECT_TRUE(f.has_spouse());
+  EXPECT_TRUE(f.card().has_spouse());
   f.clear();
   EXPECT_FALSE(f.held());
-  // An empty spouse has one form, whether the record is new or cleared.
+  // An empty household has one form, whether the record is new or cleared.
   for (const household& g : {f, household()}) {
-    EXPECT_EQ("", std::string_view(g.head()));
-    EXPECT_EQ("", std::string_view(g.spouse()));
+    EXPECT_EQ("", std::string_view(g.card().head()));
+    EXPECT_EQ("", std::string_view(g.card().spouse()));
+    EXPECT_FALSE(g.card().has_spouse());
+    EXPECT_EQ(0u, g.card().address_count());
+    EXPECT_EQ(0u, g.card().child_count());
+    EXPECT_EQ("", g.surname().text);
     EXPECT_FALSE(g.has_spouse());
-    EXPECT_EQ(0u, g.address_count());
+    EXPECT_EQ(0u, g.address_line_count());
     EXPECT_EQ(0u, g.child_count());
+    EXPECT_EQ(0u, g.unread_count());
+    EXPECT_TRUE(g.parts().postal_lines.empty());
   }
+  f.card().set_spouse("Z");
+  EXPECT_FALSE(f.card().has_spouse()) << "a spouse of one character counts as none on a card";
   f.set_spouse("Z");
-  EXPECT_FALSE(f.has_spouse()) << "a spouse of one character counts as none";
+  EXPECT_TRUE(f.has_spouse()) << "the household as printed keeps it";
+}
+
+TEST(household, parts_as_printed_keep_their_text_and_line_however_many) {
+  // Many parts, so that the household's texts grow under the ones set first.
+  household h;
+  h.set_surname("VANDERBILT-WORTHINGTON-SMYTHE-JONES", 40);
+  h.set_head("Christopher Alexander", 40);
+  std::vector<std::string> kids;
+  for (int i = 0; i < 300; ++i) {
+    kids.push_back("Child number " + std::to_string(i) + " (nickname)");
+    h.add_child(kids.back(), 41 + i);
+  }
+  EXPECT_EQ("VANDERBILT-WORTHINGTON-SMYTHE-JONES", h.surname().text);
+  EXPECT_EQ(40u, h.surname().line);
+  EXPECT_EQ("Christopher Alexander", h.head().text);
+  EXPECT_EQ(kids, h.children());
+  EXPECT_EQ(340u, h.child(299).line);
+  EXPECT_FALSE(h.has_spouse());
 }
 }  // namespace

@@ -13,7 +13,8 @@ it cut that label; no phone and no e-mail on any page; the households without a 
 one line about them.
 Directory: the households in the CSV's order, each its block (surname and first names, postal lines, phones,
 e-mails, children), the title first, every word inside the margins and a column.
-An address line is a phone or an e-mail as the README has it; every other line is a postal line.
+The postal lines are the CSV's Address cell, the phones its Phone and Other phones, the e-mails its E-mail and
+Other e-mails.
 Exit status 0 when the file is right; 1, with what is wrong, when it is not.
 """
 import csv
@@ -36,32 +37,19 @@ SHEETS = {
 }
 PAPERS = {"letter": dict(width=INCH * 17 // 2, height=INCH * 11), "a4": dict(width=MM * 210, height=MM * 297)}
 
-PHONE = re.compile(r"^[0-9 ()\-.+/]*$")
-EXTENSION = re.compile(r"\s*(x|ext)\.?\s*[0-9]+$", re.IGNORECASE)
-EMAIL = re.compile(r"^[^@\s]+@[^@\s]+\.[A-Za-z]+$")
-
-
-def is_phone(line):
-    body = EXTENSION.sub("", line.strip())
-    digits = sum(c.isdigit() for c in body)
-    return bool(body) and PHONE.match(body) is not None and 7 <= digits <= 15
-
-
-def is_email(line):
-    return EMAIL.match(line.strip()) is not None
-
-
 def households(path):
+    """The CSV's households as the labels and the directory show them: its Address column (the postal lines), its
+    Phone and Other phones, its E-mail and Other e-mails, its Children."""
     with open(path, newline="", encoding="utf-8-sig") as f:
         rows = list(csv.DictReader(f))
+    cell_lines = lambda r, *columns: [x for c in columns for x in r[c].split("\n") if x]  # noqa: E731
     out = []
     for r in rows:
-        lines = [line.strip() for line in r["Address"].split("\n")] if r["Address"] else []
         names = r["Head"] + (" & " + r["Spouse"] if r["Spouse"] and r["Head"] else r["Spouse"])
         out.append({
             "surname": r["Surname"], "names": names,
-            "postal_lines": [x for x in lines if x and not is_phone(x) and not is_email(x)],
-            "phones": [x for x in lines if is_phone(x)], "emails": [x for x in lines if is_email(x)],
+            "postal_lines": cell_lines(r, "Address"),
+            "phones": cell_lines(r, "Phone", "Other phones"), "emails": cell_lines(r, "E-mail", "Other e-mails"),
             "children": r["Children"].split("; ") if r["Children"] else [],
         })
     return out
@@ -82,14 +70,17 @@ def main():
     kind, pdf, table, stdout, layout, extra = sys.argv[1:]
     hs = households(table)
     unmapped, cut, no_label = said(stdout)
+    # The messages name a household as the printout prints it.
+    cut = [c.upper() for c in cut]
+    no_label = [n.upper() for n in no_label]
     print_check.qpdf_check(pdf)
     pages = print_check.pages_of(pdf)
     if kind == "labels":
         labelled = [h for h in hs if h["postal_lines"]]
-        want_none = [h["surname"] for h in hs if not h["postal_lines"]]
+        want_none = [h["surname"].upper() for h in hs if not h["postal_lines"]]
         if no_label != want_none:
             print_check.fail(f"the run names {no_label} as without a label, the CSV has {want_none}")
-        labels = [{"household": h["surname"], "cut": h["surname"] in cut,
+        labels = [{"household": h["surname"], "cut": h["surname"].upper() in cut,
                    "lines": [(h["names"] + " " + h["surname"]).strip()] + h["postal_lines"]} for h in labelled]
         item = {"sheet": SHEETS[layout], "skip": int(extra), "labels": labels, "unmapped": unmapped}
         print_check.check_labels(item, pages)

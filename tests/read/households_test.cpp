@@ -50,11 +50,11 @@ TEST(put_fam, three_blocks_of_one_page) {
     f.clear();
     h.cut(f);
     ASSERT_TRUE(f.held());
-    EXPECT_EQ(b.surname, std::string_view(f.surname()));
-    EXPECT_EQ(b.head, std::string_view(f.head()));
-    EXPECT_EQ(b.spouse, std::string_view(f.spouse()));
-    EXPECT_EQ(b.addrs, f.addresses());
-    EXPECT_EQ(b.kids, f.children());
+    EXPECT_EQ(b.surname, std::string_view(f.card().surname()));
+    EXPECT_EQ(b.head, std::string_view(f.card().head()));
+    EXPECT_EQ(b.spouse, std::string_view(f.card().spouse()));
+    EXPECT_EQ(b.addrs, f.card().addresses());
+    EXPECT_EQ(b.kids, f.card().children());
     EXPECT_EQ(b.cursor, h.cursor());
     EXPECT_EQ(b.more, h.more());
   }
@@ -177,7 +177,7 @@ TEST(finish_fam, cursor_after_the_continuation) {
   EXPECT_EQ(9, h.cursor());
   EXPECT_EQ(p.count(), h.cursor()) << "the separator was the page's last line";
   EXPECT_FALSE(h.more());
-  EXPECT_EQ((strings{"Ben", "Dot", "Eve"}), f.children());
+  EXPECT_EQ((strings{"Ben", "Dot", "Eve"}), f.card().children());
 }
 
 TEST(put_fam, column_boundaries) {
@@ -214,9 +214,9 @@ TEST(put_fam, column_boundaries) {
     household f;
     ASSERT_TRUE(h.next_page());
     h.cut(f);
-    EXPECT_EQ(t.spouse, std::string_view(f.spouse()));
-    EXPECT_EQ(t.addrs, f.addresses());
-    EXPECT_EQ(t.kids, f.children());
+    EXPECT_EQ(t.spouse, std::string_view(f.card().spouse()));
+    EXPECT_EQ(t.addrs, f.card().addresses());
+    EXPECT_EQ(t.kids, f.card().children());
     EXPECT_EQ("", rd.said());
     EXPECT_FALSE(h.more());
   }
@@ -242,8 +242,8 @@ TEST(put_fam, long_households_are_kept_whole) {
   household f;
   ASSERT_TRUE(h.next_page());
   h.cut(f);
-  EXPECT_EQ(addrs, f.addresses()) << "9 address lines";
-  EXPECT_EQ(kids, f.children()) << "29 children";
+  EXPECT_EQ(addrs, f.card().addresses()) << "9 address lines";
+  EXPECT_EQ(kids, f.card().children()) << "29 children";
 }
 }  // namespace
 

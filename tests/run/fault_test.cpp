@@ -24,10 +24,10 @@ namespace fs = std::filesystem;
 // A few households over two pages, one of them continued on the second.
 const std::string directory =
     dirpage({cols({{0, "ABBOTT"}, {31, "Carl"}}), cols({{2, "1 Elm St"}, {31, "Dora"}}),
-             cols({{2, "Springfield"}, {33, "Ann"}}), sep, cols({{0, "BAKER"}, {31, "Eve"}}),
-             cols({{2, "2 Oak Ave"}, {33, "Finn"}}), cols({{33, "Gus"}})}) +
+             cols({{2, "Springfield, IL 62701"}, {33, "Ann"}}), sep, cols({{0, "BAKER"}, {31, "Eve"}}),
+             cols({{2, "2 Oak Ave"}, {33, "Finn"}}), cols({{2, "Salem, OR 97301"}, {33, "Gus"}})}) +
     dirpage({cols({{0, "BAKER (Continued)"}, {33, "Hal"}}), sep, cols({{0, "CRANE"}, {31, "Ida"}}),
-             cols({{2, "3 Pine Rd"}, {33, "Jo"}}), sep});
+             cols({{2, "3 Pine Rd"}, {33, "Jo"}}), cols({{2, "Troy, NY 12180"}}), sep});
 
 const std::string old_cards = std::string("MGC\0\0", 5) + "the old cards, which a failed run keeps";
 

@@ -182,13 +182,51 @@ async function result({ page }, collect) {
     exports: [...document.querySelectorAll('#downloads a[download]:not([data-format="crd"])')]
       .map((a) => ({ format: a.dataset.format, name: a.getAttribute('download'), text: a.textContent })),
     archive: document.querySelector('#save-all a[download]')?.getAttribute('download'),
-    count: document.querySelectorAll('#cards .card').length,
-    cards: collect ? [...document.querySelectorAll('#cards .card')].map((c) => ({
-      index: c.querySelector('.index').textContent,
-      body: c.querySelector('.body').textContent,
-    })) : [],
+    // "(1,234 cards)" beside the preview's heading
+    count: Number(document.querySelector('#card-count').textContent.replace(/[^0-9]/g, '')),
   }), collect);
-  return { ...got, status: got.status === null ? NaN : Number(got.status) };  // NaN: no run ended
+  const cards = collect ? await previewCards(page) : [];
+  return { ...got, cards, status: got.status === null ? NaN : Number(got.status) };  // NaN: no run ended
+}
+
+// Every card of the preview, in order ({ index, body }), as scrolling through
+// it shows them: the page draws only the cards near the view, so the window
+// is scrolled a screen at a time from the top to the end, and each list's
+// cards are taken by their place in it (aria-posinset of aria-setsize). Each
+// place must be shown once the list has been scrolled past; the window is
+// back at the top at the end.
+export async function previewCards(page) {
+  return page.evaluate(async () => {
+    const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    const lists = [...document.querySelectorAll('#cards ul')];
+    const seen = lists.map(() => new Map());
+    const look = () => lists.forEach((l, i) => {
+      for (const c of l.querySelectorAll(':scope > .card')) {
+        const at = Number(c.getAttribute('aria-posinset')), of = Number(c.getAttribute('aria-setsize'));
+        if (!seen[i].has(at)) seen[i].set(at, { of, index: c.querySelector('.index').textContent, body: c.querySelector('.body').textContent });
+      }
+    });
+    for (let y = 0; ; y += innerHeight) {
+      scrollTo(0, y);
+      await frame();
+      look();
+      if (y + innerHeight >= document.documentElement.scrollHeight) break;
+    }
+    scrollTo(0, 0);
+    await frame();
+    return seen.flatMap((m, i) => {
+      if (!m.size) throw new Error(`list ${i + 1}: no card shown`);
+      const n = [...m.values()][0].of;
+      const list = [];
+      for (let at = 1; at <= n; at++) {
+        const c = m.get(at);
+        if (!c || c.of !== n) throw new Error(`list ${i + 1}: card ${at} of ${n} not shown (${m.size} seen)`);
+        list.push({ index: c.index, body: c.body });
+      }
+      if (m.size !== n) throw new Error(`list ${i + 1}: ${m.size} places for ${n} cards`);
+      return list;
+    });
+  });
 }
 
 // Clicks the save link named `name` (a card file's, or Save all's) and
@@ -309,9 +347,15 @@ export async function expectSavesAsProgram(tab, got, want, file, codepage = '', 
   }
   const exports = want.status === 0 ? programExports(file, codepage, choices) : [];
   assert.deepEqual(got.exports.map((x) => x.name), exports.map((x) => x.name), 'exports offered');
+  // An export is made when its link is used: the first click waits for it
+  // and saves it, and the link then says how large it is.
+  const note = (name) => tab.page.$eval(`a[download="${name}"]`, (a) => a.parentElement.textContent);
+  const sized = (n) => new RegExp(` \\(${n.toLocaleString('en')} bytes?\\)$`);
   for (const x of exports) {
+    assert.doesNotMatch(await note(x.name), / bytes?\)$/, `${x.name}: not made before its link is used`);
     const s = await save(tab, x.name);
     assert.ok(s.bytes.equals(x.bytes), `${x.name}: the same bytes as the program's --format ${x.format}`);
+    assert.match(await note(x.name), sized(x.bytes.length), `${x.name}: its size once made`);
   }
   assert.deepEqual(tab.log.errors, [], 'no console error');
   assert.deepEqual(tab.log.outside, [], 'no request leaves the page');

@@ -367,6 +367,66 @@ export function pageTests(openTab, { native } = {}) {
       }
     });
 
+    test('the preview draws the cards near the view; scrolling, slowly or by leaps, shows any card, the last too', async () => {
+      // One card file of the most cards it holds: the tallest list.
+      const dir = scratchDir('preview');
+      const file = path.join(dir, 'parish.txt');
+      fs.writeFileSync(file, directory(65535));
+      const tab = await openTab();
+      const { page } = tab;
+      // The cards drawn: their places, and whether each is in the window.
+      const drawn = () => page.evaluate(async () => {
+        await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+        return [...document.querySelectorAll('#cards ul > li.card')].map((c) => {
+          const r = c.getBoundingClientRect();
+          return { at: Number(c.getAttribute('aria-posinset')), of: Number(c.getAttribute('aria-setsize')),
+                   index: c.querySelector('.index').textContent, seen: r.bottom > 0 && r.top < innerHeight };
+        }).sort((a, b) => a.at - b.at);
+      });
+      const name = (k) => `FAMILY${String(k).padStart(5, '0')}, Head${k}`;
+      try {
+        const got = await convert(tab, file, { collect: false });
+        assert.equal(got.status, 0);
+        assert.equal(got.count, 65535);
+        assert.equal(await page.$eval('#card-count', (c) => c.textContent), '(65,535 cards)');
+        await page.evaluate(() => document.querySelector('#cards ul').scrollIntoView());
+        const top = await drawn();
+        assert.ok(top.length > 1 && top.length < 200, `${top.length} cards drawn of 65,535`);
+        assert.deepEqual(top.slice(0, 2).map((c) => [c.at, c.of, c.index]), [[1, 65535, name(0)], [2, 65535, name(1)]]);
+        // The rows as the top of the list has them: how many cards each holds, and
+        // how far one is below the one before.
+        const rows = await page.evaluate(() => {
+          const shown = [...document.querySelectorAll('#cards ul > li.card')];
+          const tops = [...new Set(shown.map((c) => c.offsetTop))].sort((x, y) => x - y);
+          return { across: shown.filter((c) => c.offsetTop === tops[0]).length, height: tops[1] - tops[0] };
+        });
+        for (const [where, k] of [['the end', 65534], ['the middle', 32767], ['the end again', 65534]]) {
+          // A leap: to the end of the page, or to card k's row.
+          await page.evaluate((y, end) => scrollTo(0, end ? document.documentElement.scrollHeight
+            : document.querySelector('#cards ul').getBoundingClientRect().top + scrollY + y - 100),
+          Math.floor(k / rows.across) * rows.height, where.startsWith('the end'));
+          const now = await drawn();
+          const card = now.find((c) => c.at === k + 1);
+          assert.ok(card, `${where}: card ${k + 1} drawn`);
+          assert.deepEqual([card.of, card.index, card.seen], [65535, name(k), true], `${where}: card ${k + 1} in view`);
+          assert.ok(now.length < 200, `${where}: ${now.length} cards drawn`);
+        }
+        // Slowly, a few lines at a time from the last card upwards: the cards
+        // in view are there at each step.
+        for (let i = 0; i < 5; i++) {
+          await page.evaluate(() => scrollBy(0, -120));
+          const now = await drawn();
+          assert.ok(now.some((c) => c.seen), `step ${i}: cards in view`);
+          const places = now.map((c) => c.at);
+          assert.deepEqual(places, places.map((_, j) => places[0] + j), `step ${i}: the cards near the view, none missing`);
+        }
+        assert.deepEqual(tab.log.errors, []);
+      } finally {
+        await page.close();
+        fs.rmSync(dir, { recursive: true });
+      }
+    });
+
     test('quick clicks on several save links save every file', async () => {
       const tab = await openTab();
       try {

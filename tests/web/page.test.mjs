@@ -12,7 +12,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  convert, cp1252, expectSavesAsProgram, filesIn, goldenCommand, launch, open, pagePath, programExports, root, scratchDir,
+  convert, cp1252, expectSavesAsProgram, filesIn, goldenCommand, launch, open, pagePath, pageUrl, programExports, root,
+  save, scratchDir, watch,
 } from './browser.mjs';
 import { pageTests } from './outcomes.mjs';
 
@@ -267,8 +268,9 @@ describe('the page', () => {
     }
   });
 
-  test('an export that fails is said in its place, and the card file and the other exports are still offered', async () => {
-    const tab = await open(browser);
+  test('an export that fails is said in its place when its link is used, and the card file and the other exports still save', async () => {
+    const saveDir = scratchDir('refused');
+    const tab = await open(browser, { saveDir });
     try {
       // The JSON export's run is given a format the program refuses, in place
       // of its own. (The converter's first call puts its own function back.)
@@ -285,15 +287,29 @@ describe('the page', () => {
       assert.equal(got.status, 0);
       assert.equal(got.kind, 'done');
       assert.deepEqual(got.names, ['stmarks.crd']);
-      assert.deepEqual(got.exports.map((x) => x.name), ['stmarks.csv', 'stmarks-people.csv', 'stmarks.vcf',
+      // Each export is made when its link is used: until then the refusal
+      // is not known, and all are offered.
+      assert.deepEqual(got.exports.map((x) => x.name), ['stmarks.csv', 'stmarks-people.csv', 'stmarks.vcf', 'stmarks.json',
                                                         'stmarks.xlsx', 'stmarks-labels.pdf', 'stmarks-directory.pdf']);
-      const said = await tab.page.$$eval('#downloads li', (lis) =>
-        lis.map((li) => li.textContent).find((t) => t.startsWith('Data (JSON)')));
+      await tab.page.$eval('a[download="stmarks.json"]', (a) => a.click());
+      const jsonItem = '#downloads li:nth-child(5)';
+      const said = await tab.page.$eval(jsonItem, (li) => li.textContent);
       assert.match(said, /^Data \(JSON\): stmarks\.json could not be made: \S/);
       assert.ok(said.includes('xml'), `the program's message: ${said}`);
+      assert.equal(await tab.page.$$eval(`${jsonItem} a`, (a) => a.length), 0, 'no link left to click');
+      assert.equal(await tab.page.evaluate(() => document.activeElement.textContent), said, 'the focus on what was said');
+      const exports = programExports(sample).filter((x) => x.format !== 'json');
+      for (const f of [{ name: 'stmarks.crd', bytes: native(sample).files[0].bytes }, ...exports]) {
+        assert.ok((await save(tab, f.name)).bytes.equals(f.bytes), f.name);
+      }
+      await new Promise((r) => setTimeout(r, 300));
+      assert.deepEqual(tab.finished().map((f) => f.name).sort(),
+                       ['stmarks-directory.pdf', 'stmarks-labels.pdf', 'stmarks-people.csv', 'stmarks.crd', 'stmarks.csv',
+                        'stmarks.vcf', 'stmarks.xlsx'], 'nothing saved for the JSON link');
       assert.deepEqual(tab.log.errors, []);
     } finally {
       await tab.page.close();
+      fs.rmSync(saveDir, { recursive: true });
     }
   });
 
@@ -316,7 +332,7 @@ describe('the page', () => {
       const names = await page.$$eval('#downloads a[download]', (as) => as.map((a) => a.getAttribute('download')));
       assert.deepEqual(names, ['dropped.crd', 'dropped.csv', 'dropped-people.csv', 'dropped.vcf', 'dropped.json',
                                'dropped.xlsx', 'dropped-labels.pdf', 'dropped-directory.pdf']);
-      assert.equal(await page.$$eval('#cards .card', (c) => c.length), cardsOf(want.files[0].bytes).length);
+      assert.equal(await page.$eval('#card-count', (c) => c.textContent), `(${cardsOf(want.files[0].bytes).length} cards)`);
       assert.deepEqual(tab.log.errors, []);
     } finally {
       await tab.page.close();
@@ -356,6 +372,28 @@ describe('the page', () => {
       assert.ok(wide <= 640, `page is ${wide} CSS pixels wide`);
     } finally {
       await tab.page.close();
+    }
+  });
+
+  test('a browser without WebAssembly SIMD is told so, and the converter is not loaded', async () => {
+    const page = await browser.newPage();
+    const log = watch(page);
+    try {
+      // Such a browser refuses every module that uses vector instructions.
+      await page.evaluateOnNewDocument(() => { WebAssembly.validate = () => false; });
+      await page.goto(pageUrl, { waitUntil: 'load' });
+      await (await page.$('input#directory')).uploadFile(sample);
+      await new Promise((r) => setTimeout(r, 300));
+      const got = await page.evaluate(() => ({
+        outcome: document.querySelector('#outcome').textContent,
+        disabled: document.querySelector('button#convert').disabled,
+        loaded: typeof calledRun !== 'undefined' && calledRun === true,
+      }));
+      assert.match(got.outcome, /^This browser cannot run the converter: it lacks WebAssembly SIMD, .* Update the browser/);
+      assert.deepEqual([got.disabled, got.loaded], [true, false]);
+      assert.deepEqual(log.errors, []);
+    } finally {
+      await page.close();
     }
   });
 

@@ -1,0 +1,166 @@
+// household/ - a household as the directory printed it, its text in the outputs' forms, and what a run notes.
+//
+// uid.cpp - SHA-1, and the name-based UUID of a household.
+#include "household/uid.h"
+
+#include <cstring>
+#include <utility>
+
+namespace pewrol {
+
+namespace {
+std::uint32_t rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+
+// pewrol's namespace for the names of households: a random UUID, made once.
+constexpr uuid household_space = {0x9c, 0x3c, 0xc2, 0x66, 0x7f, 0x9e, 0x46, 0xd1,
+                                  0xb9, 0x4d, 0x0c, 0x60, 0xd3, 0xe3, 0x9e, 0x69};
+}  // namespace
+
+namespace {
+// Round t of the 80, all unrolled: the schedule's words are made as the rounds
+// go, sixteen at a time in a ring, and each round's function and constant are
+// chosen when compiling.
+template <int t>
+[[gnu::always_inline]] inline void sha1_round(std::uint32_t (&w)[16], std::uint32_t& a, std::uint32_t& b,
+                                              std::uint32_t& c, std::uint32_t& d, std::uint32_t& e) {
+  std::uint32_t x;
+  if constexpr (t < 16) {
+    x = w[t];
+  } else {
+    x = rotl(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
+    w[t & 15] = x;
+  }
+  std::uint32_t f, k;
+  if constexpr (t < 20)
+    f = d ^ (b & (c ^ d)), k = 0x5A827999;
+  else if constexpr (t < 40)
+    f = b ^ c ^ d, k = 0x6ED9EBA1;
+  else if constexpr (t < 60)
+    f = (b & c) | (d & (b | c)), k = 0x8F1BBCDC;
+  else
+    f = b ^ c ^ d, k = 0xCA62C1D6;
+  const std::uint32_t temp = rotl(a, 5) + f + e + k + x;
+  e = d;
+  d = c;
+  c = rotl(b, 30);
+  b = a;
+  a = temp;
+}
+template <int... T>
+[[gnu::always_inline]] inline void sha1_rounds(std::uint32_t (&w)[16], std::uint32_t& a, std::uint32_t& b,
+                                               std::uint32_t& c, std::uint32_t& d, std::uint32_t& e,
+                                               std::integer_sequence<int, T...>) {
+  (sha1_round<T>(w, a, b, c, d, e), ...);
+}
+}  // namespace
+
+void sha1_block(std::uint32_t (&h)[5], const std::uint8_t* p) {
+  std::uint32_t w[16];
+  for (int t = 0; t < 16; ++t)
+    w[t] = std::uint32_t(p[4 * t]) << 24 | std::uint32_t(p[4 * t + 1]) << 16 | std::uint32_t(p[4 * t + 2]) << 8 |
+           std::uint32_t(p[4 * t + 3]);
+  std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+  sha1_rounds(w, a, b, c, d, e, std::make_integer_sequence<int, 80>());
+  h[0] += a;
+  h[1] += b;
+  h[2] += c;
+  h[3] += d;
+  h[4] += e;
+}
+
+void sha1::block(const std::uint8_t* p) { sha1_block(h, p); }
+
+void sha1::add(std::string_view bytes) {
+  if (bytes.empty()) return;  // an empty view's data may be null, which memcpy may not be given
+  length += bytes.size();
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::size_t n = bytes.size();
+  if (held > 0) {
+    const std::size_t take = std::min(n, pending.size() - held);
+    std::memcpy(pending.data() + held, p, take);
+    held += take;
+    p += take;
+    n -= take;
+    if (held < pending.size()) return;
+    block(pending.data());
+    held = 0;
+  }
+  for (; n >= 64; p += 64, n -= 64) block(p);
+  if (n > 0) std::memcpy(pending.data(), p, n);
+  held = n;
+}
+
+std::array<std::uint8_t, 20> sha1::digest() {
+  // A 1 bit, zeros up to 56 bytes of the last block, and the length in bits.
+  const std::uint64_t bits = length * 8;
+  const std::uint8_t one = 0x80;
+  add(std::string_view(reinterpret_cast<const char*>(&one), 1));
+  const std::uint8_t zero[64] = {};
+  const std::size_t pad = held <= 56 ? 56 - held : 120 - held;
+  add(std::string_view(reinterpret_cast<const char*>(zero), pad));
+  std::uint8_t len[8];
+  for (int i = 0; i < 8; ++i) len[i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+  add(std::string_view(reinterpret_cast<const char*>(len), 8));
+  std::array<std::uint8_t, 20> out;
+  for (int i = 0; i < 5; ++i)
+    for (int k = 0; k < 4; ++k) out[4 * i + k] = static_cast<std::uint8_t>(h[i] >> (24 - 8 * k));
+  return out;
+}
+
+namespace {
+uuid uuid_of(sha1& s) {
+  const std::array<std::uint8_t, 20> d = s.digest();
+  uuid u;
+  std::memcpy(u.data(), d.data(), u.size());
+  u[6] = static_cast<std::uint8_t>((u[6] & 0x0F) | 0x50);  // version 5
+  u[8] = static_cast<std::uint8_t>((u[8] & 0x3F) | 0x80);  // the variant of RFC 4122
+  return u;
+}
+sha1 in_space(const uuid& space) {
+  sha1 s;
+  s.add(std::string_view(reinterpret_cast<const char*>(space.data()), space.size()));
+  return s;
+}
+}  // namespace
+
+uuid uuid_v5(const uuid& space, std::initializer_list<std::string_view> name) {
+  sha1 s = in_space(space);
+  for (const std::string_view piece : name) s.add(piece);
+  return uuid_of(s);
+}
+
+void uuid_text(const uuid& u, char (&out)[uuid_chars]) {
+  constexpr char hex[] = "0123456789abcdef";
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out[k++] = '-';
+    out[k++] = hex[u[i] >> 4];
+    out[k++] = hex[u[i] & 15];
+  }
+}
+
+std::string uuid_text(const uuid& u) {
+  char t[uuid_chars];
+  uuid_text(u, t);
+  return {t, uuid_chars};
+}
+
+uuid household_uuid(std::string_view surname, std::string_view head, std::string_view first_postal_line) {
+  // A line feed parts the three: none of them holds one.
+  return uuid_v5(household_space, {surname, "\n", head, "\n", first_postal_line});
+}
+
+uuid card_uuid(std::string_view index_line, std::span<const std::string_view> rows) {
+  // A card's name: "card", then its index line and each row after a line
+  // feed, so that no card's name is a household's.
+  sha1 s = in_space(household_space);
+  s.add("card\n");
+  s.add(index_line);
+  for (const std::string_view row : rows) {
+    s.add("\n");
+    s.add(row);
+  }
+  return uuid_of(s);
+}
+
+}  // namespace pewrol
