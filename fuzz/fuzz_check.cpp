@@ -758,7 +758,15 @@ void check_exports(const run_setup& bs, const file_names& n, const run& base, co
         const std::string whole = line + (spouse.empty() ? "" : " & " + spouse);
         const bool same = spouse.empty() ? index == first_40(line) || index == first_40(line + " & ")
                                          : index == first_40(whole);
-        const bool loose = !same && without_blanks(whole).starts_with(without_blanks(index));
+        // Text holding '@' that runs on from the address column into the
+        // spouse's is whole in the JSON's address line and no spouse; the card
+        // takes its tail for one.
+        const std::string tail = index.substr(std::min(index.size(), line.size() + 3));
+        const bool email_tail = !same && spouse.empty() && !tail.empty() && index.starts_with(first_40(line + " & ")) &&
+                                std::any_of(h.address_lines.begin(), h.address_lines.end(), [&](const std::string& a) {
+                                  return a.find('@') != a.npos && a.find(tail) != a.npos;
+                                });
+        const bool loose = !same && (email_tail || without_blanks(whole).starts_with(without_blanks(index)));
         // Where a line's text runs across a column, or an e-mail address into
         // the names' columns, the card keeps its own reading, and the run
         // names the household: a line of its own for each.
