@@ -90,8 +90,9 @@ and the children on the right.
 .
 It writes the same households for the programs an office has: CSV for a
 spreadsheet (one row per household, or per person for church management
-programs), vCard contacts, an Excel workbook, address labels and JSON. A
-failed run never leaves a half-written file.")
+programs), vCard contacts, an Excel workbook, JSON, and PDF files to print:
+mailing labels on the common label sheets and a printed directory. A failed
+run never leaves a half-written file.")
   if(PEWROL_WEB_PAGE)
     string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
 .

@@ -165,6 +165,15 @@ json_household household_at(json_reader& j) {
     const std::string key = j.string();
     j.expect(':');
     std::string* name = key == "surname" ? &h.surname : key == "head" ? &h.head : key == "spouse" ? &h.spouse : nullptr;
+    if (key == "address_lines" && j.eat('[')) {
+      if (j.eat(']')) continue;
+      do {
+        if (!j.at_string()) return j.fail("an address line that is no string"), h;
+        h.address_lines.push_back(j.string());
+      } while (j.fault.empty() && j.eat(','));
+      j.expect(']');
+      continue;
+    }
     if (!name) {
       j.skip();
       continue;

@@ -12,6 +12,7 @@ namespace fuzzing {
 // card file.
 struct json_household {
   std::string surname, head, spouse;  // UTF-8
+  std::vector<std::string> address_lines;  // its "address_lines", where it has them
 };
 
 // The households of a JSON export; an empty `fault` when the document is

@@ -704,9 +704,10 @@ std::string card_field(const std::string& utf8, std::size_t width) {
 }
 
 // The run of the text without options, its households written as JSON, as
-// CSV and as vCard or people-CSV (one of the two a text, by the parity of
-// its length, for the time they take): the card file's households, in its
-// order. The reader's failures are every format's; a card file's limits are
+// CSV, as vCard or people-CSV (one of the two a text, by the parity of its
+// length, for the time they take) and as the workbook, the labels or the
+// directory (one of the three, by its length): the card file's households,
+// in its order. The reader's failures are every format's; a card file's limits are
 // its own, so only a card file that was made says what the export must
 // hold. An export changes its output file alone. `names`: the card's index
 // lines came from the households' names as they stand (the text was read as
@@ -714,7 +715,8 @@ std::string card_field(const std::string& utf8, std::size_t width) {
 void check_exports(const run_setup& bs, const file_names& n, const run& base, const reading& bg, bool names) {
   const auto dir = bs.files.find(n.dir);
   const std::size_t length = dir != bs.files.end() ? dir->second.size() : bs.stdin_bytes.size();
-  for (const std::string format : {"json", "csv", length % 2 ? "vcard" : "people-csv"}) {
+  const char* const files[] = {"xlsx", "labels", "directory"};
+  for (const std::string format : {"json", "csv", length % 2 ? "vcard" : "people-csv", files[length % 3]}) {
     run_setup es = bs;
     es.args.insert(es.args.begin(), {"--format", format});
     const run_result eo = run_in_memory(es);
@@ -756,7 +758,15 @@ void check_exports(const run_setup& bs, const file_names& n, const run& base, co
         const std::string whole = line + (spouse.empty() ? "" : " & " + spouse);
         const bool same = spouse.empty() ? index == first_40(line) || index == first_40(line + " & ")
                                          : index == first_40(whole);
-        const bool loose = !same && without_blanks(whole).starts_with(without_blanks(index));
+        // Text holding '@' that runs on from the address column into the
+        // spouse's is whole in the JSON's address line and no spouse; the card
+        // takes its tail for one.
+        const std::string tail = index.substr(std::min(index.size(), line.size() + 3));
+        const bool email_tail = !same && spouse.empty() && !tail.empty() && index.starts_with(first_40(line + " & ")) &&
+                                std::any_of(h.address_lines.begin(), h.address_lines.end(), [&](const std::string& a) {
+                                  return a.find('@') != a.npos && a.find(tail) != a.npos;
+                                });
+        const bool loose = !same && (email_tail || without_blanks(whole).starts_with(without_blanks(index)));
         // Where a line's text runs across a column, or an e-mail address into
         // the names' columns, the card keeps its own reading, and the run
         // names the household: a line of its own for each.
@@ -766,6 +776,17 @@ void check_exports(const run_setup& bs, const file_names& n, const run& base, co
                        printable(h.spouse, 100) + "'; its card's index line is '" + printable(index, 200) + "'",
                    e);
       }
+    } else if (format == "xlsx") {
+      // A row a household under the header, in a ZIP archive.
+      std::size_t rows = 0;
+      for (std::size_t at = bytes.find("<row r=\""); at != std::string::npos; at = bytes.find("<row r=\"", at + 1)) ++rows;
+      if (!bytes.starts_with("PK\x03\x04") || rows != cards + 1)
+        violated(std::to_string(rows) + " rows in the workbook with its header, " + std::to_string(cards) +
+                     " cards in the card file",
+                 e);
+    } else if (format == "labels" || format == "directory") {
+      if (!bytes.starts_with("%PDF-1.4\n") || !bytes.ends_with("\n%%EOF\n") || bytes.find("/Type /Page ") == bytes.npos)
+        violated("the " + format + " are no whole PDF file", e);
     } else if (format == "vcard") {
       // A card begins each line "BEGIN:VCARD": a value's line break is escaped, a folded line begins with a blank.
       const std::string begin = "\r\nBEGIN:VCARD\r\n";

@@ -52,7 +52,7 @@ expect "a format begun" "xlsx" --format x
 expect "code pages" "437|850|utf-8" --codepage ""
 expect "label sheets" "5160|L7160" --sheet ""
 expect "papers" "a4|letter" --paper ""
-expect "the forms of names" "title" --names ""
+expect "the forms of names" "as-printed|title" --names ""
 expect "no file for a number of cards" "" --max-cards ""
 expect "no file for a number of labels" "" --skip ""
 expect "an option's value is no file name" "--list" --codepage 437 --max-cards 5 --l
@@ -84,7 +84,7 @@ cases = [
     ("an option completed", "pewrol --form\t\n", "<--format>"),
     ("a format after =", "pewrol --format=xl\t\n", "<--format=xlsx>"),
     ("a sheet", "pewrol --sheet L\t\n", "<--sheet><L7160>"),
-    ("the names form", "pewrol --names \t\n", "<--names><title>"),
+    ("the names form", "pewrol --names t\t\n", "<--names><title>"),
     ("the workbook as the output", "pewrol --format xlsx list.txt b\t\n", "<--format><xlsx><list.txt><book.xlsx>"),
     ("the formats listed", "pewrol --format \t", "crd csv directory json labels people-csv vcard xlsx"),
     ("the papers listed", "pewrol --paper \t", "a4 letter"),

@@ -15,6 +15,9 @@
 //   fsize    a file-size limit in bytes for the run (optional)
 //   stdin    the bytes the program reads on standard input (optional; it
 //            reads an empty file without one)
+//   env      NAME=VALUE lines: the run's environment beside the runner's
+//            (optional). SOURCE_DATE_EPOCH, which dates the PDF files, is
+//            taken out of every run's environment but for this
 //   stdout-to  where standard output goes instead of being captured: a path
 //            such as /dev/full, or "closed" (optional; stdout is then empty)
 //   stderr   the expected output on standard error (optional; without it
@@ -54,6 +57,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -249,6 +253,28 @@ std::string console_text(const std::string& s) { return s; }
 std::string not_on_windows(const setting&) { return ""; }
 #endif
 
+// Sets the variable `name` of the runner's environment, which the program
+// inherits; an empty value takes it out.
+void set_variable(const std::string& name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name.c_str(), value.c_str());
+#else
+  if (value.empty())
+    unsetenv(name.c_str());
+  else
+    setenv(name.c_str(), value.c_str(), 1);
+#endif
+}
+
+// The variables of a case's env file, each NAME=VALUE on a line of its own.
+std::vector<std::pair<std::string, std::string>> variables(const fs::path& file) {
+  std::vector<std::pair<std::string, std::string>> v;
+  std::istringstream in(fs::exists(file) ? read_file(file) : "");
+  for (std::string l; std::getline(in, l);)
+    if (const auto eq = l.find('='); eq != std::string::npos) v.emplace_back(l.substr(0, eq), l.substr(eq + 1));
+  return v;
+}
+
 bool banner(const std::string& s) { return s.rfind("PEWROL ", 0) == 0; }
 
 // Console output equal but for the banner's wording and the words of the
@@ -289,7 +315,13 @@ void run_case(const fs::path& c) {
     fs::remove_all(scratch);
     return;
   }
+  // A date in the runner's environment (a package build sets one) would
+  // date every PDF file of the cases.
+  const auto env = variables(c / "env");
+  set_variable("SOURCE_DATE_EPOCH", "");
+  for (const auto& [name, value] : env) set_variable(name, value);
   outcome r = run(scratch, words(read_file(c / "cmd")), how, scratch.string() + ".capture");
+  for (const auto& [name, value] : env) set_variable(name, "");
   // With messages on standard error, standard output holds an export: its
   // bytes as they are.
   if (!fs::exists(c / "stderr")) r.out = console_text(r.out);

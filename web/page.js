@@ -12,6 +12,7 @@
 (() => {
   const $ = (id) => document.getElementById(id);
   const form = $('form'), picker = $('directory'), codepage = $('codepage'), maxCards = $('max-cards');
+  const names = $('names'), sheet = $('sheet'), paper = $('paper');
   const button = $('convert'), outcome = $('outcome'), offers = $('offers'), messages = $('messages');
   const saveAll = $('save-all'), downloads = $('downloads'), cards = $('cards'), cardCount = $('card-count');
   const drop = $('drop'), limitError = $('max-cards-error');
@@ -349,12 +350,15 @@
   // exports once it has started; `exportOptions` gives a format the options
   // of controls of its own.
   const exportRows = [];
-  const exportOptions = {};
+  const exportOptions = { labels: () => ['--sheet', sheet.value], directory: () => ['--paper', paper.value] };
+  // The names in title case go with every export.
+  const namesOption = () => (names.value ? ['--names', names.value] : []);
   started.then(() => {
     for (const line of UTF8ToString(_web_formats()).split('\n')) {
       if (!line) continue;
       const [format, suffix, type, label, holds] = line.split('\t');
-      exportRows.push({ format, label, suffix, type, holds, options: exportOptions[format] || (() => []) });
+      const own = exportOptions[format] || (() => []);
+      exportRows.push({ format, label, suffix, type, holds, options: () => [...namesOption(), ...own()] });
     }
   });
 

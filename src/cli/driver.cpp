@@ -3,7 +3,10 @@
 // driver.cpp - the run: banner, options, the two files, the conversion.
 #include "cli/driver.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <variant>
 
@@ -72,6 +75,11 @@ outcome run(const std::vector<std::string>& args, platform& sys, std::ostream& o
       say(con, msg::try_help);
       return outcome::usage();
     }
+    if (opt.format && !is_text_export(*opt.format)) {  // a card is text, not the rows or the pages of a household
+      say(con, msg::list_format_file, opt.format_given);
+      say(con, msg::try_help);
+      return outcome::usage();
+    }
     if (opt.format) return export_cards(sys, opt.operands[0], *opt.format, notes);
     std::string listing;
     const outcome o = list_card_file(sys, opt.operands[0], notes, listing);
@@ -93,6 +101,11 @@ outcome run(const std::vector<std::string>& args, platform& sys, std::ostream& o
     say(con, msg::card_file_to_terminal);
     return outcome::usage();
   }
+  if (opt.format && !is_text_export(*opt.format) && names_standard_stream(opt.operands[1]) &&
+      console_kind_of(out).terminal) {
+    say(con, msg::file_to_terminal, opt.format_given);
+    return outcome::usage();
+  }
   return convert(conversion_of(opt), sys, notes, how);
 }
 }  // namespace
@@ -109,8 +122,33 @@ int exit_status(const outcome& o) {
   return 3;
 }
 
+std::optional<std::int64_t> source_date(const char* value) {
+  // Seconds since 1970, as the reproducible-builds convention gives them:
+  // digits alone, no more than a 64-bit count holds; anything else is no date.
+  if (!value || !*value) return std::nullopt;
+  std::int64_t n = 0;
+  for (const char* p = value; *p; ++p) {
+    if (*p < '0' || *p > '9') return std::nullopt;
+    const int digit = *p - '0';
+    if (n > (INT64_MAX - digit) / 10) return std::nullopt;
+    n = n * 10 + digit;
+  }
+  return n;
+}
+
 conversion conversion_of(const options& opt) {
-  return {opt.operands[0], opt.operands[1], opt.text, opt.max_cards, opt.format};
+  conversion c;
+  c.directory = opt.operands[0];
+  c.output = opt.operands[1];
+  c.text = opt.text;
+  c.max_cards = opt.max_cards;
+  c.format = opt.format;
+  c.names_in_title_case = opt.names_in_title_case;
+  if (opt.sheet) c.printing.sheet = opt.sheet;
+  c.printing.skip = static_cast<int>(opt.skip);
+  if (opt.paper) c.printing.paper = opt.paper;
+  c.printing.created = source_date(std::getenv("SOURCE_DATE_EPOCH"));
+  return c;
 }
 
 int pewrol_run(const std::vector<std::string>& args, platform& sys, std::ostream& con, std::ostream& err,

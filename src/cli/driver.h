@@ -4,6 +4,8 @@
 #pragma once
 
 #include <iosfwd>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,13 @@ int exit_status(const outcome& o);
 // and what the program is.
 void print_banner(std::ostream& con);
 
-// The conversion the options ask for; `opt` holds at least two operands.
+// The conversion the options ask for; `opt` holds at least two operands. The
+// PDF files' creation date is SOURCE_DATE_EPOCH's, where it is set.
 conversion conversion_of(const options& opt);
+
+// The date SOURCE_DATE_EPOCH's `value` gives (null: the variable is not
+// set): its decimal digits as seconds since 1970; none for anything else.
+std::optional<std::int64_t> source_date(const char* value);
 
 // Runs pewrol on `args`, the arguments that follow the program's name: the
 // banner, the options, then the conversion of the directory file (standard

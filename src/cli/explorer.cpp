@@ -45,9 +45,10 @@ constexpr std::string_view what_it_is =
     "per household";
 constexpr std::string_view command_prompt =
     "From a Command Prompt pewrol takes options too, and writes the households\n"
-    "for a spreadsheet or for contacts as well:\n"
+    "for contacts, as mailing labels or as a printed directory as well:\n"
     "  pewrol stmarks.txt stmarks.crd\n"
     "  pewrol --format csv stmarks.txt stmarks.csv\n"
+    "  pewrol --format labels stmarks.txt stmarks-labels.pdf\n"
     "  pewrol --help\n";
 
 // The greeting of a double-click.
@@ -64,8 +65,8 @@ void greet(std::ostream& con, const std::vector<dropped_output>& outputs, const 
     con << "The same converter as a web page, pewrol.html, comes beside pewrol.exe in\n"
            "pewrol's ZIP: double-click it to open it in the browser.\n";
   } else {
-    con << "The same converter as a web page, which saves the spreadsheet and the\n"
-           "contacts too:\n  "
+    con << "The same converter as a web page, which saves the spreadsheets, the\n"
+           "contacts, the labels and the directory too:\n  "
         << page << "\nDouble-click it to open it in the browser.\n";
   }
 }

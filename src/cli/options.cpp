@@ -64,6 +64,51 @@ std::string set_format(options& o, const std::string& v) {
   return {};
 }
 
+std::string set_sheet(options& o, const std::string& v) {
+  o.sheet = print::find_label_sheet(v);
+  if (!o.sheet) return lines(msg::unknown_sheet, v) + lines(msg::sheets);
+  o.sheet_given = v;
+  return {};
+}
+// The number is read once the sheet is known, whichever comes first.
+std::string set_skip(options& o, const std::string& v) {
+  o.skip_given = v;
+  return {};
+}
+std::string set_paper(options& o, const std::string& v) {
+  o.paper = print::find_paper(v);
+  if (!o.paper) return lines(msg::unknown_paper, v) + lines(msg::papers);
+  o.paper_given = v;
+  return {};
+}
+std::string set_names(options& o, const std::string& v) {
+  if (v == "as-printed") o.names_in_title_case = false;
+  else if (v == "title") o.names_in_title_case = true;
+  else return lines(msg::unknown_names, v) + lines(msg::names);
+  return {};
+}
+
+// The number of labels --skip gives, when it is one the sheet leaves a label
+// free after: false otherwise.
+bool read_skip(options& o) {
+  const print::label_sheet& sheet = o.sheet ? *o.sheet : print::sheet_5160;
+  const std::string& v = *o.skip_given;
+  std::int64_t n = 0;
+  if (v.empty()) return false;
+  for (char c : v) {
+    if (c < '0' || c > '9' || n >= sheet.labels()) return false;
+    n = n * 10 + (c - '0');
+  }
+  if (!print::skip_fits(sheet, n)) return false;
+  o.skip = static_cast<std::size_t>(n);
+  return true;
+}
+
+// The output a command line asks for, as a refusal names it.
+std::string output_named(const options& o) {
+  return o.format_given.empty() ? std::string("the card file") : "--format " + o.format_given;
+}
+
 refusal refuse(std::string why) { return {why + usage_lines()}; }
 
 // Where "--name" or "--name=value" names an option of the table: the row, and
@@ -95,7 +140,11 @@ const std::vector<option_def>& option_table() {
       {"version", 0, "", "print the version line and end", set<&options::version>},
       {"codepage", 0, "CP", "read the directory as DOS code page 437 or 850, or as utf-8", set_codepage},
       {"max-cards", 0, "N", "share the cards out over card files of at most N cards each", set_max_cards},
-      {"format", 0, "FORMAT", "write crd (a card file), csv, people-csv, vcard or json", set_format},
+      {"format", 0, "FORMAT", "crd, csv, people-csv, vcard, json, xlsx, labels or directory", set_format},
+      {"sheet", 0, "SHEET", "the labels' sheet: 5160 (Letter, the default) or L7160 (A4)", set_sheet},
+      {"skip", 0, "N", "leave the first N labels of the first sheet empty", set_skip},
+      {"paper", 0, "PAPER", "print the directory on letter (the default) or a4", set_paper},
+      {"names", 0, "NAMES", "names as-printed (the default) or title (in title case)", set_names},
       {"list", 0, "", "list the cards of the card file named, instead of converting", set<&options::list>},
   };
   return table;
@@ -157,6 +206,16 @@ std::variant<options, refusal> parse_options(const std::vector<std::string>& arg
     return o.list ? refusal{extra + lines(msg::list_usage) + lines(msg::try_help)} : refuse(extra);
   }
   if (o.max_cards && o.format) return refuse(lines(msg::max_cards_format, o.format_given));
+  const bool labels = o.format == export_kind::labels;
+  if (!labels && !o.sheet_given.empty()) return refuse(lines(msg::labels_option, "--sheet", output_named(o)));
+  if (!labels && o.skip_given) return refuse(lines(msg::labels_option, "--skip", output_named(o)));
+  if (o.format != export_kind::directory && !o.paper_given.empty())
+    return refuse(lines(msg::paper_option, output_named(o)));
+  if (o.names_in_title_case && !o.format) return refuse(lines(msg::names_card_file));
+  if (o.skip_given && !read_skip(o)) {
+    const print::label_sheet& sheet = o.sheet ? *o.sheet : print::sheet_5160;
+    return refuse(lines(msg::bad_skip, sheet.labels() - 1, sheet.name, *o.skip_given));
+  }
   return o;
 }
 

@@ -23,6 +23,8 @@
 
 #include "export/kinds.h"
 #include "household/codepage.h"
+#include "print/directory.h"
+#include "print/labels.h"
 
 namespace pewrol {
 
@@ -35,6 +37,13 @@ struct options {
   bool list = false;            // --list: show the card file named instead of converting
   std::optional<export_kind> format;          // --format: an export; none for the card file (crd)
   std::string format_given;                   // its value as given; empty without the option
+  const print::label_sheet* sheet = nullptr;  // --sheet: the labels' sheet; null for the default, 5160
+  std::string sheet_given;                    // its value as given; empty without the option
+  std::size_t skip = 0;                       // --skip: labels of the first sheet left empty
+  std::optional<std::string> skip_given;      // its value as given; none without the option
+  const print::paper* paper = nullptr;        // --paper: the directory's paper; null for the default, letter
+  std::string paper_given;                    // its value as given; empty without the option
+  bool names_in_title_case = false;           // --names title
   std::size_t given = 0;        // how many options the command line gave
   std::vector<std::string> operands;  // the file names: the directory file and the card file (one with --list)
 };
@@ -62,7 +71,9 @@ const std::vector<option_def>& option_table();
 
 // Reads the arguments that follow the program's name. --help and --version
 // act at once: what follows them is not read. On Windows "/?" is --help.
-// --max-cards goes with the card file only. An option that is not in the
+// --max-cards goes with the card file only, --sheet and --skip with the
+// labels only, --paper with the directory only, --names title with the
+// exports only; --skip must leave at least one label of the sheet free. An option that is not in the
 // table, or one that lacks its value or is given one it refuses, is refused
 // with status 1, and so is a file name more than the run takes (a third, or a
 // second with --list).

@@ -23,6 +23,8 @@
 
 #include "household/codepage.h"
 #include "household/household.h"
+#include "household/notes.h"
+#include "platform/outcome.h"
 #include "platform/room.h"
 
 namespace pewrol {
@@ -54,6 +56,14 @@ public:
   virtual void write(text_buffer& out, const household& f, std::size_t number) = 0;
   // What comes after the last household; json writes the diagnostics here.
   virtual void end(std::string& out, const std::vector<diagnostic>& diagnostics) = 0;
+  // After end(): what the format has to say of the households it was given
+  // (labels cut, households with no label), noted on `notes`; a failure
+  // (outcome::content()) when what it wrote is no file of its kind, which
+  // then does not take the output's place.
+  virtual outcome ended(note_sink& notes) {
+    (void)notes;
+    return {};
+  }
 
 private:
   text_buffer own;  // a household's text on its way to a string

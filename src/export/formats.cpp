@@ -57,6 +57,12 @@ std::span<const export_name> export_names() {
       {"people-csv", export_kind::people_csv, "-people.csv", "text/csv", "People (CSV)", "one row per person"},
       {"vcard", export_kind::vcard, ".vcf", "text/vcard", "Contacts (vCard)", "one contact per household"},
       {"json", export_kind::json, ".json", "application/json", "Data (JSON)", "every household and the messages"},
+      {"xlsx", export_kind::xlsx, ".xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+       "Spreadsheet (xlsx)", "one row per household, postal codes kept"},
+      {"labels", export_kind::labels, "-labels.pdf", "application/pdf", "Labels (PDF)",
+       "a mailing label per household"},
+      {"directory", export_kind::directory, "-directory.pdf", "application/pdf", "Directory (PDF)",
+       "the households as a printed directory"},
   };
   return names;
 }
@@ -76,6 +82,9 @@ std::unique_ptr<export_format> make_export(export_kind kind, const character_set
     case export_kind::people_csv: return make_people_csv_export();
     case export_kind::vcard: return make_vcard_export();
     case export_kind::json: return make_json_export(cs);
+    case export_kind::xlsx:
+    case export_kind::labels:
+    case export_kind::directory: break;  // the run's own writers (run/)
   }
   return nullptr;
 }
@@ -85,7 +94,10 @@ std::unique_ptr<card_export> make_card_export(export_kind kind) {
     case export_kind::csv: return make_csv_card_export();
     case export_kind::vcard: return make_vcard_card_export();
     case export_kind::json: return make_json_card_export();
-    case export_kind::people_csv: break;
+    case export_kind::people_csv:
+    case export_kind::xlsx:
+    case export_kind::labels:
+    case export_kind::directory: break;
   }
   return nullptr;
 }

@@ -16,10 +16,12 @@ namespace pewrol {
 
 // The format `kind` for households read from a directory whose 8-bit text is
 // in the character set `cs` (which must outlive it): the diagnostics quote it.
+// Null for the workbook and the PDF files, which the run writes with writers
+// of their own (is_text_export).
 std::unique_ptr<export_format> make_export(export_kind kind, const character_set& cs);
 
 // The format `kind` for cards: csv, vcard or json; null for people_csv, which
-// has no card form.
+// has no card form, and for the workbook and the PDF files.
 std::unique_ptr<card_export> make_card_export(export_kind kind);
 
 // Each format, made by its own file.

@@ -14,7 +14,17 @@ enum class export_kind {
   people_csv,  // one row per person, grouped by household
   vcard,       // vCard 3.0, one card per household
   json,        // one document of every household and the run's diagnostics
+  xlsx,        // a workbook of the csv's columns and rows, every cell text
+  labels,      // a PDF file of mailing labels, one a household with a postal address
+  directory,   // a PDF file of the households as a printed directory
 };
+
+// Whether the format is written as text a row or a record at a time
+// (csv, people-csv, vcard, json), as the export formats are; the others
+// (the workbook and the PDF files) are files of their own writers.
+constexpr bool is_text_export(export_kind k) {
+  return k == export_kind::csv || k == export_kind::people_csv || k == export_kind::vcard || k == export_kind::json;
+}
 
 // A format as the command line names it, and as the page offers it.
 struct export_name {
@@ -29,8 +39,8 @@ struct export_name {
 // Every format, in the order the help lists them.
 std::span<const export_name> export_names();
 
-// The format named `name` ("csv", "people-csv", "vcard", "json"); false when
-// there is none of that name.
+// The format named `name` ("csv", "people-csv", "vcard", "json", "xlsx",
+// "labels", "directory"); false when there is none of that name.
 bool export_kind_named(std::string_view name, export_kind& kind);
 
 }  // namespace pewrol

@@ -63,6 +63,12 @@ enum class note {
   part_too_large,       // a card file (or part) past 2 GB: its name
   already_holding,      // after a failed commit, the parts in place already: their names
   more_than_cardfile_opens,  // more than 599 cards in one file: how many
+  // The workbook and the printed outputs.
+  workbook_too_large,  // the households are more than one workbook holds
+  cells_cut,           // cells of the workbook cut to the most a cell holds: how many
+  pdf_too_large,       // a PDF file past what its cross-reference table addresses
+  label_cut,           // a label whose text did not fit: its household's surname
+  no_postal_address,   // households without a postal address, so without a label: their surnames
   unmapped_one,              // one character written as '?'
   unmapped_many,             // this many characters written as '?'
   looks_like_utf8,           // the directory reads as UTF-8: its name

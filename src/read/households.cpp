@@ -24,6 +24,7 @@ struct line_columns {
   std::size_t left_from = 0, left_end = 0;  // the left field's columns; left_end 0 for none
   std::size_t gap_from = 0;                 // where the columns no field holds begin
   std::size_t right_from = none;            // where the right field begins; none for none
+  std::size_t right_width = 0;              // the card's width of the right field
   bool address = false;                     // the left field is an address line
 };
 
@@ -102,6 +103,9 @@ columns_read read_columns(std::string_view t, const line_columns& c) {
       }
   }
   while (from < n && isblk(t[from])) ++from;
+  // A right field printed wholly past the card's field for it (a head far to
+  // the right): the card has none of it.
+  if (from < n && from >= c.right_from + c.right_width) r.crosses = true;
   r.right_from = from;
   return r;
 }
@@ -313,15 +317,15 @@ void household_parser::as_printed(household& h, std::ptrdiff_t start, bool spous
     line_columns c;
     if (i == start) {
       c = {static_cast<std::size_t>(surname), static_cast<std::size_t>(head - 1), static_cast<std::size_t>(head - 1),
-           static_cast<std::size_t>(head), false};
+           static_cast<std::size_t>(head), head_width, false};
     } else {
       const bool has_address = i < address_to, has_child = i >= children_from && i < children_to;
       const bool has_spouse = spouse && i == start + 1;
       if (has_address) c.left_from = static_cast<std::size_t>(columns::address), c.left_end = static_cast<std::size_t>(head);
       c.address = has_address;
       c.gap_from = static_cast<std::size_t>(head);
-      if (has_spouse) c.right_from = static_cast<std::size_t>(head);
-      if (has_child) c.right_from = static_cast<std::size_t>(child);
+      if (has_spouse) c.right_from = static_cast<std::size_t>(head), c.right_width = spouse_width;
+      if (has_child) c.right_from = static_cast<std::size_t>(child), c.right_width = child_width;
     }
     const columns_read r = read_columns(t, c);
     if (r.crosses) h.add_unread(why_unread::crosses, number, t);
@@ -355,6 +359,7 @@ void household_parser::children_as_printed(household& h, std::ptrdiff_t from, st
     line_columns c;
     c.gap_from = static_cast<std::size_t>(columns::head);
     c.right_from = static_cast<std::size_t>(columns::child);
+    c.right_width = child_width;
     const columns_read r = read_columns(t, c);
     if (r.crosses) h.add_unread(why_unread::crosses, pages.number(i), t);
     if (r.right_from < t.size()) h.add_child(utf8_of(t.substr(r.right_from), i, r.right_from, false), pages.number(i));

@@ -132,6 +132,10 @@ bool page_framer::next_page() {
   lines_seen = true;
   if (has(columns::heading_line) && line(columns::heading_line).substr(0, heading.size()) == heading) {
     start = columns::first_household;
+    // The lines above the first heading (the church's name, the title, the
+    // date) go to the run, once.
+    if (!heading_seen)
+      for (std::ptrdiff_t i = 0; i < columns::heading_line; ++i) heading_lines.emplace_back(line(i));
     heading_seen = true;
     return true;
   }

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +73,9 @@ public:
   // What the file held, for a run that ends without any household.
   bool saw_heading() const { return heading_seen; }  // a page carried the column heading
   bool saw_lines() const { return lines_seen; }      // a page held any line at all
+  // The lines above the column heading of the first page that carried it, as
+  // the page holds them (its left margin removed); none before such a page.
+  const std::vector<std::string>& first_heading() const { return heading_lines; }
   // Done, or what ended the reading: a read that failed, or what the lines hold.
   const outcome& result() const { return reader.result(); }
   void stop_reading(const outcome& o) { reader.stop_reading(o); }  // for what the lines hold (noted)
@@ -137,6 +141,7 @@ private:
   std::ptrdiff_t keep_from = 0;  // first line still needed
   std::size_t indent = 0;        // fewest leading spaces seen on this page so far
   bool heading_seen = false, lines_seen = false;
+  std::vector<std::string> heading_lines;
 };
 
 }  // namespace pewrol

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "household/household.h"
 #include "household/notes.h"
@@ -49,6 +50,9 @@ public:
   // What the file held, for a run that ends without any household.
   bool saw_heading() const { return pages.saw_heading(); }  // a page carried the column heading
   bool saw_lines() const { return pages.saw_lines(); }      // a page held any line at all
+  // The lines above the column heading of the first page that carried it
+  // (the church's name first); none until such a page is read.
+  const std::vector<std::string>& heading() const { return pages.first_heading(); }
 
   // The parts, for tests.
   line_reader& line_part() { return lines; }

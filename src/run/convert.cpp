@@ -104,6 +104,8 @@ outcome convert(const conversion& job, platform& sys, note_sink& notes, const co
     }
     export_writer exported(sys, outname, keeps ? static_cast<note_sink&>(kept) : notes, *job.format,
                            keeps ? &diagnostics : nullptr, how.card_memory);
+    exported.names_in_title_case(job.names_in_title_case);
+    exported.printing(job.printing, reader.heading(), unmapped);
     if (outcome o = convert_into(exported); !o.ok()) return o;
     return households_into(reader, exported, sys, dirname, outname, notes);
   };

@@ -16,6 +16,7 @@
 #include "household/notes.h"
 #include "platform/outcome.h"
 #include "read/reader.h"
+#include "run/file_exports.h"
 
 namespace pewrol {
 
@@ -28,6 +29,8 @@ struct conversion {
   directory_text text = directory_text::bytes;
   std::size_t max_cards = 0;          // the most cards a card file takes; 0 for no limit
   std::optional<export_kind> format;  // an export; none for the card file
+  bool names_in_title_case = false;   // an export's names printed in capitals in title case; never the card file's
+  print_choices printing;             // the labels' sheet, the directory's paper, the PDF files' date
 };
 
 // How a conversion uses memory, and the most bytes a card file may hold; the

@@ -8,6 +8,7 @@
 #include "export/formats.h"
 #include "household/codepage.h"
 #include "platform/files.h"
+#include "run/household_parts.h"
 
 namespace pewrol {
 
@@ -41,7 +42,11 @@ outcome export_writer::data_failed() {
 }
 
 void export_writer::text_in(const character_set& cs) {
-  format = make_export(kind, cs);
+  if (is_text_export(kind)) {
+    format = make_export(kind, cs);
+  } else {
+    format = make_file_export(kind, cs, *choices, *heading_lines, *unmapped_chars);
+  }
   std::string begun;
   format->begin(begun);
   text.append(begun);
@@ -59,9 +64,14 @@ outcome export_writer::keep() {
   return {};
 }
 
+const household& export_writer::title_cased_copy(const household& h) {
+  pewrol::names_in_title_case(h, title_cased);
+  return title_cased;
+}
+
 outcome export_writer::add(const household& h) {
   if (!ended.ok()) return ended;
-  format->write(text, h, ++households);
+  format->write(text, titled ? title_cased_copy(h) : h, ++households);
   if (h.unread_count() > 0) {
     // Named by its first line not understood.
     unread_line first = h.unread(0);
@@ -90,6 +100,7 @@ outcome export_writer::finish() {
   std::string ended_text;
   format->end(ended_text, diagnostics ? *diagnostics : none);
   text.append(ended_text);
+  if (outcome o = format->ended(notes); !o.ok()) return ends(o);
   if (outcome o = keep(); !o.ok()) return o;
   if (!unwritten.ok()) return write_failed(unwritten);
   if (!direct && !held.copy_next(*out, held.size())) return data_failed();

@@ -1,8 +1,9 @@
 // run/ - one run of the program: the reader's households to the writer the command line asks for.
 //
 // export_writer.h - the households written for another program (CSV, vCard,
-// JSON): the same run as a card file's, and the same safe replacement of the
-// output file, or standard output for "-".
+// JSON, the workbook) or for the printer (labels, the directory): the same
+// run as a card file's, and the same safe replacement of the output file, or
+// standard output for "-".
 //
 // Each household that is not all understood (household.h) is named in a note
 // once all are written, after the reader's notes.
@@ -27,6 +28,7 @@
 #include "household/notes.h"
 #include "household/writer.h"
 #include "platform/platform.h"
+#include "run/file_exports.h"
 
 namespace pewrol {
 
@@ -39,6 +41,19 @@ public:
   export_writer(platform& sys, const std::string& name, note_sink& notes, export_kind kind,
                 const std::vector<diagnostic>* diagnostics, std::size_t cap = card_data::default_cap);
 
+  // The names in title case (household_parts.h): every household as
+  // names_in_title_case() makes it, before any format sees it.
+  void names_in_title_case(bool on) { titled = on; }
+  // For the workbook and the printed outputs (file_exports.h): their layout,
+  // the printout's heading lines, and the count of characters they print as
+  // '?'. They must outlive the writer. Without it, those formats are written
+  // as print_choices{} has them, without a title.
+  void printing(const print_choices& how, const std::vector<std::string>& heading, unmapped_count& unmapped) {
+    choices = &how;
+    heading_lines = &heading;
+    unmapped_chars = &unmapped;
+  }
+
   outcome open() override;
   void text_in(const character_set& cs) override;
   outcome add(const household& h) override;
@@ -49,6 +64,7 @@ private:
   outcome ends(outcome o) { return ended = o; }
   outcome write_failed(const status& why);
   outcome data_failed();
+  const household& title_cased_copy(const household& h);  // h with its names in title case, in title_cased
   void say_unread();  // the households not all understood, one note each
 
   // A household not all understood, for the note that names it at the end.
@@ -73,6 +89,14 @@ private:
   std::size_t households = 0;
   std::vector<unread_household> unread;
   outcome ended;  // a failure, after which nothing more is done
+  bool titled = false;
+  household title_cased;  // the household with its names in title case, its storage kept
+  print_choices own_choices;                   // what printing() has not changed
+  std::vector<std::string> no_heading;
+  unmapped_count own_count;
+  const print_choices* choices = &own_choices;
+  const std::vector<std::string>* heading_lines = &no_heading;
+  unmapped_count* unmapped_chars = &own_count;
 };
 
 // A sink that passes each note on to `to` and keeps those about a directory

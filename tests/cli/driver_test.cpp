@@ -3,6 +3,9 @@
 #include "cli/driver.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -116,6 +119,16 @@ TEST(pewrol_run, asks_the_platform_only_for_what_the_command_line_needs) {
        true},
       {"an export goes to a terminal all the same", {"--format", "json", dir, "-"},
        "open " + dir + "; standard output", 0, "Done!\n", true, "{\n  \"households\": ["},
+      {"a workbook is refused on a terminal, before anything is opened", {"--format", "xlsx", dir, "-"}, "", 1,
+       "--format xlsx is not written to a terminal: send standard output to a file or a pipe, or name the output "
+       "file.\n",
+       true},
+      {"and so are the labels", {dir, "-", "--format", "labels"}, "", 1,
+       "--format labels is not written to a terminal: send standard output to a file or a pipe, or name the output "
+       "file.\n",
+       true},
+      {"the directory into a pipe", {"--format", "directory", dir, "-"}, "open " + dir + "; standard output", 0,
+       "Done!\n", false, "%PDF-1.4\n"},
       {"--max-cards does not go with - as the card file", {"--max-cards", "5", dir, "-"}, "", 1,
        "--max-cards shares the cards out over files of their own names; it does not go with - (standard output) as "
        "the card file.\n" + usage},
@@ -151,5 +164,77 @@ TEST(pewrol_run, running_out_of_memory_ends_with_status_3) {
   EXPECT_EQ(3, pewrol_run({s / "dir.txt", s / "out.crd"}, sys, con));
   EXPECT_NE(std::string::npos, con.str().find(banner_end + "Alloc failed from heap\n")) << con.str();
   EXPECT_EQ(0u, files_in(s));
+}
+}  // namespace
+
+namespace {
+// Sets SOURCE_DATE_EPOCH for the runs in this process, or (null) takes it out.
+void set_source_date(const char* value) {
+#ifdef _WIN32
+  _putenv_s("SOURCE_DATE_EPOCH", value ? value : "");
+#else
+  if (value)
+    setenv("SOURCE_DATE_EPOCH", value, 1);
+  else
+    unsetenv("SOURCE_DATE_EPOCH");
+#endif
+}
+
+// SOURCE_DATE_EPOCH as the reproducible-builds convention has it: decimal
+// seconds, nothing else.
+TEST(source_date, digits_alone_are_a_date) {
+  const struct {
+    const char* value;
+    std::optional<std::int64_t> date;
+  } cases[] = {
+      {nullptr, std::nullopt},
+      {"", std::nullopt},
+      {"0", 0},
+      {"1780000000", 1780000000},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", std::nullopt},  // past a 64-bit count
+      {"-1", std::nullopt},
+      {"+5", std::nullopt},
+      {" 17", std::nullopt},
+      {"17 ", std::nullopt},
+      {"1.5", std::nullopt},
+      {"yesterday", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(not set)");
+    EXPECT_EQ(c.date, source_date(c.value));
+  }
+}
+
+// The workbook and the PDF files on the page's platform: written whole to
+// standard output, dated by SOURCE_DATE_EPOCH only; and refused by --list.
+TEST(pewrol_run, the_workbook_and_the_pdf_files_to_standard_output) {
+  const struct {
+    const char* format;
+    std::string_view starts;
+  } cases[] = {{"xlsx", "PK\x03\x04"}, {"labels", "%PDF-1.4\n"}, {"directory", "%PDF-1.4\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    for (const char* date : {static_cast<const char*>(nullptr), "86400"}) {
+      memory_platform sys;
+      sys.files["dir.txt"] = text;
+      set_source_date(date);
+      std::ostringstream con, err;
+      EXPECT_EQ(0, pewrol_run({"--format", c.format, "dir.txt", "-"}, sys, con, err));
+      set_source_date(nullptr);
+      EXPECT_EQ(0u, sys.standard_out.rfind(c.starts, 0));
+      EXPECT_EQ("", con.str());
+      EXPECT_NE(std::string::npos, err.str().find("\nDone!\n")) << err.str();
+      const bool dated = sys.standard_out.find("/CreationDate (D:19700102000000Z)") != std::string::npos;
+      EXPECT_EQ(date && c.starts[0] == '%', dated);
+    }
+    memory_platform sys;
+    std::ostringstream con;
+    EXPECT_EQ(1, pewrol_run({"--list", "--format", c.format, "cards.crd"}, sys, con));
+    EXPECT_NE(std::string::npos,
+              con.str().find("--list writes a card file's cards as csv, vcard or json; not as " + std::string(c.format) +
+                             ".\nTry 'pewrol --help' for more.\n"))
+        << con.str();
+  }
 }
 }  // namespace

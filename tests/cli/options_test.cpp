@@ -161,3 +161,75 @@ TEST(option_help, one_line_an_option_from_the_table) {
             option_help(with_value));
 }
 }  // namespace
+
+// The options of the labels, the directory and the names: their values, and
+// the outputs each goes with.
+TEST(parse_options, printing_and_names) {
+  const std::string sheets =
+      "The label sheets pewrol prints are 5160 (also sold as 8160, 5260 and 18160) and L7160.\n";
+  const std::string papers = "The papers pewrol prints the directory on are letter and a4.\n";
+  const std::string names = "--names takes as-printed (the default) or title.\n";
+  const struct {
+    strings args;
+    std::string refused;  // the lines before the usage line; empty: accepted
+    const print::label_sheet* sheet = nullptr;
+    std::size_t skip = 0;
+    const print::paper* paper = nullptr;
+    bool title = false;
+  } cases[] = {
+      {{"--format", "labels", "a", "b"}, ""},
+      {{"--format", "labels", "--sheet", "L7160", "a", "b"}, "", &print::sheet_l7160},
+      {{"--format", "labels", "--sheet=8160", "a", "b"}, "", &print::sheet_5160},
+      {{"--format", "labels", "--sheet", "18160", "--skip", "29", "a", "b"}, "", &print::sheet_5160, 29},
+      // --skip is read against the sheet, whichever comes first.
+      {{"--skip", "20", "--format", "labels", "--sheet", "L7160", "a", "b"}, "", &print::sheet_l7160, 20},
+      {{"--format", "labels", "--skip", "0", "a", "b"}, "", nullptr, 0},
+      {{"--format", "labels", "--skip", "007", "a", "b"}, "", nullptr, 7},
+      {{"--format", "labels", "--sheet", "L7160", "--skip", "21", "a", "b"},
+       "The labels to skip must be 0 to 20 on sheet L7160: 21\n"},
+      {{"--format", "labels", "--skip", "30", "a", "b"}, "The labels to skip must be 0 to 29 on sheet 5160: 30\n"},
+      {{"--format", "labels", "--skip", "-1", "a", "b"}, "The labels to skip must be 0 to 29 on sheet 5160: -1\n"},
+      {{"--format", "labels", "--skip=", "a", "b"}, "The labels to skip must be 0 to 29 on sheet 5160: \n"},
+      {{"--format", "labels", "--skip", "99999999999999999999999", "a", "b"},
+       "The labels to skip must be 0 to 29 on sheet 5160: 99999999999999999999999\n"},
+      {{"--format", "labels", "--sheet", "5161", "a", "b"}, "Unknown label sheet: 5161\n" + sheets},
+      {{"--format", "labels", "--sheet", "l7160x", "a", "b"}, "Unknown label sheet: l7160x\n" + sheets},
+      {{"--format", "directory", "--paper", "A4", "a", "b"}, "", nullptr, 0, &print::a4},
+      {{"--format", "directory", "--paper", "letter", "a", "b"}, "", nullptr, 0, &print::letter},
+      {{"--format", "directory", "--paper", "legal", "a", "b"}, "Unknown paper: legal\n" + papers},
+      {{"--format", "csv", "--names", "title", "a", "b"}, "", nullptr, 0, nullptr, true},
+      {{"--format", "csv", "--names", "title", "--names", "as-printed", "a", "b"}, ""},
+      {{"--names", "as-printed", "a", "b"}, ""},
+      {{"--format", "vcard", "--names", "Title", "a", "b"}, "Unknown form of names: Title\n" + names},
+      // Each option with an output it does not go with.
+      {{"--format", "csv", "--sheet", "5160", "a", "b"}, "--sheet lays out the labels; it does not go with --format csv.\n"},
+      {{"--skip", "3", "a", "b"}, "--skip lays out the labels; it does not go with the card file.\n"},
+      {{"--format", "directory", "--skip", "3", "a", "b"},
+       "--skip lays out the labels; it does not go with --format directory.\n"},
+      {{"--format", "labels", "--paper", "a4", "a", "b"},
+       "--paper sets the directory's paper; it does not go with --format labels.\n"},
+      {{"--format", "crd", "--paper", "a4", "a", "b"},
+       "--paper sets the directory's paper; it does not go with --format crd.\n"},
+      {{"--names", "title", "a", "b"},
+       "--names title writes the exports' names in title case; a card file keeps them as printed.\n"},
+      {{"--format", "labels", "--max-cards", "5", "a", "b"},
+       "--max-cards shares out card files only; it does not go with --format labels.\n"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    auto got = parse_options(c.args);
+    if (!c.refused.empty()) {
+      ASSERT_TRUE(std::holds_alternative<refusal>(got));
+      EXPECT_EQ(c.refused + usage, std::get<refusal>(got).message);
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<options>(got)) << std::get<refusal>(got).message;
+    const options& o = std::get<options>(got);
+    EXPECT_EQ(c.sheet, o.sheet);
+    EXPECT_EQ(c.skip, o.skip);
+    EXPECT_EQ(c.paper, o.paper);
+    EXPECT_EQ(c.title, o.names_in_title_case);
+  }
+}

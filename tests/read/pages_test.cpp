@@ -431,3 +431,22 @@ TEST(load, file_that_cannot_be_opened_or_read) {
   }
 }
 }  // namespace
+
+// The lines above the column heading of the first page that carries it,
+// kept once for the run: a cover before it has none, and later pages change
+// nothing.
+TEST(load, keeps_the_first_heading_for_the_run) {
+  const std::string cover = "The Parish Year\nNotices\nChurch use only\n";
+  std::string later = heading();
+  later.replace(later.find("GRACE"), 5, "OTHER");
+  reading rd(cover + H + "KANE\nChurch use only\n" + later + "LUND\nChurch use only\n");
+  household_parser& h = rd.households();
+  ASSERT_TRUE(h.next_page());  // the cover
+  EXPECT_TRUE(rd.reader.heading().empty());
+  ASSERT_TRUE(h.next_page());
+  const lines_t first(heading_lines.begin(), heading_lines.begin() + 4);
+  EXPECT_EQ(first, rd.reader.heading());
+  while (h.next_page()) {
+  }
+  EXPECT_EQ(first, rd.reader.heading());
+}

@@ -123,11 +123,15 @@ export async function openFirefox(browser, saveDir) {
 // Converts the file at `file` with the page's controls; resolves when the run
 // has ended (pre#messages has data-status) or the page refused the settings
 // itself. `collect: false` leaves the cards' text in the page.
-export async function convert(tab, file, { codepage = '', maxCards = '', collect = true } = {}) {
+export async function convert(tab, file, { codepage = '', maxCards = '', collect = true, names = '', sheet = '5160',
+                                          paper = 'letter' } = {}) {
   const { page } = tab;
   const input = await page.$('input#directory');
   await input.uploadFile(file);
   await page.select('select#codepage', codepage);
+  await page.select('select#names', names);
+  await page.select('select#sheet', sheet);
+  await page.select('select#paper', paper);
   await page.$eval('input#max-cards', (el, v) => { el.value = v; }, String(maxCards));
   await page.click('button#convert');
   return result(tab, collect);
@@ -288,12 +292,27 @@ export const exportForms = [
   { format: 'people-csv', suffix: '-people.csv', text: 'People (CSV)' },
   { format: 'vcard', suffix: '.vcf', text: 'Contacts (vCard)' },
   { format: 'json', suffix: '.json', text: 'Data (JSON)' },
+  { format: 'xlsx', suffix: '.xlsx', text: 'Spreadsheet (xlsx)' },
+  { format: 'labels', suffix: '-labels.pdf', text: 'Labels (PDF)' },
+  { format: 'directory', suffix: '-directory.pdf', text: 'Directory (PDF)' },
 ];
 
+// The command line's options for one export with the page's choices: the
+// names for every export, the sheet for the labels, the paper for the
+// directory, each only when chosen otherwise than the default.
+export function choiceArgs(format, { names = '', sheet = '', paper = '' } = {}) {
+  const args = [];
+  if (names) args.push('--names', names);
+  if (format === 'labels' && sheet) args.push('--sheet', sheet);
+  if (format === 'directory' && paper) args.push('--paper', paper);
+  return args;
+}
+
 // The program (PEWROL, else build/test/pewrol) run on a copy of `file` in a
-// scratch folder once for each export, with `--codepage codepage` when given:
-// [{ format, name, bytes }], named as the page names them.
-export function programExports(file, codepage = '') {
+// scratch folder once for each export, with `--codepage codepage` when given
+// and the page's `choices` (choiceArgs): [{ format, name, bytes }], named as
+// the page names them.
+export function programExports(file, codepage = '', choices = {}) {
   const pewrol = process.env.PEWROL || path.join(root, 'build/test/pewrol');
   const dir = scratchDir('exports');
   try {
@@ -301,7 +320,8 @@ export function programExports(file, codepage = '') {
     fs.copyFileSync(file, path.join(dir, name));
     const base = name.replace(/\.[^.]*$/, '');
     return exportForms.map(({ format, suffix }) => {
-      const args = [...(codepage ? ['--codepage', codepage] : []), '--format', format, '--', name, base + suffix];
+      const args = [...(codepage ? ['--codepage', codepage] : []), '--format', format, ...choiceArgs(format, choices),
+                    '--', name, base + suffix];
       const r = spawnSync(pewrol, args, { cwd: dir });
       if (r.error || r.status !== 0) throw new Error(`${pewrol} ${args.join(' ')}: status ${r.status} ${r.error ?? ''}`);
       return { format, name: base + suffix, bytes: fs.readFileSync(path.join(dir, base + suffix)) };
@@ -316,7 +336,7 @@ export function programExports(file, codepage = '') {
 // bytes, the exports of a run that succeeded, also saved, and no console
 // error and no request beyond the page. `want` holds status, messages and
 // files ({name, bytes}); `file` and `codepage` are the run's, for the exports.
-export async function expectSavesAsProgram(tab, got, want, file, codepage = '') {
+export async function expectSavesAsProgram(tab, got, want, file, codepage = '', choices = {}) {
   assert.equal(got.status, want.status, 'status');
   assert.equal(got.messages, want.messages, 'messages');
   assert.deepEqual(got.names, want.files.map((f) => f.name), 'card files offered');
@@ -325,7 +345,7 @@ export async function expectSavesAsProgram(tab, got, want, file, codepage = '') 
     assert.equal(s.name, f.name, 'saved under its name');
     assert.ok(s.bytes.equals(f.bytes), `${f.name}: the same bytes as the program's`);
   }
-  const exports = want.status === 0 ? programExports(file, codepage) : [];
+  const exports = want.status === 0 ? programExports(file, codepage, choices) : [];
   assert.deepEqual(got.exports.map((x) => x.name), exports.map((x) => x.name), 'exports offered');
   // An export is made when its link is used: the first click waits for it
   // and saves it, and the link then says how large it is.

@@ -70,4 +70,18 @@ for (const name of cases) {
   });
 }
 
+// The labels on A4 sheets, the directory on A4, names in title case: the
+// program's bytes for the same choices.
+test('the sample on L7160 and A4, names in title case, in Firefox', async () => {
+  const want = goldenCase('sample');
+  const choices = { names: 'title', sheet: 'L7160', paper: 'a4' };
+  const tab = await openFirefox(browser, saveDir);
+  try {
+    const got = await convert(tab, want.input, { ...choices, collect: false });
+    await expectSavesAsProgram(tab, got, want, want.input, '', choices);
+  } finally {
+    await tab.page.close();
+  }
+});
+
 pageTests(() => openFirefox(browser, saveDir));

@@ -346,7 +346,7 @@ export function pageTests(openTab, { native } = {}) {
         assert.equal(await tab.page.$eval('input#max-cards', (i) => i.value), '599', 'the limit is shown');
         assert.equal(split.kind, 'done');
         assert.equal(split.names.length, 110);
-        assert.equal(split.exports.length, 4);
+        assert.equal(split.exports.length, 7);
         assert.equal(split.count, 65536);
         assert.equal(split.focused, 'outcome');
         const parts = unzipped((await save(tab, split.archive)).bytes);

@@ -135,6 +135,33 @@ async function expectSameAsProgram(file, options = {}) {
   }
 }
 
+// The workbook and the PDF files the page saves, with its sheet, paper and
+// names chosen, are the program's for the same choices, byte for byte; with
+// the page's first choices they are the golden cases' files.
+async function expectChoicesAsProgram(choices) {
+  const want = native(sample);
+  const saveDir = scratchDir('save');
+  const tab = await open(browser, { saveDir });
+  try {
+    const got = await convert(tab, sample, { ...choices, collect: false });
+    await expectSavesAsProgram(tab, got, want, sample, '', choices);
+  } finally {
+    await tab.page.close();
+    fs.rmSync(saveDir, { recursive: true });
+  }
+}
+
+describe('the page saves the workbook, the labels and the directory as the program writes them', () => {
+  test('with the first choices: the golden files', async () => {
+    await expectChoicesAsProgram({});
+    const made = Object.fromEntries(programExports(sample).map((x) => [x.format, x.bytes]));
+    for (const [format, file] of [['labels', 'labels-sample/out/stmarks.pdf'], ['directory', 'directory-sample/out/stmarks.pdf'],
+                                  ['xlsx', 'xlsx-sample/out/stmarks.xlsx']])
+      assert.ok(made[format].equals(fs.readFileSync(path.join(golden, file))), `${format}: the golden case's bytes`);
+  });
+  test('on L7160 and A4, names in title case', () => expectChoicesAsProgram({ names: 'title', sheet: 'L7160', paper: 'a4' }));
+});
+
 describe('the page converts as the program does', () => {
   test('the sample', async () => {
     const got = await expectSameAsProgram(sample);
@@ -261,21 +288,24 @@ describe('the page', () => {
       assert.equal(got.kind, 'done');
       assert.deepEqual(got.names, ['stmarks.crd']);
       // Each export is made when its link is used: until then the refusal
-      // is not known, and all four are offered.
-      assert.deepEqual(got.exports.map((x) => x.name), ['stmarks.csv', 'stmarks-people.csv', 'stmarks.vcf', 'stmarks.json']);
+      // is not known, and all are offered.
+      assert.deepEqual(got.exports.map((x) => x.name), ['stmarks.csv', 'stmarks-people.csv', 'stmarks.vcf', 'stmarks.json',
+                                                        'stmarks.xlsx', 'stmarks-labels.pdf', 'stmarks-directory.pdf']);
       await tab.page.$eval('a[download="stmarks.json"]', (a) => a.click());
-      const said = await tab.page.$eval('#downloads li:last-child', (li) => li.textContent);
+      const jsonItem = '#downloads li:nth-child(5)';
+      const said = await tab.page.$eval(jsonItem, (li) => li.textContent);
       assert.match(said, /^Data \(JSON\): stmarks\.json could not be made: \S/);
       assert.ok(said.includes('xml'), `the program's message: ${said}`);
-      assert.equal(await tab.page.$$eval('#downloads li:last-child a', (a) => a.length), 0, 'no link left to click');
+      assert.equal(await tab.page.$$eval(`${jsonItem} a`, (a) => a.length), 0, 'no link left to click');
       assert.equal(await tab.page.evaluate(() => document.activeElement.textContent), said, 'the focus on what was said');
       const exports = programExports(sample).filter((x) => x.format !== 'json');
       for (const f of [{ name: 'stmarks.crd', bytes: native(sample).files[0].bytes }, ...exports]) {
         assert.ok((await save(tab, f.name)).bytes.equals(f.bytes), f.name);
       }
       await new Promise((r) => setTimeout(r, 300));
-      assert.deepEqual(tab.finished().map((f) => f.name).sort(), ['stmarks-people.csv', 'stmarks.crd', 'stmarks.csv', 'stmarks.vcf'],
-                       'nothing saved for the JSON link');
+      assert.deepEqual(tab.finished().map((f) => f.name).sort(),
+                       ['stmarks-directory.pdf', 'stmarks-labels.pdf', 'stmarks-people.csv', 'stmarks.crd', 'stmarks.csv',
+                        'stmarks.vcf', 'stmarks.xlsx'], 'nothing saved for the JSON link');
       assert.deepEqual(tab.log.errors, []);
     } finally {
       await tab.page.close();
@@ -300,7 +330,8 @@ describe('the page', () => {
       await page.click('button#convert');
       await page.waitForSelector('pre#messages[data-status]');
       const names = await page.$$eval('#downloads a[download]', (as) => as.map((a) => a.getAttribute('download')));
-      assert.deepEqual(names, ['dropped.crd', 'dropped.csv', 'dropped-people.csv', 'dropped.vcf', 'dropped.json']);
+      assert.deepEqual(names, ['dropped.crd', 'dropped.csv', 'dropped-people.csv', 'dropped.vcf', 'dropped.json',
+                               'dropped.xlsx', 'dropped-labels.pdf', 'dropped-directory.pdf']);
       assert.equal(await page.$eval('#card-count', (c) => c.textContent), `(${cardsOf(want.files[0].bytes).length} cards)`);
       assert.deepEqual(tab.log.errors, []);
     } finally {
@@ -313,18 +344,18 @@ describe('the page', () => {
     try {
       const { page } = tab;
       const labelled = await page.evaluate(() =>
-        ['directory', 'codepage', 'max-cards', 'convert'].map((id) => {
+        ['directory', 'codepage', 'max-cards', 'names', 'sheet', 'paper', 'convert'].map((id) => {
           const el = document.getElementById(id);
           const label = el.tagName === 'BUTTON' ? el.textContent : [...el.labels].map((l) => l.textContent).join('');
           return [id, label.trim()];
         }));
       for (const [id, label] of labelled) assert.ok(label, `#${id} has a label`);
       const order = [];
-      for (let i = 0; i < 4; i++) {
+      for (let i = 0; i < 7; i++) {
         await page.keyboard.press('Tab');
         order.push(await page.evaluate(() => document.activeElement.id));
       }
-      assert.deepEqual(order, ['directory', 'codepage', 'max-cards', 'convert']);
+      assert.deepEqual(order, ['directory', 'codepage', 'max-cards', 'names', 'sheet', 'paper', 'convert']);
       await page.keyboard.press('Enter');
       assert.match(await page.$eval('#outcome', (e) => e.textContent), /Choose a directory printout first/);
     } finally {
