@@ -14,14 +14,6 @@ std::string document(const std::string& households, const std::string& diagnosti
   return "{\n  \"households\": [" + list(households) + "],\n  \"diagnostics\": [" + list(diagnostics) + "]\n}\n";
 }
 
-// A household without an address, as JSON, its surname `surname` (JSON text, quotes and all).
-std::string bare(const std::string& surname, const std::string& uid) {
-  return "    {\"surname\": " + surname +
-         ", \"head\": \"\", \"spouse\": \"\", \"children\": [], \"address_lines\": [], \"street\": null, "
-         "\"city\": null, \"region\": null, \"postal_code\": null, \"phone\": null, \"email\": null, \"uid\": "
-         "\"urn:uuid:" + uid + "\", \"postal_lines\": [], \"phones\": [], \"emails\": [], \"notes\": []}";
-}
-
 TEST(json, every_household_in_directory_order) {
   const printed carmichael = {"CARMICHAEL", "", "", {}, {"Al", "Christopher (Chris)"}};
   EXPECT_EQ(document("    {\"surname\": \"ABERNATHY\", \"head\": \"Walter\", \"spouse\": \"Ruth\", \"children\": [], "

@@ -97,7 +97,9 @@ TEST(address, emails_and_near_misses) {
     SCOPED_TRACE(t.line);
     std::string_view email;
     ASSERT_EQ(t.email != nullptr, read_email(t.line, email));
-    if (t.email) EXPECT_EQ(t.email, email);
+    if (t.email) {
+      EXPECT_EQ(t.email, email);
+    }
   }
 }
 
