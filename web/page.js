@@ -296,7 +296,7 @@
         + ' Convert again at 599 cards a file to share them out over more card files.', retryAt599);
     }
     if (saysUtf8(text)) {
-      const as = codepage ? `DOS code page ${codepage}` : 'Windows-1252';
+      const as = codepageNames.get(codepage) ?? codepage;
       const why = `${name} looks like UTF-8 (saved again by a modern editor), but it was read as ${as}:`;
       return status === 0
         ? { kind: 'utf-8', tone: 'warn', keep: true, offer: retryAsUtf8,
@@ -353,6 +353,17 @@
   const exportOptions = { labels: () => ['--sheet', sheet.value], directory: () => ['--paper', paper.value] };
   // The names in title case go with every export.
   const namesOption = () => (names.value ? ['--names', names.value] : []);
+  // The ways of reading the letters from 128 up, as the converter names
+  // them: the menu's choices, and the name an outcome gives the one chosen.
+  const codepageNames = new Map();
+  started.then(() => {
+    for (const line of UTF8ToString(_web_codepages()).split('\n')) {
+      if (!line) continue;
+      const [value, name, when] = line.split('\t');
+      codepageNames.set(value, name);
+      codepage.add(new Option(value ? `${name} (${when})` : `${name}: ${when}`, value));
+    }
+  });
   started.then(() => {
     for (const line of UTF8ToString(_web_formats()).split('\n')) {
       if (!line) continue;

@@ -12,6 +12,16 @@
 
 namespace pewrol {
 
+const std::vector<codepage_choice>& codepage_choices() {
+  static const std::vector<codepage_choice> choices = {
+      {"", directory_text::bytes, "Windows-1252", "copy them unchanged"},
+      {"437", directory_text::cp437, "DOS code page 437", "United States"},
+      {"850", directory_text::cp850, "DOS code page 850", "Western Europe"},
+      {"utf-8", directory_text::utf8, "UTF-8", "saved again by a modern editor"},
+  };
+  return choices;
+}
+
 namespace {
 // The lines of message m, with its marks filled. A stream keeps a failure to
 // allocate to itself: it is passed on here.
@@ -34,11 +44,13 @@ std::string set_codepage(options& o, const std::string& v) {
   std::string lower = v;
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (v == "437") o.text = directory_text::cp437;
-  else if (v == "850") o.text = directory_text::cp850;
-  else if (lower == "utf-8") o.text = directory_text::utf8;
-  else return lines(msg::unknown_codepage, v) + lines(msg::codepages);
-  return {};
+  for (const codepage_choice& c : codepage_choices()) {
+    if (!c.value.empty() && c.value == lower) {
+      o.text = c.text;
+      return {};
+    }
+  }
+  return lines(msg::unknown_codepage, v) + lines(msg::codepages);
 }
 std::string set_max_cards(options& o, const std::string& v) {
   constexpr std::size_t most = 65535;  // what a card file's count can hold

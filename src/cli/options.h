@@ -48,6 +48,20 @@ struct options {
   std::vector<std::string> operands;  // the file names: the directory file and the card file (one with --list)
 };
 
+// A way the page and the command line read the directory's letters from 128
+// up: the value --codepage takes (empty for the default, Windows-1252, which
+// no --codepage asks for), what it reads them as, the name a person knows it
+// by and a word on when to choose it.
+struct codepage_choice {
+  std::string_view value;
+  directory_text text;
+  std::string_view name;
+  std::string_view when;
+};
+
+// Every choice, the default first.
+const std::vector<codepage_choice>& codepage_choices();
+
 // A command line the program refuses: the lines to print after the banner
 // (what is wrong, the usage line, and where to find help). The run ends as
 // outcome::usage() has it.

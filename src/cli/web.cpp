@@ -26,6 +26,7 @@
 #include "card/lister.h"
 #include "cli/console.h"
 #include "cli/driver.h"
+#include "cli/options.h"
 #include "export/kinds.h"
 #include "household/codepage.h"
 #include "platform/memory.h"
@@ -209,6 +210,20 @@ EMSCRIPTEN_KEEPALIVE const char* web_formats() {
         t.append(part).append(1, '\t');
       t.back() = '\n';
     }
+    return t;
+  }();
+  return table.c_str();
+}
+
+// The ways the page offers to read the printout's letters from 128 up, one a
+// line, the default first: the value --codepage takes (empty for the
+// default), the name a person knows it by and when to choose it, each after a
+// tab.
+EMSCRIPTEN_KEEPALIVE const char* web_codepages() {
+  static const std::string table = [] {
+    std::string t;
+    for (const pewrol::codepage_choice& c : pewrol::codepage_choices())
+      t.append(c.value).append(1, '\t').append(c.name).append(1, '\t').append(c.when).append(1, '\n');
     return t;
   }();
   return table.c_str();

@@ -89,6 +89,7 @@ export async function open(browser, { saveDir, width = 1200, height = 900, url =
     cdp.on('Browser.downloadProgress', (e) => { if (saved.has(e.guid)) saved.get(e.guid).state = e.state; });
   }
   await page.goto(url, { waitUntil: 'load' });
+  await converterStarted(page);
   const finished = () => [...saved].filter(([, d]) => d.state === 'completed')
     .map(([guid, d]) => ({ key: guid, name: d.name, file: path.join(saveDir, guid) }));
   return { page, log, saveDir, finished, failed: () => [...saved.values()].some((d) => d.state === 'canceled') };
@@ -104,6 +105,7 @@ export async function openFirefox(browser, saveDir) {
   const page = await browser.newPage();
   const log = watch(page);
   await page.goto(pageUrl, { waitUntil: 'load' });
+  await converterStarted(page);
   const size = (file) => {
     try {
       return fs.statSync(file).size;
@@ -118,6 +120,12 @@ export async function openFirefox(browser, saveDir) {
       .filter((f) => size(f.file) > 0);
   };
   return { page, log, saveDir, finished, failed: () => false };
+}
+
+// Resolves once the page's converter has started and filled the code-page
+// menu with the choices it reads.
+export async function converterStarted(page) {
+  await page.waitForSelector('select#codepage option[value="utf-8"]');
 }
 
 // Converts the file at `file` with the page's controls; resolves when the run
