@@ -21,6 +21,8 @@
 #include "print/labels.h"
 
 using namespace pewrol::print;
+using pewrol::byte_sink;
+using pewrol::string_sink;
 
 namespace {
 

@@ -123,9 +123,9 @@ bool zip_writer::add(std::string_view name, std::span<const std::string_view> pi
   put32(local, local_signature);
   local += shared;
   local += name;
-  sink.put(local);
+  sink.write(local);
   for (const std::string_view p : pieces)
-    if (!p.empty()) sink.put(p);
+    if (!p.empty()) sink.write(p);
 
   // Then no comment, disk 0, no internal attributes, the external ones, and
   // where the local header is.
@@ -160,8 +160,8 @@ bool zip_writer::finish() {
   put32(end, static_cast<std::uint32_t>(central.size()));
   put32(end, static_cast<std::uint32_t>(offset));
   put16(end, 0);
-  sink.put(central);
-  sink.put(end);
+  sink.write(central);
+  sink.write(end);
   offset += central.size() + end.size();
   central.clear();
   return true;

@@ -16,25 +16,9 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/byte_sink.h"
+
 namespace pewrol {
-
-// Where an archive's bytes go, in order.
-class byte_sink {
-public:
-  virtual ~byte_sink() = default;
-  virtual void put(std::string_view bytes) = 0;
-};
-
-// A sink that appends to a string; its owner may write the string out and
-// empty it between any two calls of the writer that feeds it.
-class string_sink final : public byte_sink {
-public:
-  explicit string_sink(std::string& s) : out(s) {}
-  void put(std::string_view bytes) override { out.append(bytes); }
-
-private:
-  std::string& out;
-};
 
 // The CRC-32 of ZIP (polynomial 0xEDB88320, bits reflected) of `bytes`,
 // continuing `crc`, the CRC of the bytes before them (0 for none).

@@ -14,7 +14,7 @@
 #include "print/metrics.h"
 #include "print/page_content.h"
 #include "print/pdf_writer.h"
-#include "print/sink.h"
+#include "platform/byte_sink.h"
 
 namespace pewrol::print {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "print/length.h"
-#include "print/sink.h"
+#include "platform/byte_sink.h"
 
 namespace pewrol::print {
 

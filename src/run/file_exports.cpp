@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view producer = "pewrol";
 
 // The bytes a PDF writer makes, kept until the run hands them on.
-class pending_bytes final : public print::byte_sink {
+class pending_bytes final : public byte_sink {
 public:
   void write(std::string_view bytes) override { held.append(bytes); }
   void move_to(text_buffer& out) {

@@ -23,7 +23,7 @@ namespace {
 // A sink that keeps nothing but the count of its bytes.
 struct counting_sink final : byte_sink {
   std::uint64_t bytes = 0;
-  void put(std::string_view b) override { bytes += b.size(); }
+  void write(std::string_view b) override { bytes += b.size(); }
 };
 
 std::string archive_of(const std::vector<std::pair<std::string, std::string>>& files) {

@@ -11,6 +11,8 @@
 #include "print/metrics.h"
 
 using namespace pewrol::print;
+using pewrol::byte_sink;
+using pewrol::string_sink;
 using print_test::pages_of;
 
 namespace {

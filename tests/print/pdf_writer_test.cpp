@@ -12,6 +12,8 @@
 #include "print/page_content.h"
 
 using namespace pewrol::print;
+using pewrol::byte_sink;
+using pewrol::string_sink;
 
 namespace {
 
