@@ -760,11 +760,16 @@ void check_exports(const run_setup& bs, const file_names& n, const run& base, co
                                          : index == first_40(whole);
         // Text holding '@' that runs on from the address column into the
         // spouse's is whole in the JSON's address line and no spouse; the card
-        // takes its tail for one.
-        const std::string tail = index.substr(std::min(index.size(), line.size() + 3));
-        const bool email_tail = !same && spouse.empty() && !tail.empty() && index.starts_with(first_40(line + " & ")) &&
+        // takes its tail for one. Blanks aside (the card's fields keep those
+        // before a name), the index line is the JSON's names, " & " and that
+        // tail.
+        const std::string bare_index = without_blanks(index), bare_names = without_blanks(line + " & ");
+        const std::string tail =
+            bare_index.starts_with(bare_names) ? bare_index.substr(bare_names.size()) : std::string();
+        const bool email_tail = !same && spouse.empty() && !tail.empty() &&
                                 std::any_of(h.address_lines.begin(), h.address_lines.end(), [&](const std::string& a) {
-                                  return a.find('@') != a.npos && a.find(tail) != a.npos;
+                                  return a.find('@') != std::string::npos &&
+                                         without_blanks(a).find(tail) != std::string::npos;
                                 });
         const bool loose = !same && (email_tail || without_blanks(whole).starts_with(without_blanks(index)));
         // Where a line's text runs across a column, or an e-mail address into
