@@ -21,11 +21,13 @@ namespace {
 // go, sixteen at a time in a ring, and each round's function and constant are
 // chosen when compiling.
 template <int t>
-[[gnu::always_inline]] inline void sha1_round(std::uint32_t (&w)[16], std::uint32_t& a, std::uint32_t& b,
+[[gnu::always_inline]] inline void sha1_round(const std::uint8_t* p, std::uint32_t (&w)[16], std::uint32_t& a, std::uint32_t& b,
                                               std::uint32_t& c, std::uint32_t& d, std::uint32_t& e) {
   std::uint32_t x;
   if constexpr (t < 16) {
-    x = w[t];
+    x = std::uint32_t(p[4 * t]) << 24 | std::uint32_t(p[4 * t + 1]) << 16 | std::uint32_t(p[4 * t + 2]) << 8 |
+        std::uint32_t(p[4 * t + 3]);
+    w[t] = x;
   } else {
     x = rotl(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
     w[t & 15] = x;
@@ -47,20 +49,17 @@ template <int t>
   a = temp;
 }
 template <int... T>
-[[gnu::always_inline]] inline void sha1_rounds(std::uint32_t (&w)[16], std::uint32_t& a, std::uint32_t& b,
+[[gnu::always_inline]] inline void sha1_rounds(const std::uint8_t* p, std::uint32_t (&w)[16], std::uint32_t& a, std::uint32_t& b,
                                                std::uint32_t& c, std::uint32_t& d, std::uint32_t& e,
                                                std::integer_sequence<int, T...>) {
-  (sha1_round<T>(w, a, b, c, d, e), ...);
+  (sha1_round<T>(p, w, a, b, c, d, e), ...);
 }
 }  // namespace
 
 void sha1_block(std::uint32_t (&h)[5], const std::uint8_t* p) {
-  std::uint32_t w[16];
-  for (int t = 0; t < 16; ++t)
-    w[t] = std::uint32_t(p[4 * t]) << 24 | std::uint32_t(p[4 * t + 1]) << 16 | std::uint32_t(p[4 * t + 2]) << 8 |
-           std::uint32_t(p[4 * t + 3]);
+  std::uint32_t w[16];  // the first 16 words are read from p as their rounds come
   std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-  sha1_rounds(w, a, b, c, d, e, std::make_integer_sequence<int, 80>());
+  sha1_rounds(p, w, a, b, c, d, e, std::make_integer_sequence<int, 80>());
   h[0] += a;
   h[1] += b;
   h[2] += c;
@@ -108,14 +107,15 @@ std::array<std::uint8_t, 20> sha1::digest() {
 }
 
 namespace {
-uuid uuid_of(sha1& s) {
-  const std::array<std::uint8_t, 20> d = s.digest();
+// The version 5 UUID of a name's SHA-1: its first 16 bytes, version and variant set.
+uuid version_5(const std::array<std::uint8_t, 20>& d) {
   uuid u;
   std::memcpy(u.data(), d.data(), u.size());
   u[6] = static_cast<std::uint8_t>((u[6] & 0x0F) | 0x50);  // version 5
   u[8] = static_cast<std::uint8_t>((u[8] & 0x3F) | 0x80);  // the variant of RFC 4122
   return u;
 }
+uuid uuid_of(sha1& s) { return version_5(s.digest()); }
 sha1 in_space(const uuid& space) {
   sha1 s;
   s.add(std::string_view(reinterpret_cast<const char*>(space.data()), space.size()));
@@ -124,19 +124,51 @@ sha1 in_space(const uuid& space) {
 }  // namespace
 
 uuid uuid_v5(const uuid& space, std::initializer_list<std::string_view> name) {
-  sha1 s = in_space(space);
-  for (const std::string_view piece : name) s.add(piece);
-  return uuid_of(s);
+  // A household's name is short: with the namespace and the padding it fits
+  // in one block or two, hashed here straight from one buffer.
+  constexpr std::size_t room = 128;
+  std::size_t total = space.size();
+  for (const std::string_view piece : name) total += piece.size();
+  if (total + 9 > room) {
+    sha1 s = in_space(space);
+    for (const std::string_view piece : name) s.add(piece);
+    return uuid_of(s);
+  }
+  std::uint8_t m[room] = {};
+  std::memcpy(m, space.data(), space.size());
+  std::size_t at = space.size();
+  for (const std::string_view piece : name) {
+    if (piece.empty()) continue;  // an empty view's data may be null
+    std::memcpy(m + at, piece.data(), piece.size());
+    at += piece.size();
+  }
+  // A 1 bit, zeros, and the length in bits in the last 8 bytes.
+  const std::size_t end = at + 9 <= 64 ? 64 : room;
+  m[at] = 0x80;
+  const std::uint64_t bits = std::uint64_t{total} * 8;
+  for (int i = 0; i < 8; ++i) m[end - 8 + i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+  std::uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+  for (std::size_t b = 0; b < end; b += 64) sha1_block(h, m + b);
+  std::array<std::uint8_t, 20> d;
+  for (std::size_t i = 0; i < d.size(); ++i) d[i] = static_cast<std::uint8_t>(h[i / 4] >> (24 - 8 * (i % 4)));
+  return version_5(d);
 }
 
-void uuid_text(const uuid& u, char (&out)[uuid_chars]) {
+namespace {
+// A byte's two hexadecimal digits, for each byte.
+constexpr std::array<std::array<char, 2>, 256> hex_pairs = [] {
   constexpr char hex[] = "0123456789abcdef";
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < u.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out[k++] = '-';
-    out[k++] = hex[u[i] >> 4];
-    out[k++] = hex[u[i] & 15];
-  }
+  std::array<std::array<char, 2>, 256> t{};
+  for (std::size_t b = 0; b < t.size(); ++b) t[b] = {hex[b >> 4], hex[b & 15]};
+  return t;
+}();
+}  // namespace
+
+void uuid_text(const uuid& u, char (&out)[uuid_chars]) {
+  // Where each byte's two digits go: groups of 8, 4, 4, 4 and 12 digits, a hyphen between.
+  static constexpr unsigned char at[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+  for (std::size_t i = 0; i < u.size(); ++i) std::memcpy(out + at[i], hex_pairs[u[i]].data(), 2);
+  out[8] = out[13] = out[18] = out[23] = '-';
 }
 
 std::string uuid_text(const uuid& u) {
