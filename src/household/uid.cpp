@@ -6,6 +6,15 @@
 #include <cstring>
 #include <utility>
 
+// Built for x86 by GCC or Clang: the SHA instructions, used where the
+// processor has them.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define PEWROL_SHA_INSTRUCTIONS 1
+#include <immintrin.h>
+#else
+#define PEWROL_SHA_INSTRUCTIONS 0
+#endif
+
 namespace pewrol {
 
 namespace {
@@ -56,7 +65,7 @@ template <int... T>
 }
 }  // namespace
 
-void sha1_block(std::uint32_t (&h)[5], const std::uint8_t* p) {
+void sha1_block_plain(std::uint32_t (&h)[5], const std::uint8_t* p) {
   std::uint32_t w[16];  // the first 16 words are read from p as their rounds come
   std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
   sha1_rounds(p, w, a, b, c, d, e, std::make_integer_sequence<int, 80>());
@@ -66,6 +75,66 @@ void sha1_block(std::uint32_t (&h)[5], const std::uint8_t* p) {
   h[3] += d;
   h[4] += e;
 }
+
+#if PEWROL_SHA_INSTRUCTIONS
+namespace {
+// Rounds 4g to 4g + 3 with the SHA instructions: the schedule's words four
+// at a time in m[0..3] (a ring), e the fifth word of the state, in turn.
+template <int g>
+[[gnu::always_inline, gnu::target("sha,sse4.1")]] inline void sha1_four(const std::uint8_t* p, __m128i (&m)[4],
+                                                                      __m128i (&e)[2], __m128i& abcd) {
+  constexpr int now = g % 4, next = (g + 1) % 4, back = (g + 3) % 4, two_back = (g + 2) % 4;
+  if constexpr (g < 4) {
+    const __m128i big_endian = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+    m[now] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * g)), big_endian);
+  }
+  if constexpr (g == 0)
+    e[0] = _mm_add_epi32(e[0], m[0]);
+  else
+    e[g % 2] = _mm_sha1nexte_epu32(e[g % 2], m[now]);
+  e[(g + 1) % 2] = abcd;
+  if constexpr (g >= 3 && g <= 18) m[next] = _mm_sha1msg2_epu32(m[next], m[now]);
+  abcd = _mm_sha1rnds4_epu32(abcd, e[g % 2], g / 5);
+  if constexpr (g >= 1 && g <= 16) m[back] = _mm_sha1msg1_epu32(m[back], m[now]);
+  if constexpr (g >= 2 && g <= 17) m[two_back] = _mm_xor_si128(m[two_back], m[now]);
+}
+template <int... G>
+[[gnu::always_inline, gnu::target("sha,sse4.1")]] inline void sha1_fours(const std::uint8_t* p, __m128i (&m)[4],
+                                                                       __m128i (&e)[2], __m128i& abcd,
+                                                                       std::integer_sequence<int, G...>) {
+  (sha1_four<G>(p, m, e, abcd), ...);
+}
+
+[[gnu::target("sha,sse4.1")]] void sha1_block_instructions(std::uint32_t (&h)[5], const std::uint8_t* p) {
+  // The instructions keep a, b, c and d in one vector, a in its top word.
+  const __m128i abcd_before = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h)), 0x1B);
+  const __m128i e_before = _mm_set_epi32(static_cast<int>(h[4]), 0, 0, 0);
+  __m128i m[4], e[2] = {e_before, e_before}, abcd = abcd_before;
+  sha1_fours(p, m, e, abcd, std::make_integer_sequence<int, 20>());
+  e[0] = _mm_sha1nexte_epu32(e[0], e_before);
+  abcd = _mm_shuffle_epi32(_mm_add_epi32(abcd, abcd_before), 0x1B);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(h), abcd);
+  h[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e[0], 3));
+}
+}  // namespace
+
+bool sha1_instructions() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+  }();
+  return has;
+}
+void sha1_block(std::uint32_t (&h)[5], const std::uint8_t* p) {
+  if (sha1_instructions())
+    sha1_block_instructions(h, p);
+  else
+    sha1_block_plain(h, p);
+}
+#else
+bool sha1_instructions() { return false; }
+void sha1_block(std::uint32_t (&h)[5], const std::uint8_t* p) { sha1_block_plain(h, p); }
+#endif
 
 void sha1::block(const std::uint8_t* p) { sha1_block(h, p); }
 

@@ -3,6 +3,9 @@
 // what leaves it as it is.
 #include "household/uid.h"
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -43,6 +46,22 @@ TEST(sha1, published_test_vectors_in_pieces_of_any_size) {
       for (std::size_t at = 0; at < t.message.size(); at += piece) s.add(std::string_view(t.message).substr(at, piece));
       EXPECT_EQ(t.digest, hex(s.digest())) << "in pieces of " << piece;
     }
+  }
+}
+
+TEST(sha1, the_processors_sha_instructions_give_what_the_plain_rounds_give) {
+  if (!sha1_instructions()) GTEST_SKIP() << "this processor has no SHA instructions";
+  std::mt19937 random(25);
+  std::uint32_t fast[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+  std::uint32_t plain[5];
+  std::copy(std::begin(fast), std::end(fast), std::begin(plain));
+  std::uint8_t block[64];
+  for (int n = 0; n < 1000; ++n) {
+    for (std::uint8_t& b : block) b = static_cast<std::uint8_t>(random());
+    if (n == 0) std::fill(std::begin(block), std::end(block), 0xFF);  // every bit set
+    sha1_block(fast, block);
+    sha1_block_plain(plain, block);
+    ASSERT_TRUE(std::equal(std::begin(fast), std::end(fast), std::begin(plain))) << "block " << n;
   }
 }
 
