@@ -176,15 +176,19 @@ std::array<std::uint8_t, 20> sha1::digest() {
 }
 
 namespace {
-// The version 5 UUID of a name's SHA-1: its first 16 bytes, version and variant set.
-uuid version_5(const std::array<std::uint8_t, 20>& d) {
-  uuid u;
-  std::memcpy(u.data(), d.data(), u.size());
+// The version 5 UUID of a name's SHA-1, given its first 16 bytes: those,
+// version and variant set.
+uuid version_5(uuid u) {
   u[6] = static_cast<std::uint8_t>((u[6] & 0x0F) | 0x50);  // version 5
   u[8] = static_cast<std::uint8_t>((u[8] & 0x3F) | 0x80);  // the variant of RFC 4122
   return u;
 }
-uuid uuid_of(sha1& s) { return version_5(s.digest()); }
+uuid uuid_of(sha1& s) {
+  const std::array<std::uint8_t, 20> d = s.digest();
+  uuid u;
+  std::memcpy(u.data(), d.data(), u.size());
+  return version_5(u);
+}
 sha1 in_space(const uuid& space) {
   sha1 s;
   s.add(std::string_view(reinterpret_cast<const char*>(space.data()), space.size()));
@@ -218,9 +222,14 @@ uuid uuid_v5(const uuid& space, std::initializer_list<std::string_view> name) {
   for (int i = 0; i < 8; ++i) m[end - 8 + i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
   std::uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
   for (std::size_t b = 0; b < end; b += 64) sha1_block(h, m + b);
-  std::array<std::uint8_t, 20> d;
-  for (std::size_t i = 0; i < d.size(); ++i) d[i] = static_cast<std::uint8_t>(h[i / 4] >> (24 - 8 * (i % 4)));
-  return version_5(d);
+  uuid u;  // the digest's first four words, most significant byte first
+  for (std::size_t i = 0; i < 4; ++i) {
+    u[4 * i] = static_cast<std::uint8_t>(h[i] >> 24);
+    u[4 * i + 1] = static_cast<std::uint8_t>(h[i] >> 16);
+    u[4 * i + 2] = static_cast<std::uint8_t>(h[i] >> 8);
+    u[4 * i + 3] = static_cast<std::uint8_t>(h[i]);
+  }
+  return version_5(u);
 }
 
 namespace {
