@@ -10,6 +10,7 @@
 // processor has them.
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define PEWROL_SHA_INSTRUCTIONS 1
+#include <cpuid.h>
 #include <immintrin.h>
 #else
 #define PEWROL_SHA_INSTRUCTIONS 0
@@ -119,9 +120,13 @@ template <int... G>
 }  // namespace
 
 bool sha1_instructions() {
+  // The processor says: CPUID leaf 7 EBX bit 29 for SHA, leaf 1 ECX bit 19
+  // for SSE4.1.
   static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 19))) return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return (b & (1u << 29)) != 0;
   }();
   return has;
 }
