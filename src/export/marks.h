@@ -7,6 +7,7 @@
 // with whichever the host does best, and plain_first() with byte() alone.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -20,7 +21,7 @@ struct csv {
     using namespace bytes16;
     return is(v, ',') | is(v, '"') | is(v, '\r') | is(v, '\n');
   }
-  static bool byte(unsigned char b) { return b == ',' || b == '"' || b == '\r' || b == '\n'; }
+  static constexpr bool byte(unsigned char b) { return b == ',' || b == '"' || b == '\r' || b == '\n'; }
 };
 
 // JSON: control characters, DEL, the double quote and the backslash.
@@ -29,7 +30,7 @@ struct json {
     using namespace bytes16;
     return in(v, 0, 0x20) | is(v, 0x7F) | is(v, '"') | is(v, '\\');
   }
-  static bool byte(unsigned char b) { return b < 0x20 || b == 0x7F || b == '"' || b == '\\'; }
+  static constexpr bool byte(unsigned char b) { return b < 0x20 || b == 0x7F || b == '"' || b == '\\'; }
 };
 
 // vCard: control characters but the tab, DEL, the backslash, the comma and
@@ -39,14 +40,22 @@ struct vcard {
     using namespace bytes16;
     return (in(v, 0, 0x20) & ~is(v, '\t')) | is(v, 0x7F) | is(v, '\\') | is(v, ',') | is(v, ';');
   }
-  static bool byte(unsigned char b) { return (b < 0x20 && b != '\t') || b == 0x7F || b == '\\' || b == ',' || b == ';'; }
+  static constexpr bool byte(unsigned char b) { return (b < 0x20 && b != '\t') || b == 0x7F || b == '\\' || b == ',' || b == ';'; }
 };
+
+// Marks::byte() for each byte value, as a table made when compiling.
+template <class Marks>
+inline constexpr std::array<bool, 256> marked = [] {
+  std::array<bool, 256> t{};
+  for (std::size_t b = 0; b < t.size(); ++b) t[b] = Marks::byte(static_cast<unsigned char>(b));
+  return t;
+}();
 
 // The place of the first byte of s that Marks marks, or s.size().
 template <class Marks>
 std::size_t plain_first(std::string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i)
-    if (Marks::byte(static_cast<unsigned char>(s[i]))) return i;
+    if (marked<Marks>[static_cast<unsigned char>(s[i])]) return i;
   return s.size();
 }
 // The same sixteen bytes at a time, reading no byte outside s: the last

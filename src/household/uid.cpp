@@ -6,6 +6,16 @@
 #include <cstring>
 #include <utility>
 
+// Built for x86 by GCC or Clang: the SHA instructions, used where the
+// processor has them.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define PEWROL_SHA_INSTRUCTIONS 1
+#include <cpuid.h>
+#include <immintrin.h>
+#else
+#define PEWROL_SHA_INSTRUCTIONS 0
+#endif
+
 namespace pewrol {
 
 namespace {
@@ -21,11 +31,13 @@ namespace {
 // go, sixteen at a time in a ring, and each round's function and constant are
 // chosen when compiling.
 template <int t>
-[[gnu::always_inline]] inline void sha1_round(std::uint32_t (&w)[16], std::uint32_t& a, std::uint32_t& b,
+[[gnu::always_inline]] inline void sha1_round(const std::uint8_t* p, std::uint32_t (&w)[16], std::uint32_t& a, std::uint32_t& b,
                                               std::uint32_t& c, std::uint32_t& d, std::uint32_t& e) {
   std::uint32_t x;
   if constexpr (t < 16) {
-    x = w[t];
+    x = std::uint32_t(p[4 * t]) << 24 | std::uint32_t(p[4 * t + 1]) << 16 | std::uint32_t(p[4 * t + 2]) << 8 |
+        std::uint32_t(p[4 * t + 3]);
+    w[t] = x;
   } else {
     x = rotl(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
     w[t & 15] = x;
@@ -47,26 +59,87 @@ template <int t>
   a = temp;
 }
 template <int... T>
-[[gnu::always_inline]] inline void sha1_rounds(std::uint32_t (&w)[16], std::uint32_t& a, std::uint32_t& b,
+[[gnu::always_inline]] inline void sha1_rounds(const std::uint8_t* p, std::uint32_t (&w)[16], std::uint32_t& a, std::uint32_t& b,
                                                std::uint32_t& c, std::uint32_t& d, std::uint32_t& e,
                                                std::integer_sequence<int, T...>) {
-  (sha1_round<T>(w, a, b, c, d, e), ...);
+  (sha1_round<T>(p, w, a, b, c, d, e), ...);
 }
 }  // namespace
 
-void sha1_block(std::uint32_t (&h)[5], const std::uint8_t* p) {
-  std::uint32_t w[16];
-  for (int t = 0; t < 16; ++t)
-    w[t] = std::uint32_t(p[4 * t]) << 24 | std::uint32_t(p[4 * t + 1]) << 16 | std::uint32_t(p[4 * t + 2]) << 8 |
-           std::uint32_t(p[4 * t + 3]);
+void sha1_block_plain(std::uint32_t (&h)[5], const std::uint8_t* p) {
+  std::uint32_t w[16];  // the first 16 words are read from p as their rounds come
   std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-  sha1_rounds(w, a, b, c, d, e, std::make_integer_sequence<int, 80>());
+  sha1_rounds(p, w, a, b, c, d, e, std::make_integer_sequence<int, 80>());
   h[0] += a;
   h[1] += b;
   h[2] += c;
   h[3] += d;
   h[4] += e;
 }
+
+#if PEWROL_SHA_INSTRUCTIONS
+namespace {
+// Rounds 4g to 4g + 3 with the SHA instructions: the schedule's words four
+// at a time in m[0..3] (a ring), e the fifth word of the state, in turn.
+template <int g>
+[[gnu::always_inline, gnu::target("sha,sse4.1")]] inline void sha1_four(const std::uint8_t* p, __m128i (&m)[4],
+                                                                      __m128i (&e)[2], __m128i& abcd) {
+  constexpr int now = g % 4, next = (g + 1) % 4, back = (g + 3) % 4, two_back = (g + 2) % 4;
+  if constexpr (g < 4) {
+    const __m128i big_endian = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+    m[now] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * g)), big_endian);
+  }
+  if constexpr (g == 0)
+    e[0] = _mm_add_epi32(e[0], m[0]);
+  else
+    e[g % 2] = _mm_sha1nexte_epu32(e[g % 2], m[now]);
+  e[(g + 1) % 2] = abcd;
+  if constexpr (g >= 3 && g <= 18) m[next] = _mm_sha1msg2_epu32(m[next], m[now]);
+  abcd = _mm_sha1rnds4_epu32(abcd, e[g % 2], g / 5);
+  if constexpr (g >= 1 && g <= 16) m[back] = _mm_sha1msg1_epu32(m[back], m[now]);
+  if constexpr (g >= 2 && g <= 17) m[two_back] = _mm_xor_si128(m[two_back], m[now]);
+}
+template <int... G>
+[[gnu::always_inline, gnu::target("sha,sse4.1")]] inline void sha1_fours(const std::uint8_t* p, __m128i (&m)[4],
+                                                                       __m128i (&e)[2], __m128i& abcd,
+                                                                       std::integer_sequence<int, G...>) {
+  (sha1_four<G>(p, m, e, abcd), ...);
+}
+
+[[gnu::target("sha,sse4.1")]] void sha1_block_instructions(std::uint32_t (&h)[5], const std::uint8_t* p) {
+  // The instructions keep a, b, c and d in one vector, a in its top word.
+  const __m128i abcd_before = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h)), 0x1B);
+  const __m128i e_before = _mm_set_epi32(static_cast<int>(h[4]), 0, 0, 0);
+  __m128i m[4], e[2] = {e_before, e_before}, abcd = abcd_before;
+  sha1_fours(p, m, e, abcd, std::make_integer_sequence<int, 20>());
+  e[0] = _mm_sha1nexte_epu32(e[0], e_before);
+  abcd = _mm_shuffle_epi32(_mm_add_epi32(abcd, abcd_before), 0x1B);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(h), abcd);
+  h[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e[0], 3));
+}
+}  // namespace
+
+bool sha1_instructions() {
+  // The processor says: CPUID leaf 7 EBX bit 29 for SHA, leaf 1 ECX bit 19
+  // for SSE4.1.
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 19))) return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return (b & (1u << 29)) != 0;
+  }();
+  return has;
+}
+void sha1_block(std::uint32_t (&h)[5], const std::uint8_t* p) {
+  if (sha1_instructions())
+    sha1_block_instructions(h, p);
+  else
+    sha1_block_plain(h, p);
+}
+#else
+bool sha1_instructions() { return false; }
+void sha1_block(std::uint32_t (&h)[5], const std::uint8_t* p) { sha1_block_plain(h, p); }
+#endif
 
 void sha1::block(const std::uint8_t* p) { sha1_block(h, p); }
 
@@ -108,13 +181,18 @@ std::array<std::uint8_t, 20> sha1::digest() {
 }
 
 namespace {
+// The version 5 UUID of a name's SHA-1, given its first 16 bytes: those,
+// version and variant set.
+uuid version_5(uuid u) {
+  u[6] = static_cast<std::uint8_t>((u[6] & 0x0F) | 0x50);  // version 5
+  u[8] = static_cast<std::uint8_t>((u[8] & 0x3F) | 0x80);  // the variant of RFC 4122
+  return u;
+}
 uuid uuid_of(sha1& s) {
   const std::array<std::uint8_t, 20> d = s.digest();
   uuid u;
   std::memcpy(u.data(), d.data(), u.size());
-  u[6] = static_cast<std::uint8_t>((u[6] & 0x0F) | 0x50);  // version 5
-  u[8] = static_cast<std::uint8_t>((u[8] & 0x3F) | 0x80);  // the variant of RFC 4122
-  return u;
+  return version_5(u);
 }
 sha1 in_space(const uuid& space) {
   sha1 s;
@@ -124,19 +202,56 @@ sha1 in_space(const uuid& space) {
 }  // namespace
 
 uuid uuid_v5(const uuid& space, std::initializer_list<std::string_view> name) {
-  sha1 s = in_space(space);
-  for (const std::string_view piece : name) s.add(piece);
-  return uuid_of(s);
+  // A household's name is short: with the namespace and the padding it fits
+  // in one block or two, hashed here straight from one buffer.
+  constexpr std::size_t room = 128;
+  std::size_t total = space.size();
+  for (const std::string_view piece : name) total += piece.size();
+  if (total + 9 > room) {
+    sha1 s = in_space(space);
+    for (const std::string_view piece : name) s.add(piece);
+    return uuid_of(s);
+  }
+  std::uint8_t m[room] = {};
+  std::memcpy(m, space.data(), space.size());
+  std::size_t at = space.size();
+  for (const std::string_view piece : name) {
+    if (piece.empty()) continue;  // an empty view's data may be null
+    std::memcpy(m + at, piece.data(), piece.size());
+    at += piece.size();
+  }
+  // A 1 bit, zeros, and the length in bits in the last 8 bytes.
+  const std::size_t end = at + 9 <= 64 ? 64 : room;
+  m[at] = 0x80;
+  const std::uint64_t bits = std::uint64_t{total} * 8;
+  for (int i = 0; i < 8; ++i) m[end - 8 + i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+  std::uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+  for (std::size_t b = 0; b < end; b += 64) sha1_block(h, m + b);
+  uuid u;  // the digest's first four words, most significant byte first
+  for (std::size_t i = 0; i < 4; ++i) {
+    u[4 * i] = static_cast<std::uint8_t>(h[i] >> 24);
+    u[4 * i + 1] = static_cast<std::uint8_t>(h[i] >> 16);
+    u[4 * i + 2] = static_cast<std::uint8_t>(h[i] >> 8);
+    u[4 * i + 3] = static_cast<std::uint8_t>(h[i]);
+  }
+  return version_5(u);
 }
 
-void uuid_text(const uuid& u, char (&out)[uuid_chars]) {
+namespace {
+// A byte's two hexadecimal digits, for each byte.
+constexpr std::array<std::array<char, 2>, 256> hex_pairs = [] {
   constexpr char hex[] = "0123456789abcdef";
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < u.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out[k++] = '-';
-    out[k++] = hex[u[i] >> 4];
-    out[k++] = hex[u[i] & 15];
-  }
+  std::array<std::array<char, 2>, 256> t{};
+  for (std::size_t b = 0; b < t.size(); ++b) t[b] = {hex[b >> 4], hex[b & 15]};
+  return t;
+}();
+}  // namespace
+
+void uuid_text(const uuid& u, char (&out)[uuid_chars]) {
+  // Where each byte's two digits go: groups of 8, 4, 4, 4 and 12 digits, a hyphen between.
+  static constexpr unsigned char at[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+  for (std::size_t i = 0; i < u.size(); ++i) std::memcpy(out + at[i], hex_pairs[u[i]].data(), 2);
+  out[8] = out[13] = out[18] = out[23] = '-';
 }
 
 std::string uuid_text(const uuid& u) {

@@ -31,8 +31,13 @@ private:
   std::uint64_t length = 0;    // bytes added in all
 };
 
-// One 64-byte block into the hash state h.
+// One 64-byte block into the hash state h: with the processor's SHA
+// instructions where it has them (x86 with the SHA extensions), else with
+// sha1_block_plain(), which defines what it gives.
 void sha1_block(std::uint32_t (&h)[5], const std::uint8_t* p);
+void sha1_block_plain(std::uint32_t (&h)[5], const std::uint8_t* p);
+// Whether sha1_block() uses the SHA instructions on this processor.
+bool sha1_instructions();
 
 using uuid = std::array<std::uint8_t, 16>;
 

@@ -187,6 +187,54 @@ TEST(terminal, a_quoted_line_shows_its_letters_in_a_utf8_locale_and_its_bytes_in
   }
 }
 
+// An export's "Check" lines quote the surname and the directory's line the
+// same way: their letters on a terminal whose locale is UTF-8, read in the
+// run's character set; their bytes on any other, and into a file or a pipe.
+TEST(terminal, an_exports_check_lines_show_their_letters_as_the_readers_quoted_lines_do) {
+  scratch s;
+  // A household with no city line, in Windows-1252 and in code page 437.
+  const std::string page = "        GRACE\n          Membership Directory\n            December 2026\n               Page 1\n"
+                           "SURNAME/ADDRESS/PHONE          HEAD/SPOUSE  CHILDREN\n"
+                           "=====================================================\n"
+                           "M{U}LLER                         J{u}rgen\n  12 Stra{ss}e\n"
+                           "  ------------------------------------------------\nChurch use only\n";
+  auto in = [&](const char* u_upper, const char* u_lower, const char* ss) {
+    std::string t = page;
+    t.replace(t.find("{U}"), 3, u_upper);
+    t.replace(t.find("{u}"), 3, u_lower);
+    t.replace(t.find("{ss}"), 4, ss);
+    return t;
+  };
+  std::ofstream(s / "w.txt", std::ios::binary) << in("\xDC", "\xFC", "\xDF");
+  std::ofstream(s / "dos.txt", std::ios::binary) << in("\x9A", "\x81", "\xE1");
+  std::ofstream(s / "u.txt", std::ios::binary) << in("\xC3\x9C", "\xC3\xBC", "\xC3\x9F");
+  const std::string letters = "Check MÜLLER: no city line; the address is kept as printed, from line 8:   12 Straße\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string bytes;  // the Check line as a file, a pipe and a terminal of the C locale get it
+  } cases[] = {
+      {{"--format", "csv", "w.txt", "out.csv"},
+       "Check M\xDCLLER: no city line; the address is kept as printed, from line 8:   12 Stra\xDF" "e\n"},
+      {{"--codepage", "437", "--format", "vcard", "dos.txt", "out.vcf"},
+       "Check M\x9ALLER: no city line; the address is kept as printed, from line 8:   12 Stra\xE1" "e\n"},
+      {{"--codepage", "utf-8", "--format", "json", "u.txt", "out.json"},
+       "Check M\xDCLLER: no city line; the address is kept as printed, from line 8:   12 Stra\xDF" "e\n"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.args[t.args.size() - 2]);
+    const result shown = pewrol(t.args, s.dir.string(), into::terminal, "C.UTF-8");
+    EXPECT_EQ(0, shown.status) << shown.out;
+    EXPECT_NE(std::string::npos, shown.out.find(letters)) << shown.out;
+    const result c = pewrol(t.args, s.dir.string(), into::terminal, "C");
+    EXPECT_NE(std::string::npos, c.out.find(t.bytes)) << c.out;
+    for (into where : {into::file, into::pipe}) {
+      const result elsewhere = pewrol(t.args, s.dir.string(), where, "C.UTF-8");
+      EXPECT_EQ(0, elsewhere.status);
+      EXPECT_NE(std::string::npos, (elsewhere.out + elsewhere.err).find(t.bytes)) << elsewhere.out;
+    }
+  }
+}
+
 // "-" as the card file: into a file or a pipe the card file, whole, with
 // every message on standard error; onto a terminal, whose screen its bytes
 // would garble, nothing: the run is refused before any file is opened.

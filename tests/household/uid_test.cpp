@@ -3,6 +3,9 @@
 // what leaves it as it is.
 #include "household/uid.h"
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -46,10 +49,44 @@ TEST(sha1, published_test_vectors_in_pieces_of_any_size) {
   }
 }
 
+TEST(sha1, the_processors_sha_instructions_give_what_the_plain_rounds_give) {
+  if (!sha1_instructions()) GTEST_SKIP() << "this processor has no SHA instructions";
+  std::mt19937 random(25);
+  std::uint32_t fast[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+  std::uint32_t plain[5];
+  std::copy(std::begin(fast), std::end(fast), std::begin(plain));
+  std::uint8_t block[64];
+  for (int n = 0; n < 1000; ++n) {
+    for (std::uint8_t& b : block) b = static_cast<std::uint8_t>(random());
+    if (n == 0) std::fill(std::begin(block), std::end(block), 0xFF);  // every bit set
+    sha1_block(fast, block);
+    sha1_block_plain(plain, block);
+    ASSERT_TRUE(std::equal(std::begin(fast), std::end(fast), std::begin(plain))) << "block " << n;
+  }
+}
+
 TEST(uuid, version_5_as_another_program_makes_it) {
   // The DNS namespace of RFC 4122 and a name in it, as Python's uuid.uuid5 gives it.
   const uuid dns = {0x6b, 0xa7, 0xb8, 0x10, 0x9d, 0xad, 0x11, 0xd1, 0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
   EXPECT_EQ("2ed6657d-e927-568b-95e1-2665a8aea6a2", uuid_text(uuid_v5(dns, {"www.exa", "mple.com"})));
+  // Names whose message, with the namespace's 16 bytes and the padding, takes
+  // one block, two, or more: each side of 55, 63 and 119 bytes.
+  const struct {
+    std::size_t length;  // of a name of as many 'a'
+    const char* uuid;    // as Python's uuid.uuid5 gives it
+  } cases[] = {
+      {0, "4ebd0208-8328-5d69-8c44-ec50939c0967"},   {39, "5824f981-4282-59d4-9716-acb6d741350e"},
+      {40, "39f39c20-db47-5131-8879-62f8f67f9014"},  {47, "660c273c-8a00-5941-b6f4-8d0afed88966"},
+      {48, "7280cc42-274a-5c4a-91fc-ae23f853eeb7"},  {103, "1cf1b329-74b7-50b0-a819-28e28c61c775"},
+      {104, "31477a3f-211d-5651-b3ce-be7c82999e70"}, {200, "fe30bfa6-ef90-59b3-b108-118411d0f0ab"},
+  };
+  for (const auto& t : cases) {
+    const std::string name(t.length, 'a');
+    const std::string_view v = name;
+    EXPECT_EQ(t.uuid, uuid_text(uuid_v5(dns, {v}))) << t.length;
+    EXPECT_EQ(t.uuid, uuid_text(uuid_v5(dns, {"", v.substr(0, t.length / 3), "", v.substr(t.length / 3)})))
+        << t.length << " in pieces";
+  }
 }
 
 TEST(uuid, a_households_uid_is_of_its_surname_head_and_first_postal_line) {
