@@ -695,6 +695,26 @@ std::string without_blanks(std::string s) {
   std::erase_if(s, [](char c) { return pewrol::isblk(c); });  // what the reader takes for blanks
   return s;
 }
+// Whether the card's index line, blanks aside, is the JSON's names as the card
+// cuts them: a beginning of the surname, ",", a beginning of the head, then "&"
+// and a beginning of the spouse, the whole cut anywhere at the card's 40
+// characters. A card field keeps the blanks before a name that the JSON drops,
+// so it may cut a name at another place.
+bool names_cut_apart(const std::string& index, const std::string& surname, const std::string& head,
+                     const std::string& spouse) {
+  const std::string i = without_blanks(index), s = without_blanks(surname), h = without_blanks(head),
+                    p = without_blanks(spouse);
+  for (std::size_t a = 0; a <= s.size(); ++a) {
+    if (!i.starts_with(s.substr(0, a) + ",")) continue;
+    const std::string after_surname = i.substr(a + 1);
+    for (std::size_t b = 0; b <= h.size(); ++b) {
+      if (!after_surname.starts_with(h.substr(0, b))) continue;
+      const std::string rest = after_surname.substr(b);
+      if (rest.empty() || (rest.starts_with("&") && p.starts_with(rest.substr(1)))) return true;
+    }
+  }
+  return false;
+}
 // A name of the JSON as its card field holds it: its first `width`
 // characters, without the blanks they end in (its first character kept).
 std::string card_field(const std::string& utf8, std::size_t width) {
@@ -771,7 +791,8 @@ void check_exports(const run_setup& bs, const file_names& n, const run& base, co
                                   return a.find('@') != std::string::npos &&
                                          without_blanks(a).find(tail) != std::string::npos;
                                 });
-        const bool loose = !same && (email_tail || without_blanks(whole).starts_with(without_blanks(index)));
+        const bool loose = !same && (email_tail || without_blanks(whole).starts_with(without_blanks(index)) ||
+                                     names_cut_apart(index, h.surname, h.head, h.spouse));
         // Where a line's text runs across a column, or an e-mail address into
         // the names' columns, the card keeps its own reading, and the run
         // names the household: a line of its own for each.
