@@ -19,6 +19,12 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 namespace pewrol::bytes16 {
 
 // True when the host's vector instructions back the vectors: elsewhere each
@@ -102,6 +108,20 @@ inline std::size_t count(vec v) {
   const halves h = as<halves>(v & 1);
   // Each byte is 0 or 1: a product's top byte sums them.
   return static_cast<std::size_t>((h[0] * ones >> 56) + (h[1] * ones >> 56));
+}
+
+// An answer as sixteen bits, bit i for byte i (in memory order): one
+// instruction where the host has it.
+inline unsigned bits(vec v) {
+#if defined(__SSE2__)
+  return static_cast<unsigned>(_mm_movemask_epi8(as<__m128i>(v)));
+#elif defined(__wasm_simd128__)
+  return static_cast<unsigned>(wasm_i8x16_bitmask(as<v128_t>(v)));
+#else
+  unsigned b = 0;
+  for (int i = 0; i < 16; ++i) b |= static_cast<unsigned>(v[i] >> 7) << i;
+  return b;
+#endif
 }
 
 }  // namespace pewrol::bytes16
