@@ -1,7 +1,8 @@
 // household/ - a household as the directory printed it, its text in the outputs' forms, and what a run notes.
 //
 // bytes16.h - tests of sixteen bytes at a time, for the code that looks at
-// every byte of a household's fields: the export formats and the reading of
+// every byte of the directory or of a household's fields: the line reader,
+// the trimming of a card's fields, the export formats and the reading of
 // addresses. Each routine built on them has a plain twin of a byte at a time
 // beside it, which defines what it gives, and which is called in its place
 // where the host has no vector instructions (native_vectors).
