@@ -13,6 +13,7 @@
 #include "household/blank.h"
 #include "read/decoder.h"
 #include "read/lines.h"
+#include "read/pages.h"
 
 namespace {
 [[noreturn]] void disagree(const char* what, std::size_t at, std::size_t n) {
@@ -43,7 +44,11 @@ void check_twins(const uint8_t* data, std::size_t size) {
                           std::min<std::size_t>(left, 31), std::min<std::size_t>(left, 32),
                           std::min<std::size_t>(left, 108)}) {
       if (pewrol::first_control(p, 0, n) != pewrol::plain_first_control(p, 0, n)) disagree("first_control", at, n);
+      if (n <= pewrol::line_reader::read_max &&
+          !(pewrol::scan_read<pewrol::page_framer::footer>(p, n) == pewrol::plain_scan_read<pewrol::page_framer::footer>(p, n)))
+        disagree("scan_read", at, n);
       if (pewrol::trim_len(p, n) != pewrol::plain_trim_len(p, n)) disagree("trim_len", at, n);
+      if (n <= 32 && pewrol::trim_len32(p, n) != pewrol::plain_trim_len(p, n)) disagree("trim_len32", at, n);
       const auto* u = reinterpret_cast<const unsigned char*>(p);
       if (pewrol::ascii_run(u, n) != pewrol::plain_ascii_run(u, n)) disagree("ascii_run", at, n);
       if (pewrol::crc32_fast(0, {p, n}) != pewrol::crc32_plain(0, {p, n})) disagree("crc32", at, n);

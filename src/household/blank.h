@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "household/bytes16.h"
+
 namespace pewrol {
 
 // A byte is blank when its unsigned value is at most 32: the space and the control
@@ -21,12 +23,16 @@ inline std::size_t plain_trim_len(const char* p, std::size_t n) {
   while (n > 1 && isblk(p[n - 1])) --n;
   return n;
 }
-// The same, eight bytes at a time over the run of blanks fields are cut with
+// The same, looking first at the last two bytes, then eight bytes at a time
+// over the run of blanks fields are cut with
 // (on a little-endian host): adding 95 to a byte's low seven bits carries
 // into its top bit exactly when they are 33 or more, and no carry leaves the
 // byte, so a top bit set in (low7 + 95) | byte marks each byte above 32
 // exactly.
 inline std::size_t trim_len(const char* p, std::size_t n) {
+  // Most text ends at n, or one blank before it (the CR of a line's CR LF).
+  if (n > 0 && !isblk(p[n - 1])) return n;
+  if (n > 1 && !isblk(p[n - 2])) return n - 1;
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t ones = 0x0101010101010101, tops = 0x8080808080808080;
     while (n > 8) {  // the word p[n-8, n) never holds the first character
@@ -38,6 +44,20 @@ inline std::size_t trim_len(const char* p, std::size_t n) {
     }
   }
   return plain_trim_len(p, n);
+}
+
+// The same for n at most 32, the 32 bytes at p being there to read (a field
+// cut from a line that long): their bytes above 32 as 32 bits at once.
+inline std::size_t trim_len32(const char* p, std::size_t n) {
+  if constexpr (!bytes16::native_vectors) {
+    return trim_len(p, n);
+  } else {
+    using namespace bytes16;
+    auto text = [](vec v) { return bits(high(v) | bytes(as<signed_vec>(v) > 32)); };
+    std::uint32_t t = text(load(p)) | text(load(p + 16)) << 16;
+    if (n < 32) t &= (std::uint32_t{1} << n) - 1;
+    return t ? static_cast<std::size_t>(32 - std::countl_zero(t)) : std::min<std::size_t>(n, 1);
+  }
 }
 
 // s without the blanks at either end.

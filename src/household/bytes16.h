@@ -1,7 +1,8 @@
 // household/ - a household as the directory printed it, its text in the outputs' forms, and what a run notes.
 //
 // bytes16.h - tests of sixteen bytes at a time, for the code that looks at
-// every byte of a household's fields: the export formats and the reading of
+// every byte of the directory or of a household's fields: the line reader,
+// the trimming of a card's fields, the export formats and the reading of
 // addresses. Each routine built on them has a plain twin of a byte at a time
 // beside it, which defines what it gives, and which is called in its place
 // where the host has no vector instructions (native_vectors).
@@ -18,6 +19,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace pewrol::bytes16 {
 
@@ -102,6 +109,20 @@ inline std::size_t count(vec v) {
   const halves h = as<halves>(v & 1);
   // Each byte is 0 or 1: a product's top byte sums them.
   return static_cast<std::size_t>((h[0] * ones >> 56) + (h[1] * ones >> 56));
+}
+
+// An answer as sixteen bits, bit i for byte i (in memory order): one
+// instruction where the host has it.
+inline unsigned bits(vec v) {
+#if defined(__SSE2__)
+  return static_cast<unsigned>(_mm_movemask_epi8(as<__m128i>(v)));
+#elif defined(__wasm_simd128__)
+  return static_cast<unsigned>(wasm_i8x16_bitmask(as<v128_t>(v)));
+#else
+  unsigned b = 0;
+  for (int i = 0; i < 16; ++i) b |= static_cast<unsigned>(v[i] >> 7) << i;
+  return b;
+#endif
 }
 
 }  // namespace pewrol::bytes16

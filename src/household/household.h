@@ -115,7 +115,8 @@ private:
   // setters run for every field of every household, so they are here, to be
   // inlined where the reader calls them.
   static void cut(std::string_view line, field& into, std::size_t width) {
-    const std::size_t n = trim_len(line.data(), std::min(line.size(), width));
+    const std::size_t m = std::min(line.size(), width);
+    const std::size_t n = line.size() >= field::room ? trim_len32(line.data(), m) : trim_len(line.data(), m);
     // A field is most often cut from a longer line: then one copy of fixed
     // size, which the compiler does in a few moves.
     char* d = into.text.data();

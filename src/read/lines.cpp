@@ -57,9 +57,6 @@ bool line_reader::fill(std::size_t& keep) {
       gone += base;
       pos -= base;
       special -= base;
-      if (watch_hi < base) watch_match = false, watch_hi = base;
-      watch_lo = std::max(watch_lo, base) - base;
-      watch_hi -= base;
       end = live;
     } else {
       buf.resize(buf.size() * 2);

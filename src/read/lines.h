@@ -13,10 +13,10 @@
 // needs its next byte; the bytes of the lines the caller still holds stay in
 // memory, and the others are let go.
 //
-// Most lines are read without a byte looked at twice: where the bytes at hand
-// hold no NUL and no Ctrl-Z (found with the C library's own scans), a line is
-// what comes before the next LF. The reader also looks out for one text (the
-// page footer) through all it has read, in one search for many lines.
+// Most lines are read without a byte looked at twice: where the bytes at
+// hand hold no NUL and no Ctrl-Z (found with the C library's own scans), a
+// read is what comes before the next LF, found sixteen bytes at a time in
+// one pass that also looks out for one text (the page footer).
 #pragma once
 
 #include <algorithm>
@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "household/blank.h"
+#include "household/bytes16.h"
 #include "household/notes.h"
 #include "platform/outcome.h"
 #include "platform/platform.h"
@@ -39,6 +41,60 @@ namespace pewrol {
 // time, and plain_first_control() a byte at a time, which defines it.
 std::size_t first_control(const char* p, std::size_t i, std::size_t n);
 std::size_t plain_first_control(const char* p, std::size_t i, std::size_t n);
+
+// What one pass over the bytes p[0, n) of a read finds: where its first LF
+// is (n for none), and whether `watched` stands whole before it.
+// scan_read() looks at sixteen bytes at a time and reads on to a multiple of
+// sixteen past p, which makes no difference; plain_scan_read() looks at a
+// byte at a time, and defines it.
+struct read_facts {
+  std::size_t end;
+  bool watched;
+  bool operator==(const read_facts&) const = default;
+};
+// `watched` begins and ends with a character above the blanks and holds no
+// LF, NUL or Ctrl-Z: where it stands before a read's end, it stands in the
+// read's text with its trailing blanks gone.
+template <const std::string_view& watched>
+constexpr bool can_watch() {
+  if (watched.empty() || isblk(watched.front()) || isblk(watched.back())) return false;
+  for (const char c : watched)
+    if (c == '\n' || c == '\0' || c == '\x1a') return false;
+  return true;
+}
+
+template <const std::string_view& watched>
+read_facts plain_scan_read(const char* p, std::size_t n) {
+  static_assert(can_watch<watched>());
+  std::size_t end = 0;
+  while (end < n && p[end] != '\n') ++end;
+  return {end, std::string_view(p, end).find(watched) != std::string_view::npos};
+}
+
+template <const std::string_view& watched>
+[[gnu::always_inline]] inline read_facts scan_read(const char* p, std::size_t n) {
+  static_assert(can_watch<watched>());
+  using namespace bytes16;
+  if constexpr (!native_vectors) {
+    return plain_scan_read<watched>(p, n);
+  } else {
+    constexpr auto first = static_cast<unsigned char>(watched.front());
+    bool seen = false;
+    for (std::size_t k = 0; k < n; k += 16) {
+      // The LFs, and the places the watched text may begin: each is looked at
+      // whole.
+      const vec v = load(p + k);
+      for (unsigned at = bits(is(v, '\n') | is(v, first)); at; at &= at - 1) {
+        const std::size_t i = k + static_cast<std::size_t>(std::countr_zero(at));
+        if (i >= n) return {n, seen};
+        if (p[i] == '\n') return {i, seen};
+        // Whole before n is whole before the LF: it holds none.
+        if (i + watched.size() <= n && std::memcmp(p + i, watched.data(), watched.size()) == 0) seen = true;
+      }
+    }
+    return {n, seen};
+  }
+}
 
 class line_reader {
 public:
@@ -58,9 +114,18 @@ public:
     failed,    // a read failed: result() says why
   };
 
-  // Reads lines on, handing each to page.take(text, at, len, number): its
-  // bytes are text[0, len), which is bytes() + at, len at most read_max, and
-  // `number` is the file's line it was read from (from 1). `Page` also has:
+  // One read as scan() hands it to the page.
+  struct line {
+    const char* text;      // bytes() + at
+    std::size_t at;
+    std::size_t len;       // the read's text is text[0, len): at most read_max bytes, before a LF or a NUL
+    std::size_t trimmed;   // len without the trailing blanks, the first character kept (trim_len())
+    bool watched;          // the watched text stands in text[0, trimmed)
+    std::uint64_t number;  // the file's line it was read from, from 1
+  };
+
+  // Reads lines on, handing each to page.take(const line&), the text
+  // `watched` looked out for in each (the page footer). `Page` also has:
   //   bool wanted(): asked when the bytes at hand are used up; false stops;
   //   std::size_t kept_from(std::size_t next): where the first line the page
   //     still holds begins in bytes(), `next` when it holds none;
@@ -68,18 +133,8 @@ public:
   //     towards the front of bytes(); told before the next take().
   // Inlined where it is called, so that the page's state stays in registers
   // while the lines go by.
-  template <class Page>
+  template <const std::string_view& watched, class Page>
   [[gnu::always_inline]] inline stop scan(Page& page);
-
-  // True when `text` begins at a byte from `at` to `last` of bytes(), these
-  // being within the line just handed out. One text is looked out for, the
-  // same at every call (the page footer): one search goes on through all the
-  // bytes at hand for many lines.
-  template <const std::string_view& text>
-  bool watched_in(std::size_t at, std::size_t last) {
-    if (!(watch_match && watch_hi >= at && at >= watch_lo)) find_watched<text>(at, last);
-    return watch_match && watch_hi <= last;
-  }
 
   const char* bytes() const { return buf.data(); }
   std::string_view text(std::size_t at, std::size_t len) const { return {buf.data() + at, len}; }
@@ -101,10 +156,6 @@ private:
   bool read_line(std::size_t& off, std::size_t& len, bool& took_lf, std::size_t& keep);
   bool fill(std::size_t& keep);  // more of the file into buf; false at its end or on an error
   std::size_t find_special(std::size_t from) const;  // first NUL or Ctrl-Z in buf from there, or end
-  // Looks for `text` from buf[t] on, far enough to tell whether it starts at
-  // most at `last`: see watch_lo.
-  template <const std::string_view& text>
-  [[gnu::noinline]] void find_watched(std::size_t t, std::size_t last);
 
   std::unique_ptr<input> fp;  // the directory file
   std::string name;           // its name, for the note of a failed read
@@ -122,52 +173,32 @@ private:
   std::uint64_t line_no = 1;  // the file's line the next read begins in
   std::size_t moved_by = 0;   // how far the last read_line() moved the bytes kept
   std::uint64_t gone = 0;     // bytes of the text let go before buf's first
-  // What the search for the watched text found: it starts nowhere in
-  // buf[watch_lo, watch_hi), and at watch_hi when watch_match.
-  std::size_t watch_lo = 0, watch_hi = 0;
-  bool watch_match = false;
 };
 
-template <const std::string_view& text>
-void line_reader::find_watched(std::size_t t, std::size_t last) {
-  // What is known covers [watch_lo, watch_hi): the text is not there, and
-  // starts at watch_hi when watch_match. A line past it starts a search of
-  // its own, so that words before the line (after a NUL, or the part of a
-  // long line the read before took) are never taken for its text.
-  if (t < watch_lo || watch_hi < t) {  // nothing known from t on
-    watch_lo = watch_hi = t;
-    watch_match = false;
-  }
-  if (!watch_match && watch_hi <= last) {
-    // One search runs on through everything read so far: one for many lines.
-    const std::size_t k = std::string_view(buf.data() + watch_hi, end - watch_hi).find(text);
-    if (k != std::string_view::npos) {
-      watch_hi += k;
-      watch_match = true;
-    } else {
-      watch_hi = end - text.size() + 1;  // the line lies in what was read, so end - watch_hi >= text.size()
-    }
-  }
-}
-
-template <class Page>
+template <const std::string_view& watched, class Page>
 line_reader::stop line_reader::scan(Page& page) {
   // The common case is done here, on local copies of the reader's state that
-  // only read_line() changes: a whole read's bytes are at hand and hold no
-  // NUL or Ctrl-Z, so the line is what comes before a LF.
+  // only read_line() changes: a whole read's bytes are at hand (and the few
+  // after them that the one pass reads too) and hold no NUL or Ctrl-Z, so
+  // the read is what comes before a LF.
+  constexpr std::size_t read_whole = (read_max + 15) / 16 * 16;  // what scan_read() reads of read_max
   const char* data = buf.data();
   std::size_t at = pos;  // the next read
   std::size_t fast_end = eof ? 0 : std::min(end, special);
   std::uint64_t number = line_no;  // the file's line the next read begins in
   stop why;
   for (;;) {
-    std::size_t off = at, len = 0;
+    line l;
     bool took_lf;
-    if (at + read_max <= fast_end) {
-      const void* lf = std::memchr(data + at, '\n', read_max);
-      len = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - (data + at)) : read_max;
-      took_lf = lf != nullptr;
-      at += lf ? len + 1 : read_max;
+    bool seen = false;
+    const bool fast = at + read_whole <= fast_end;
+    if (fast) {
+      const read_facts f = scan_read<watched>(data + at, read_max);
+      l.at = at;
+      l.len = f.end;
+      seen = f.watched;
+      took_lf = f.end < read_max;
+      at += took_lf ? f.end + 1 : read_max;
     } else {
       // Lines are read on through the bytes at hand; the page is asked
       // whether it wants more when they are used up, so that what it holds
@@ -178,7 +209,7 @@ line_reader::stop line_reader::scan(Page& page) {
       }
       pos = at;
       std::size_t keep = page.kept_from(at);
-      const bool got = read_line(off, len, took_lf, keep);
+      const bool got = read_line(l.at, l.len, took_lf, keep);
       if (moved_by) {
         page.moved(moved_by);
         moved_by = 0;
@@ -192,9 +223,12 @@ line_reader::stop line_reader::scan(Page& page) {
         break;
       }
     }
-    const std::uint64_t this_line = number;
+    l.text = data + l.at;
+    l.trimmed = trim_len(l.text, l.len);
+    l.watched = fast ? seen : std::string_view(l.text, l.trimmed).find(watched) != std::string_view::npos;
+    l.number = number;
     number += took_lf;
-    if (!page.take(data + off, off, len, this_line)) {
+    if (!page.take(l)) {
       why = stop::taken;
       break;
     }

@@ -47,18 +47,19 @@ void page_framer::read_lines(std::ptrdiff_t until) {
     std::size_t margin;  // fewest leading spaces seen on this page so far
     bool footer_met = false;
 
-    bool take(const char* t, std::size_t off, std::size_t len, std::uint64_t number) {
-      len = trim_len(t, len);
+    bool take(const line_reader::line& l) {
+      const std::size_t len = l.trimmed;
       if (len < min_line) return true;
-      if (len >= footer.size() && reader.watched_in<footer>(off, off + len - footer.size())) {
+      if (l.watched) {
         footer_met = true;
         return false;
       }
       // The line's last character is not blank, so this stops inside the line.
+      const char* t = l.text;
       std::size_t lead = 0;
       while (lead < margin && t[lead] == ' ') ++lead;
       margin = lead;
-      lines.push_back({off + margin, len - margin, number});
+      lines.push_back({l.at + margin, len - margin, l.number});
       return true;
     }
     bool wanted() const { return first + static_cast<std::ptrdiff_t>(lines.size()) < until; }
@@ -67,7 +68,7 @@ void page_framer::read_lines(std::ptrdiff_t until) {
       for (span& l : lines) l.at -= by;
     }
   } b{reader, lines, first, until, indent};
-  const line_reader::stop why = reader.scan(b);
+  const line_reader::stop why = reader.scan<footer>(b);
   line_cnt = first + static_cast<std::ptrdiff_t>(lines.size());
   indent = b.margin;
   if (why == line_reader::stop::failed) return;

@@ -27,7 +27,8 @@ TEST(blank, unsigned_value_at_most_32) {
 TEST(blank, trim_len_keeps_the_last_character_above_32) {
   // Every byte value at every place of fields up to 40 long, the rest blanks
   // of several kinds: the plain twin keeps to the rule, and the
-  // word-at-a-time step agrees with it.
+  // word-at-a-time step and the 32-byte mask agree with it (the mask with
+  // text after the field, in the bytes it reads but must not count).
   const std::string blanks = std::string("\t \r\x1f\x01 ", 6);
   for (std::size_t n = 1; n <= 40; ++n) {
     for (std::size_t k = 0; k < n; ++k) {
@@ -39,6 +40,10 @@ TEST(blank, trim_len_keeps_the_last_character_above_32) {
         while (want > 1 && static_cast<unsigned char>(f[want - 1]) <= 32) --want;
         ASSERT_EQ(want, plain_trim_len(f.data(), n)) << "length " << n << ", byte " << b << " at " << k;
         ASSERT_EQ(want, trim_len(f.data(), n)) << "length " << n << ", byte " << b << " at " << k;
+        if (n <= 32) {
+          f.resize(32, 'x');
+          ASSERT_EQ(want, trim_len32(f.data(), n)) << "length " << n << ", byte " << b << " at " << k;
+        }
       }
     }
   }

@@ -43,6 +43,8 @@ private:
   std::size_t at = 0, next = 0;
 };
 
+constexpr std::string_view footer = "Church use only";
+
 struct read_line {
   std::string text;
   std::uint64_t number;
@@ -60,10 +62,11 @@ struct collecting_page {
   std::vector<std::size_t> at;  // where each line begins in the reader's bytes
   int moves = 0;
 
-  bool take(const char* text, std::size_t off, std::size_t len, std::uint64_t number) {
-    EXPECT_EQ(lines.bytes() + off, text);
-    got.push_back({std::string(text, len), number});
-    at.push_back(off);
+  bool take(const line_reader::line& l) {
+    EXPECT_EQ(lines.bytes() + l.at, l.text);
+    EXPECT_EQ(plain_trim_len(l.text, l.len), l.trimmed);
+    got.push_back({std::string(l.text, l.len), l.number});
+    at.push_back(l.at);
     return true;
   }
   bool wanted() const { return true; }
@@ -92,7 +95,7 @@ scanned scan_all(std::string bytes, std::vector<std::size_t> sizes = {}, std::si
   console_notes notes(con);
   line_reader lines(std::make_unique<bytes_input>(std::move(bytes), std::move(sizes)), "dir.txt", notes);
   collecting_page page{lines, hold, {}, {}, 0};
-  const line_reader::stop why = lines.scan(page);
+  const line_reader::stop why = lines.scan<footer>(page);
   page.check_held();
   return {page.got, why, con.str(), page.moves};
 }
@@ -195,7 +198,7 @@ TEST(line_reader, a_failed_read_is_noted_once_and_ends_the_reading) {
     bytes_input& file = *in;
     line_reader lines(std::move(in), "dir.txt", notes);
     collecting_page page{lines, 0, {}, {}, 0};
-    EXPECT_EQ(line_reader::stop::failed, lines.scan(page));
+    EXPECT_EQ(line_reader::stop::failed, lines.scan<footer>(page));
     EXPECT_EQ(outcome::kind::system, lines.result().is());
     EXPECT_EQ(EIO, lines.result().reason().errno_value());
     EXPECT_EQ("Read failed on dir.txt\n  <reason>\n", reasons_as_marks(con.str()));
@@ -204,7 +207,7 @@ TEST(line_reader, a_failed_read_is_noted_once_and_ends_the_reading) {
     ASSERT_LE(page.got.size(), before.size());
     for (std::size_t i = 0; i < page.got.size(); ++i) EXPECT_EQ(before[i], page.got[i]);
     const int reads = file.reads;
-    EXPECT_EQ(line_reader::stop::failed, lines.scan(page));
+    EXPECT_EQ(line_reader::stop::failed, lines.scan<footer>(page));
     EXPECT_EQ(reads, file.reads) << "nothing is read after a failure";
     EXPECT_EQ("Read failed on dir.txt\n  <reason>\n", reasons_as_marks(con.str())) << "noted once";
   }
@@ -220,18 +223,16 @@ TEST(line_reader, stops_when_the_page_wants_no_more) {
     std::size_t asked_for = 10;
     bool wanted() const { return got.size() < asked_for; }
   } page{{lines, 0, {}, {}, 0}, 10};
-  EXPECT_EQ(line_reader::stop::enough, lines.scan(page));
+  EXPECT_EQ(line_reader::stop::enough, lines.scan<footer>(page));
   // The bytes at hand are read to their end first: no more than one read's lines past what was asked.
   EXPECT_GE(page.got.size(), 10u);
   EXPECT_LT(page.got.size(), 10u + 4096 / 8);
   const std::size_t first = page.got.size();
   page.asked_for = 1u << 30;
-  EXPECT_EQ(line_reader::stop::file_end, lines.scan(page));
+  EXPECT_EQ(line_reader::stop::file_end, lines.scan<footer>(page));
   ASSERT_EQ(5000u, page.got.size());
   EXPECT_EQ((read_line{"line " + std::to_string(first), first + 1}), page.got[first]) << "it goes on where it stopped";
 }
-
-static constexpr std::string_view footer = "Church use only";
 
 TEST(line_reader, finds_the_footer_only_in_a_lines_own_text) {
   // Each line is asked whether the footer begins within it; the words after a NUL, or across the end of a
@@ -247,6 +248,12 @@ TEST(line_reader, finds_the_footer_only_in_a_lines_own_text) {
       {"after a NUL", std::string("ab\0Church use only\n", 19), {false}},
       {"cut by the 108", std::string(100, 'z') + "Church use only\n", {false, false}},
       {"whole in the read after the 108", std::string(108, 'z') + "Church use only\n", {false, true}},
+      // Followed by enough lines that these are read with a whole read's bytes at hand, in the one pass.
+      {"with the bytes of the lines after at hand",
+       "xx Church use only yy\nChurch use onl\nCCChurch use only  \r\n" + std::string(40, 'C') + "\n" +
+           std::string(93, 'z') + "Church use only\n" + std::string(94, 'z') + "Church use only\n" +
+           std::string("ab\0Church use only\n", 19) + std::string(300, 'z') + "\n",
+       {true, false, true, false, true, false, false, false, false, false, false, false}},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
@@ -255,15 +262,37 @@ TEST(line_reader, finds_the_footer_only_in_a_lines_own_text) {
     line_reader lines(std::make_unique<bytes_input>(t.in), "dir.txt", notes);
     struct : collecting_page {
       std::vector<bool> found;
-      bool take(const char* text, std::size_t off, std::size_t len, std::uint64_t number) {
-        collecting_page::take(text, off, len, number);
-        found.push_back(len >= footer.size() && lines.watched_in<footer>(off, off + len - footer.size()));
+      bool take(const line_reader::line& l) {
+        collecting_page::take(l);
+        found.push_back(l.watched);
         return true;
       }
     } page{{lines, 0, {}, {}, 0}, {}};
-    lines.scan(page);
+    lines.scan<footer>(page);
     EXPECT_EQ(t.found, page.found);
   }
+}
+
+TEST(scan_read, agrees_with_the_plain_scan_everywhere) {
+  // Every byte value at every place of reads of 0 to 40 bytes and of 108, on each background, with the
+  // footer or most of it before, across or after that byte, and a LF or the footer in the bytes past the
+  // read that the one pass reads too: it finds the first LF and the footer as the byte-at-a-time scan does.
+  std::vector<char> buf(160);
+  for (const char background : {'a', ' ', 'C', '\xff'})
+    for (std::size_t n = 0; n <= 108; n = n == 40 ? 108 : n + 1)
+      for (const std::size_t foot : {std::size_t{200}, std::size_t{0}, n / 3, n > 15 ? n - 15 : 0, n > 14 ? n - 14 : 0})
+        for (std::size_t at = 0; at < std::max<std::size_t>(n, 1); ++at)
+          for (int b = 0; b < 256; ++b) {
+            std::fill(buf.begin(), buf.end(), background);
+            buf[n] = '\n';
+            std::memcpy(buf.data() + n + 1, footer.data(), footer.size());
+            if (foot < n) std::memcpy(buf.data() + foot, footer.data(), footer.size());
+            if (n) buf[at] = static_cast<char>(b);
+            const read_facts plain = plain_scan_read<footer>(buf.data(), n), fast = scan_read<footer>(buf.data(), n);
+            if (!(plain == fast))
+              FAIL() << "byte " << b << " at " << at << " of " << n << ", footer at " << foot << ": end " << plain.end
+                     << " or " << fast.end << ", footer " << plain.watched << " or " << fast.watched;
+          }
 }
 
 TEST(first_control, agrees_with_the_plain_scan_everywhere) {
