@@ -74,22 +74,39 @@ struct json_strings {
     else
       return put::escaped<marks::json>(b, q, s, escape);
   }
-  [[gnu::always_inline]] static char* string(text_buffer& b, char* q, std::string_view s) {
-    q = b.fit(q, s.size() + 2);
+  // The string after the literal `before` (a key, a comma): the room for
+  // both is asked for once.
+  template <std::size_t N>
+  [[gnu::always_inline]] static char* string(text_buffer& b, char* q, const char (&before)[N], std::string_view s) {
+    q = b.fit(q, N - 1 + s.size() + 2);
+    std::memcpy(q, before, N - 1);
+    q += N - 1;
     *q++ = '"';
-    q = chars(b, q, s);
-    return put::byte(b, q, '"');
+    if constexpr (Plain) {
+      if (s.size() <= 32)
+        copy_short(q, s.data(), s.size());
+      else
+        std::memcpy(q, s.data(), s.size());
+      q += s.size();
+      *q++ = '"';
+      return q;
+    } else {
+      q = chars(b, q, s);
+      return put::byte(b, q, '"');
+    }
   }
-  [[gnu::always_inline]] static char* string_or_null(text_buffer& b, char* q, bool known, std::string_view s) {
-    return known ? string(b, q, s) : put::text(b, q, "null");
+  [[gnu::always_inline]] static char* string(text_buffer& b, char* q, std::string_view s) { return string(b, q, "", s); }
+  template <std::size_t N>
+  [[gnu::always_inline]] static char* string_or_null(text_buffer& b, char* q, const char (&before)[N], bool known,
+                                                     std::string_view s) {
+    return known ? string(b, q, before, s) : put::text(b, put::text(b, q, before), "null");
   }
   template <class Range>
   static char* strings(text_buffer& b, char* q, const Range& list) {
     q = put::byte(b, q, '[');
     bool first = true;
     for (const std::string_view s : list) {
-      if (!first) q = put::text(b, q, ", ");
-      q = string(b, q, s);
+      q = first ? string(b, q, s) : string(b, q, ", ", s);
       first = false;
     }
     return put::byte(b, q, ']');
@@ -120,17 +137,15 @@ private:
     using j = json_strings<Plain>;
     const address& a = h.parts();
     q = j::string(b, q, h.surname().text);
-    q = j::string(b, put::text(b, q, ", \"head\": "), h.head().text);
-    q = j::string(b, put::text(b, q, ", \"spouse\": "), h.spouse().text);
+    q = j::string(b, q, ", \"head\": ", h.head().text);
+    q = j::string(b, q, ", \"spouse\": ", h.spouse().text);
     q = put::text(b, q, ", \"children\": [");
     for (std::size_t i = 0; i < h.child_count(); ++i) {
-      if (i) q = put::text(b, q, ", ");
-      q = j::string(b, q, h.child(i).text);
+      q = i ? j::string(b, q, ", ", h.child(i).text) : j::string(b, q, h.child(i).text);
     }
     q = put::text(b, q, "], \"address_lines\": [");
     for (std::size_t i = 0; i < h.address_line_count(); ++i) {
-      if (i) q = put::text(b, q, ", ");
-      q = j::string(b, q, h.address_line(i).text);
+      q = i ? j::string(b, q, ", ", h.address_line(i).text) : j::string(b, q, h.address_line(i).text);
     }
     // The street: its lines joined with a line feed.
     q = put::text(b, q, "], \"street\": ");
@@ -147,21 +162,21 @@ private:
       q = put::byte(b, q, '"');
     }
     const bool city = a.has_city();
-    q = j::string_or_null(b, put::text(b, q, ", \"city\": "), city, a.city);
-    q = j::string_or_null(b, put::text(b, q, ", \"region\": "), city, a.region);
-    q = j::string_or_null(b, put::text(b, q, ", \"postal_code\": "), city, a.postal_code);
-    q = j::string_or_null(b, put::text(b, q, ", \"phone\": "), !a.phones.empty(),
+    q = j::string_or_null(b, q, ", \"city\": ", city, a.city);
+    q = j::string_or_null(b, q, ", \"region\": ", city, a.region);
+    q = j::string_or_null(b, q, ", \"postal_code\": ", city, a.postal_code);
+    q = j::string_or_null(b, q, ", \"phone\": ", !a.phones.empty(),
                           a.phones.empty() ? std::string_view() : a.phones.front().number);
-    q = j::string_or_null(b, put::text(b, q, ", \"email\": "), !a.emails.empty(),
+    q = j::string_or_null(b, q, ", \"email\": ", !a.emails.empty(),
                           a.emails.empty() ? std::string_view() : a.emails.front());
     // A UID is letters, digits, hyphens and colons.
-    q = json_strings<true>::string(b, put::text(b, q, ", \"uid\": "), uid_of(h).view());
+    q = json_strings<true>::string(b, q, ", \"uid\": ", uid_of(h).view());
     q = j::strings(b, put::text(b, q, ", \"postal_lines\": "), a.postal_lines);
     q = put::text(b, q, ", \"phones\": [");
     for (std::size_t i = 0; i < a.phones.size(); ++i) {
       if (i) q = put::text(b, q, ", ");
-      q = j::string(b, put::text(b, q, "{\"number\": "), a.phones[i].number);
-      q = j::string_or_null(b, put::text(b, q, ", \"kind\": "), !a.phones[i].kind.empty(), a.phones[i].kind);
+      q = j::string(b, q, "{\"number\": ", a.phones[i].number);
+      q = j::string_or_null(b, q, ", \"kind\": ", !a.phones[i].kind.empty(), a.phones[i].kind);
       q = put::byte(b, q, '}');
     }
     q = j::strings(b, put::text(b, q, "], \"emails\": "), a.emails);
