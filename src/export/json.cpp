@@ -83,11 +83,7 @@ struct json_strings {
     q += N - 1;
     *q++ = '"';
     if constexpr (Plain) {
-      if (s.size() <= 32)
-        copy_short(q, s.data(), s.size());
-      else
-        std::memcpy(q, s.data(), s.size());
-      q += s.size();
+      q = put::copy(q, s);
       *q++ = '"';
       return q;
     } else {
