@@ -136,12 +136,20 @@ public:
     // a phone number or an e-mail address holds none of the bytes a value
     // escapes (address.h): those are copied whole.
     if (!a.postal_lines.empty()) {
-      q = joined(b, v.name(q, "ADR;TYPE=HOME:;;"), a.street());
+      q = v.name(q, "ADR;TYPE=HOME:;;");
+      const std::size_t street_at = static_cast<std::size_t>(q - b.data());  // the room may move as the lines go in
+      q = joined(b, q, a.street());
+      street.assign(b.data() + street_at, q);  // escaped once: the label begins with the same lines
       q = v.plain(put::text(b, q, ";"), a.city);
       q = v.plain(put::text(b, q, ";"), a.region);
       q = v.plain(put::text(b, q, ";"), a.postal_code);
       q = v.end(put::text(b, q, ";"));
-      q = v.end(joined(b, v.name(q, "LABEL;TYPE=HOME:"), std::span<const std::string_view>(a.postal_lines)));
+      q = put::text(b, v.name(q, "LABEL;TYPE=HOME:"), street);
+      if (a.has_city()) {
+        if (!a.street().empty()) q = put::text(b, q, "\\n");
+        q = v.value(q, a.postal_lines.back());
+      }
+      q = v.end(q);
     }
     for (const phone_number& p : a.phones) {
       q = v.name(q, "TEL;TYPE=");
@@ -182,6 +190,7 @@ private:
   }
 
   vcard_lines v;
+  std::string street;  // the street lines as ADR writes them, kept with their storage
 };
 
 // A card file's card: FN is its index line, N the index line read as

@@ -202,6 +202,22 @@ TEST(vcard, every_byte_anywhere_in_a_field_is_written_as_by_itself) {
 // address reading gives them: a line holding a byte a value escapes, where
 // one of those parts would be, is either not read as that part or has the
 // byte escaped; never a bare separator in ADR, TEL or EMAIL.
+// The label's street lines are those of ADR, however long: lines that make
+// the room grow while ADR is written, and an escape in each.
+TEST(vcard, the_label_holds_the_street_lines_of_the_address) {
+  const std::string first = std::string(3000, 'a') + ";1", second = std::string(3000, 'b') + ",2";
+  for (const bool city : {true, false}) {
+    SCOPED_TRACE(city ? "with a city line" : "without one");
+    std::vector<std::string> address = {first, second};
+    if (city) address.push_back("Millbrook, OH 45011");
+    const std::vector<std::string> lines = unfolded(exported(export_kind::vcard, {{"HALE", "Jo", "", address, {}}}));
+    const std::string street = vcard_value(first) + "\\n" + vcard_value(second);
+    ASSERT_EQ(8u, lines.size());
+    EXPECT_EQ("ADR;TYPE=HOME:;;" + street + (city ? ";Millbrook;OH;45011;" : ";;;;"), lines[5]);
+    EXPECT_EQ("LABEL;TYPE=HOME:" + street + (city ? "\\nMillbrook\\, OH 45011" : ""), lines[6]);
+  }
+}
+
 TEST(vcard, a_byte_to_escape_near_the_parts_of_an_address_stays_escaped) {
   const char* lines[] = {
       "Spring;field, IL 62704", "Back\\slash, IL 62704", "Mill,brook, OH 45011", "Millbrook, O;H 45011",
