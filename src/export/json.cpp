@@ -63,38 +63,53 @@ char* escape(text_buffer& out, char* q, unsigned char b) {
   return q + 5;
 }
 
-// JSON strings of UTF-8 text. `plain`: the text is known to need no escape
-// (all of a household's text is looked at once, and most needs none).
+// JSON strings of UTF-8 text. `Plain`: the text is known to need no escape
+// (all of a household's text is looked at once, and most needs none), and is
+// copied whole.
+template <bool Plain>
 struct json_strings {
-  bool plain = false;
-
-  char* chars(text_buffer& b, char* q, std::string_view s) const {
-    return plain ? put::text(b, q, s) : put::escaped<marks::json>(b, q, s, escape);
+  [[gnu::always_inline]] static char* chars(text_buffer& b, char* q, std::string_view s) {
+    if constexpr (Plain)
+      return put::text(b, q, s);
+    else
+      return put::escaped<marks::json>(b, q, s, escape);
   }
-  char* string(text_buffer& b, char* q, std::string_view s) const {
-    q = b.fit(q, s.size() + 2);
+  // The string after the literal `before` (a key, a comma): the room for
+  // both is asked for once.
+  template <std::size_t N>
+  [[gnu::always_inline]] static char* string(text_buffer& b, char* q, const char (&before)[N], std::string_view s) {
+    q = b.fit(q, N - 1 + s.size() + 2);
+    std::memcpy(q, before, N - 1);
+    q += N - 1;
     *q++ = '"';
-    q = chars(b, q, s);
-    return put::byte(b, q, '"');
+    if constexpr (Plain) {
+      q = put::copy(q, s);
+      *q++ = '"';
+      return q;
+    } else {
+      q = chars(b, q, s);
+      return put::byte(b, q, '"');
+    }
   }
-  char* string_or_null(text_buffer& b, char* q, bool known, std::string_view s) const {
-    return known ? string(b, q, s) : put::text(b, q, "null");
+  [[gnu::always_inline]] static char* string(text_buffer& b, char* q, std::string_view s) { return string(b, q, "", s); }
+  template <std::size_t N>
+  [[gnu::always_inline]] static char* string_or_null(text_buffer& b, char* q, const char (&before)[N], bool known,
+                                                     std::string_view s) {
+    return known ? string(b, q, before, s) : put::text(b, put::text(b, q, before), "null");
   }
   template <class Range>
-  char* strings(text_buffer& b, char* q, const Range& list) const {
+  static char* strings(text_buffer& b, char* q, const Range& list) {
     q = put::byte(b, q, '[');
     bool first = true;
     for (const std::string_view s : list) {
-      if (!first) q = put::text(b, q, ", ");
-      q = string(b, q, s);
+      q = first ? string(b, q, s) : string(b, q, ", ", s);
       first = false;
     }
     return put::byte(b, q, ']');
   }
 };
-const json_strings escaping{false};
 
-char* string(text_buffer& b, char* q, std::string_view s) { return escaping.string(b, q, s); }
+char* string(text_buffer& b, char* q, std::string_view s) { return json_strings<false>::string(b, q, s); }
 
 class json_export final : public export_format {
 public:
@@ -103,30 +118,30 @@ public:
   void begin(std::string& out) override { out += "{\n  \"households\": ["; }
 
   void write(text_buffer& b, const household& h, std::size_t) override {
-    const address& a = h.parts();
-    const json_strings j{marks::first<marks::json>(h.name_text()) == h.name_text().size() &&
-                         marks::first<marks::json>(h.line_text()) == h.line_text().size()};
-    auto string = [&](text_buffer& to, char* at, std::string_view s) { return j.string(to, at, s); };
-    auto string_or_null = [&](text_buffer& to, char* at, bool known, std::string_view s) {
-      return j.string_or_null(to, at, known, s);
-    };
-    auto strings = [&](text_buffer& to, char* at, const auto& list) { return j.strings(to, at, list); };
-    auto chars = [&](text_buffer& to, char* at, std::string_view s) { return j.chars(to, at, s); };
+    const bool plain = marks::first<marks::json>(h.name_text()) == h.name_text().size() &&
+                       marks::first<marks::json>(h.line_text()) == h.line_text().size();
     char* q = b.end();
     q = put::text(b, q, households ? ",\n    {\"surname\": " : "\n    {\"surname\": ");
     ++households;
-    q = string(b, q, h.surname().text);
-    q = string(b, put::text(b, q, ", \"head\": "), h.head().text);
-    q = string(b, put::text(b, q, ", \"spouse\": "), h.spouse().text);
+    b.take(plain ? household_text<true>(b, q, h) : household_text<false>(b, q, h));
+  }
+
+private:
+  // The household's text after its first key, written at q; returns the end.
+  template <bool Plain>
+  static char* household_text(text_buffer& b, char* q, const household& h) {
+    using j = json_strings<Plain>;
+    const address& a = h.parts();
+    q = j::string(b, q, h.surname().text);
+    q = j::string(b, q, ", \"head\": ", h.head().text);
+    q = j::string(b, q, ", \"spouse\": ", h.spouse().text);
     q = put::text(b, q, ", \"children\": [");
     for (std::size_t i = 0; i < h.child_count(); ++i) {
-      if (i) q = put::text(b, q, ", ");
-      q = string(b, q, h.child(i).text);
+      q = i ? j::string(b, q, ", ", h.child(i).text) : j::string(b, q, h.child(i).text);
     }
     q = put::text(b, q, "], \"address_lines\": [");
     for (std::size_t i = 0; i < h.address_line_count(); ++i) {
-      if (i) q = put::text(b, q, ", ");
-      q = string(b, q, h.address_line(i).text);
+      q = i ? j::string(b, q, ", ", h.address_line(i).text) : j::string(b, q, h.address_line(i).text);
     }
     // The street: its lines joined with a line feed.
     q = put::text(b, q, "], \"street\": ");
@@ -137,34 +152,35 @@ public:
       bool first = true;
       for (const std::string_view s : a.street()) {
         if (!first) q = put::text(b, q, "\\n");
-        q = chars(b, q, s);
+        q = j::chars(b, q, s);
         first = false;
       }
       q = put::byte(b, q, '"');
     }
     const bool city = a.has_city();
-    q = string_or_null(b, put::text(b, q, ", \"city\": "), city, a.city);
-    q = string_or_null(b, put::text(b, q, ", \"region\": "), city, a.region);
-    q = string_or_null(b, put::text(b, q, ", \"postal_code\": "), city, a.postal_code);
-    q = string_or_null(b, put::text(b, q, ", \"phone\": "), !a.phones.empty(),
-                       a.phones.empty() ? std::string_view() : a.phones.front().number);
-    q = string_or_null(b, put::text(b, q, ", \"email\": "), !a.emails.empty(),
-                       a.emails.empty() ? std::string_view() : a.emails.front());
-    q = escaping.string(b, put::text(b, q, ", \"uid\": "), uid_of(h).view());
-    q = strings(b, put::text(b, q, ", \"postal_lines\": "), a.postal_lines);
+    q = j::string_or_null(b, q, ", \"city\": ", city, a.city);
+    q = j::string_or_null(b, q, ", \"region\": ", city, a.region);
+    q = j::string_or_null(b, q, ", \"postal_code\": ", city, a.postal_code);
+    q = j::string_or_null(b, q, ", \"phone\": ", !a.phones.empty(),
+                          a.phones.empty() ? std::string_view() : a.phones.front().number);
+    q = j::string_or_null(b, q, ", \"email\": ", !a.emails.empty(),
+                          a.emails.empty() ? std::string_view() : a.emails.front());
+    // A UID is letters, digits, hyphens and colons.
+    q = json_strings<true>::string(b, q, ", \"uid\": ", uid_of(h).view());
+    q = j::strings(b, put::text(b, q, ", \"postal_lines\": "), a.postal_lines);
     q = put::text(b, q, ", \"phones\": [");
     for (std::size_t i = 0; i < a.phones.size(); ++i) {
       if (i) q = put::text(b, q, ", ");
-      q = string(b, put::text(b, q, "{\"number\": "), a.phones[i].number);
-      q = string_or_null(b, put::text(b, q, ", \"kind\": "), !a.phones[i].kind.empty(), a.phones[i].kind);
+      q = j::string(b, q, "{\"number\": ", a.phones[i].number);
+      q = j::string_or_null(b, q, ", \"kind\": ", !a.phones[i].kind.empty(), a.phones[i].kind);
       q = put::byte(b, q, '}');
     }
-    q = strings(b, put::text(b, q, "], \"emails\": "), a.emails);
-    q = strings(b, put::text(b, q, ", \"notes\": "), a.notes);
-    q = put::byte(b, q, '}');
-    b.take(q);
+    q = j::strings(b, put::text(b, q, "], \"emails\": "), a.emails);
+    q = j::strings(b, put::text(b, q, ", \"notes\": "), a.notes);
+    return put::byte(b, q, '}');
   }
 
+public:
   void end(std::string& out, const std::vector<diagnostic>& diagnostics) override {
     out += households ? "\n  ],\n  \"diagnostics\": [" : "],\n  \"diagnostics\": [";
     bool first = true;

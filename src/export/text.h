@@ -48,9 +48,9 @@ char* text(text_buffer& b, char* q, const char (&s)[N]) {
   std::memcpy(q, s, N - 1);
   return q + N - 1;
 }
-inline char* text(text_buffer& b, char* q, std::string_view s) {
+// s at q, in room already asked for.
+inline char* copy(char* q, std::string_view s) {
   const std::size_t n = s.size();
-  q = b.fit(q, n);
   // Most pieces are short: moves of a fixed size, where memcpy would be a call.
   if (n <= 32)
     copy_short(q, s.data(), n);
@@ -58,6 +58,7 @@ inline char* text(text_buffer& b, char* q, std::string_view s) {
     std::memcpy(q, s.data(), n);
   return q + n;
 }
+inline char* text(text_buffer& b, char* q, std::string_view s) { return copy(b.fit(q, s.size()), s); }
 inline char* byte(text_buffer& b, char* q, char c) {
   q = b.fit(q, 1);
   *q = c;

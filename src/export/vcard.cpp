@@ -56,6 +56,8 @@ public:
     return q;
   }
   // UTF-8 text as an escaped text value.
+  // Text known to need no escape, as a text value.
+  char* plain(char* q, std::string_view s) { return put::text(*out, q, s); }
   char* value(char* q, std::string_view s) {
     return put::escaped<marks::vcard>(*out, q, s, [](text_buffer& b, char* to, unsigned char ch) {
       if (ch == '\\' || ch == ',' || ch == ';') return put::byte(b, put::byte(b, to, '\\'), static_cast<char>(ch));
@@ -111,36 +113,50 @@ public:
     q = v.end(put::text(b, v.name(q, "UID:"), uid_of(h).view()));
     // The first names: "Walter & Ruth", "Walter", or the spouse's alone.
     const std::string_view surname = h.surname().text, head = h.head().text, spouse = h.spouse().text;
+    // The names are looked at all at once: most need no escape.
+    const bool plain_names = marks::first<marks::vcard>(h.name_text()) == h.name_text().size();
+    auto name = [&](char* to, std::string_view s) { return plain_names ? v.plain(to, s) : v.value(to, s); };
     auto given = [&](char* to) {
-      to = v.value(to, head);
+      to = name(to, head);
       if (!head.empty() && !spouse.empty()) to = put::text(b, to, " & ");
-      return v.value(to, spouse);
+      return name(to, spouse);
     };
     q = v.name(q, "N:");
-    q = v.value(q, surname);
+    q = name(q, surname);
     q = put::byte(b, q, ';');
     q = given(q);
     q = v.end(put::text(b, q, ";;;"));
     q = given(v.name(q, "FN:"));
     if (!v.no_value(q) && !surname.empty()) q = put::byte(b, q, ' ');
-    q = v.value(q, surname);
+    q = name(q, surname);
     if (v.no_value(q)) q = put::number(b, put::text(b, q, "Household "), number);  // a name is required: the number stands in
     q = v.end(q);
 
+    // What the address reading takes for a city, a region, a postal code,
+    // a phone number or an e-mail address holds none of the bytes a value
+    // escapes (address.h): those are copied whole.
     if (!a.postal_lines.empty()) {
-      q = joined(b, v.name(q, "ADR;TYPE=HOME:;;"), a.street());
-      q = v.value(put::text(b, q, ";"), a.city);
-      q = v.value(put::text(b, q, ";"), a.region);
-      q = v.value(put::text(b, q, ";"), a.postal_code);
+      q = v.name(q, "ADR;TYPE=HOME:;;");
+      const std::size_t street_at = static_cast<std::size_t>(q - b.data());  // the room may move as the lines go in
+      q = joined(b, q, a.street());
+      street.assign(b.data() + street_at, q);  // escaped once: the label begins with the same lines
+      q = v.plain(put::text(b, q, ";"), a.city);
+      q = v.plain(put::text(b, q, ";"), a.region);
+      q = v.plain(put::text(b, q, ";"), a.postal_code);
       q = v.end(put::text(b, q, ";"));
-      q = v.end(joined(b, v.name(q, "LABEL;TYPE=HOME:"), std::span<const std::string_view>(a.postal_lines)));
+      q = put::text(b, v.name(q, "LABEL;TYPE=HOME:"), street);
+      if (a.has_city()) {
+        if (!a.street().empty()) q = put::text(b, q, "\\n");
+        q = v.value(q, a.postal_lines.back());
+      }
+      q = v.end(q);
     }
     for (const phone_number& p : a.phones) {
       q = v.name(q, "TEL;TYPE=");
       for (const char c : phone_type(p.kind)) q = put::byte(b, q, static_cast<char>(c - 'a' + 'A'));
-      q = v.end(v.value(put::byte(b, q, ':'), p.number));
+      q = v.end(v.plain(put::byte(b, q, ':'), p.number));
     }
-    for (const std::string_view e : a.emails) q = v.end(v.value(v.name(q, "EMAIL;TYPE=INTERNET:"), e));
+    for (const std::string_view e : a.emails) q = v.end(v.plain(v.name(q, "EMAIL;TYPE=INTERNET:"), e));
 
     if (h.child_count() || !a.notes.empty()) {
       q = v.name(q, "NOTE:");
@@ -148,7 +164,7 @@ public:
         q = put::text(b, q, "Children: ");
         for (std::size_t i = 0; i < h.child_count(); ++i) {
           if (i) q = put::text(b, q, "\\, ");
-          q = v.value(q, h.child(i).text);
+          q = name(q, h.child(i).text);
         }
         if (!a.notes.empty()) q = put::text(b, q, "\\n");
       }
@@ -174,6 +190,7 @@ private:
   }
 
   vcard_lines v;
+  std::string street;  // the street lines as ADR writes them, kept with their storage
 };
 
 // A card file's card: FN is its index line, N the index line read as

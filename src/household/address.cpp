@@ -10,13 +10,38 @@
 namespace pewrol {
 
 namespace {
-bool digit(char c) { return c >= '0' && c <= '9'; }
+// What each byte value can be in the parts of an address, one bit a class,
+// so that a rule looks a byte up once instead of comparing it with each.
+enum : unsigned char {
+  is_digit = 1,
+  is_letter = 2,           // an ASCII letter
+  is_space = 4,            // a blank or a tab
+  is_phone_mark = 8,       // ( ) - . + / in a phone number
+  is_city_mark = 16,       // . ' - in a city's name
+  is_beyond_ascii = 32,    // a byte of a letter beyond ASCII: the UTF-8 of every such character
+  is_atext_mark = 64,      // the marks an e-mail address's local part allows
+};
+constexpr std::array<unsigned char, 256> byte_class = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = '0'; c <= '9'; ++c) t[c] |= is_digit;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] |= is_letter;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] |= is_letter;
+  t[' '] |= is_space;
+  t['\t'] |= is_space;
+  for (const char c : std::string_view("()-.+/")) t[static_cast<unsigned char>(c)] |= is_phone_mark;
+  for (const char c : std::string_view(".'-")) t[static_cast<unsigned char>(c)] |= is_city_mark;
+  for (int c = 0x80; c <= 0xFF; ++c) t[c] |= is_beyond_ascii;
+  for (const char c : std::string_view("!#$%&'*+-/=?^_`{|}~")) t[static_cast<unsigned char>(c)] |= is_atext_mark;
+  return t;
+}();
+bool of_class(char c, unsigned char classes) { return (byte_class[static_cast<unsigned char>(c)] & classes) != 0; }
+
+bool digit(char c) { return of_class(c, is_digit); }
 bool ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool ascii_letter(char c) { return ascii_upper(c) || (c >= 'a' && c <= 'z'); }
-bool space(char c) { return c == ' ' || c == '\t'; }
+bool ascii_letter(char c) { return of_class(c, is_letter); }
+bool space(char c) { return of_class(c, is_space); }
 char lower(char c) { return ascii_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
-// A byte of a letter beyond ASCII: the UTF-8 of every such character.
-bool beyond_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+bool beyond_ascii(char c) { return of_class(c, is_beyond_ascii); }
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
@@ -91,11 +116,9 @@ bool phone_number_line(std::string_view s) {
   if (s.empty() || !digit(s.back())) return false;
   std::size_t i = 0, digits = 0;
   for (; i < s.size(); ++i) {
-    const char c = s[i];
-    if (digit(c))
-      ++digits;
-    else if (!(space(c) || c == '(' || c == ')' || c == '-' || c == '.' || c == '+' || c == '/'))
-      break;
+    const unsigned char k = byte_class[static_cast<unsigned char>(s[i])];
+    if (!(k & (is_digit | is_space | is_phone_mark))) break;
+    digits += k & is_digit;
   }
   if (digits < 7 || digits > 15) return false;
   if (i == s.size()) return true;
@@ -118,13 +141,12 @@ bool phone_number_line(std::string_view s) {
 // twice), one '@', a domain of two labels or more of letters, digits and
 // inner hyphens, the last of letters only, two at least.
 bool email_address(std::string_view s) {
-  constexpr std::string_view atext = "!#$%&'*+-/=?^_`{|}~";
   if (s.empty() || !ascii_letter(s.back())) return false;
   std::size_t at = 0;
   char prev = '.';
   for (; at < s.size() && s[at] != '@'; ++at) {
     const char c = s[at];
-    if (c == '.' ? prev == '.' : !(ascii_letter(c) || digit(c) || atext.find(c) != std::string_view::npos))
+    if (c == '.' ? prev == '.' : !of_class(c, is_letter | is_digit | is_atext_mark))
       return false;
     prev = c;
   }
@@ -249,9 +271,8 @@ bool region_of(std::string_view region, country of) {
 // A city's name: a letter first, then letters, blanks and . ' - only.
 bool city_name(std::string_view s) {
   if (s.empty() || !(ascii_letter(s.front()) || beyond_ascii(s.front()))) return false;
-  return std::all_of(s.begin(), s.end(), [](char c) {
-    return ascii_letter(c) || beyond_ascii(c) || space(c) || c == '.' || c == '\'' || c == '-';
-  });
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return of_class(c, is_letter | is_beyond_ascii | is_space | is_city_mark); });
 }
 
 bool city_line(std::string_view s, std::string_view& city, std::string_view& region, std::string_view& code) {
@@ -304,10 +325,8 @@ bool city_line(std::string_view s, std::string_view& city, std::string_view& reg
   code = postal;
   return true;
 }
-}  // namespace
-
-bool read_phone(std::string_view line, std::string_view& number, std::string_view& kind) {
-  const std::string_view s = trim(line);
+// A phone, s without blanks at either end.
+bool phone(std::string_view s, std::string_view& number, std::string_view& kind) {
   if (phone_number_line(s)) {
     number = s;
     kind = {};
@@ -320,17 +339,24 @@ bool read_phone(std::string_view line, std::string_view& number, std::string_vie
   return true;
 }
 
-bool read_email(std::string_view line, std::string_view& email) {
-  const std::string_view s = trim(line);
+// An e-mail, s without blanks at either end.
+bool email(std::string_view s, std::string_view& found) {
   std::string_view label, rest;
   if (email_address(s))
-    email = s;
+    found = s;
   else if (labelled(s, email_label, label, rest) && email_address(rest))
-    email = rest;
+    found = rest;
   else
     return false;
   return true;
 }
+}  // namespace
+
+bool read_phone(std::string_view line, std::string_view& number, std::string_view& kind) {
+  return phone(trim(line), number, kind);
+}
+
+bool read_email(std::string_view line, std::string_view& found) { return email(trim(line), found); }
 
 bool read_city_line(std::string_view line, std::string_view& city, std::string_view& region,
                     std::string_view& postal_code) {
@@ -340,37 +366,49 @@ bool read_city_line(std::string_view line, std::string_view& city, std::string_v
 void address_parts(address& a, std::span<const address_line_text> lines) {
   a.clear();
   a.kinds.resize(lines.size(), line_kind::postal);
-  // The phones and e-mails first; the city line is the last of the others that reads as one.
-  std::size_t city = address::none;
+  // One pass: each line is a phone, an e-mail or a postal line, and the
+  // last postal line that reads as a city line is the city line. An e-mail
+  // ends in a letter, a phone and a postal code in a digit: a line is
+  // tried only for what its last byte allows.
+  std::size_t city = address::none, city_postal = 0;
   std::string_view c, r, p;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view s = trim(lines[i].text);
-    std::string_view number, kind, email;
-    // Most lines hold no '@' and fewer than 7 digits (a street, a city line):
-    // the rules that would turn them down are not called for them.
-    if (s.find('@') != std::string_view::npos && read_email(s, email)) {
-      a.kinds[i] = line_kind::email;
-      a.emails.push_back(email);
-    } else if (!s.empty() && digit(s.back()) && read_phone(s, number, kind)) {
-      a.kinds[i] = line_kind::phone;
-      a.phones.push_back({number, kind, lines[i].line});
-    } else if (!s.empty() && (digit(s.back()) || ascii_letter(s.back())) && read_city_line(s, c, r, p)) {
-      city = i;
-      a.city = c;
-      a.region = r;
-      a.postal_code = p;
+    if (!s.empty()) {
+      const unsigned char last = byte_class[static_cast<unsigned char>(s.back())];
+      if (last & is_letter) {
+        std::string_view mail;
+        if (s.find('@') != std::string_view::npos && email(s, mail)) {
+          a.kinds[i] = line_kind::email;
+          a.emails.push_back(mail);
+          continue;
+        }
+      } else if (last & is_digit) {
+        std::string_view number, kind;
+        if (phone(s, number, kind)) {
+          a.kinds[i] = line_kind::phone;
+          a.phones.push_back({number, kind, lines[i].line});
+          continue;
+        }
+        if (city_line(s, c, r, p)) {
+          city = i;
+          city_postal = a.postal_lines.size();
+          a.city = c;
+          a.region = r;
+          a.postal_code = p;
+        }
+      }
     }
-  }
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (a.kinds[i] != line_kind::postal) continue;
-    if (city != address::none && i > city) {
-      a.kinds[i] = line_kind::note;
-      a.notes.push_back(trim(lines[i].text));
-      continue;
-    }
-    if (i == city) a.kinds[i] = line_kind::city;
     if (a.first_postal == address::none) a.first_postal = i;
-    a.postal_lines.push_back(trim(lines[i].text));
+    a.postal_lines.push_back(s);
+  }
+  // The postal lines after the city line are notes.
+  if (city != address::none) {
+    a.kinds[city] = line_kind::city;
+    for (std::size_t i = city + 1; i < lines.size(); ++i)
+      if (a.kinds[i] == line_kind::postal) a.kinds[i] = line_kind::note;
+    a.notes.assign(a.postal_lines.begin() + static_cast<std::ptrdiff_t>(city_postal) + 1, a.postal_lines.end());
+    a.postal_lines.resize(city_postal + 1);
   }
   a.city_line = city;
 }

@@ -198,6 +198,54 @@ TEST(vcard, every_byte_anywhere_in_a_field_is_written_as_by_itself) {
   });
 }
 
+// The city, region, postal code, phones and e-mails are written as the
+// address reading gives them: a line holding a byte a value escapes, where
+// one of those parts would be, is either not read as that part or has the
+// byte escaped; never a bare separator in ADR, TEL or EMAIL.
+// The label's street lines are those of ADR, however long: lines that make
+// the room grow while ADR is written, and an escape in each.
+TEST(vcard, the_label_holds_the_street_lines_of_the_address) {
+  const std::string first = std::string(3000, 'a') + ";1", second = std::string(3000, 'b') + ",2";
+  for (const bool city : {true, false}) {
+    SCOPED_TRACE(city ? "with a city line" : "without one");
+    std::vector<std::string> address = {first, second};
+    if (city) address.push_back("Millbrook, OH 45011");
+    const std::vector<std::string> lines = unfolded(exported(export_kind::vcard, {{"HALE", "Jo", "", address, {}}}));
+    const std::string street = vcard_value(first) + "\\n" + vcard_value(second);
+    ASSERT_EQ(8u, lines.size());
+    EXPECT_EQ("ADR;TYPE=HOME:;;" + street + (city ? ";Millbrook;OH;45011;" : ";;;;"), lines[5]);
+    EXPECT_EQ("LABEL;TYPE=HOME:" + street + (city ? "\\nMillbrook\\, OH 45011" : ""), lines[6]);
+  }
+}
+
+TEST(vcard, a_byte_to_escape_near_the_parts_of_an_address_stays_escaped) {
+  const char* lines[] = {
+      "Spring;field, IL 62704", "Back\\slash, IL 62704", "Mill,brook, OH 45011", "Millbrook, O;H 45011",
+      "Millbrook (O,H) 45011",  "Millbrook, OH 450;11",  "Millbrook, OH; 45011", "Mill\x01" "brook, OH 45011",
+      "Mill\tbrook, OH 45011",  "555;201;0000",          "555,201,0000",         "555\\201\\0000",
+      "Cell; 555-201-0000",     "555-201-0000 x1;2",     "a;b@example.org",      "a,b@example.org",
+      "a\\b@example.org",       "E-mail; a@example.org", "Sault Ste. Marie, ON P6A 1A1",
+  };
+  const auto format = make_export(export_kind::vcard, character_set::of(charset::cp850));
+  for (const char* line : lines) {
+    SCOPED_TRACE(testing::PrintToString(line));
+    const household h = household_of({"HALE", "Jo", "", {"1 Main St", line}, {}});
+    const address& a = h.parts();
+    std::vector<std::string> want;
+    std::string street;
+    for (const std::string_view s : a.street()) street += (street.empty() ? "" : "\\n") + vcard_value(s);
+    if (!a.postal_lines.empty())
+      want.push_back("ADR;TYPE=HOME:;;" + street + ";" + vcard_value(a.city) + ";" + vcard_value(a.region) + ";" +
+                     vcard_value(a.postal_code) + ";");
+    for (const phone_number& p : a.phones) want.push_back("TEL;TYPE=HOME:" + vcard_value(p.number));
+    for (const std::string_view e : a.emails) want.push_back("EMAIL;TYPE=INTERNET:" + vcard_value(e));
+    std::vector<std::string> got;
+    for (const std::string& l : unfolded(household_text(*format, h)))
+      if (l.starts_with("ADR;") || l.starts_with("TEL;") || l.starts_with("EMAIL;")) got.push_back(l);
+    EXPECT_EQ(want, got);
+  }
+}
+
 TEST(vcard, cards_of_a_card_file) {
   EXPECT_EQ(card("N:ABERNATHY;Walter & Ruth;;;\r\nFN:ABERNATHY\\, Walter & Ruth\r\n"
                  "NOTE:418 Larkspur Lane\\nMillbrook\\, OH 45011\r\n") +
