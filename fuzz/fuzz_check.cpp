@@ -780,17 +780,22 @@ void check_exports(const run_setup& bs, const file_names& n, const run& base, co
                                          : index == first_40(whole);
         // Text holding '@' that runs on from the address column into the
         // spouse's is whole in the JSON's address line and no spouse; the card
-        // takes its tail for one. Blanks aside (the card's fields keep those
-        // before a name), the index line is the JSON's names, " & " and that
-        // tail.
-        const std::string bare_index = without_blanks(index), bare_names = without_blanks(line + " & ");
-        const std::string tail =
+        // takes its tail for one, before the spouse the JSON reads after it,
+        // if any. Blanks aside (the card's fields keep those before a name),
+        // the index line is the JSON's names, " & ", that tail and a beginning
+        // of the JSON's spouse.
+        const std::string bare_index = without_blanks(index), bare_names = without_blanks(line + " & "),
+                          bare_spouse = without_blanks(h.spouse);
+        const std::string rest =
             bare_index.starts_with(bare_names) ? bare_index.substr(bare_names.size()) : std::string();
-        const bool email_tail = !same && spouse.empty() && !tail.empty() &&
-                                std::any_of(h.address_lines.begin(), h.address_lines.end(), [&](const std::string& a) {
-                                  return a.find('@') != std::string::npos &&
-                                         without_blanks(a).find(tail) != std::string::npos;
-                                });
+        bool email_tail = false;
+        for (std::size_t k = 1; !same && k <= rest.size() && !email_tail; ++k) {
+          const std::string tail = rest.substr(0, k);
+          email_tail = bare_spouse.starts_with(rest.substr(k)) &&
+                       std::any_of(h.address_lines.begin(), h.address_lines.end(), [&](const std::string& a) {
+                         return a.find('@') != std::string::npos && without_blanks(a).find(tail) != std::string::npos;
+                       });
+        }
         const bool loose = !same && (email_tail || without_blanks(whole).starts_with(without_blanks(index)) ||
                                      names_cut_apart(index, h.surname, h.head, h.spouse));
         // Where a line's text runs across a column, or an e-mail address into
