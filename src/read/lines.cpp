@@ -37,6 +37,8 @@ std::size_t first_control(const char* p, std::size_t i, std::size_t n) {
   return plain_first_control(p, i, n);
 }
 
+std::size_t trim_read_rest(const char* p, std::size_t n) { return trim_len(p, n); }
+
 line_reader::line_reader(std::unique_ptr<input> in, const std::string& fn, note_sink& n)
     : fp(std::move(in)), name(fn), notes(n) {}
 
