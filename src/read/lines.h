@@ -224,33 +224,47 @@ line_reader::stop line_reader::scan(Page& page) {
     // bytes marked hold them whole.
     if (at + reach < fast_end) {
       const std::size_t n = std::min(marks_most, fast_end - reach - at);
-      const char* p = data + at;
+      const char* const p = data + at;
       mark_lines<watched>(p, n, marks);
-      std::size_t from = 0;      // the next read, from p
-      std::size_t next_watched = 0;
-      bool taken = false;
-      auto read = [&](std::size_t len, bool lf) {
+      const std::size_t lfs = marks.lfs;
+      std::size_t from = 0;  // the next read, from p
+      std::size_t next_watched = 0;  // the first of the watched text's places not yet in a read
+      std::size_t watched_at = marks.watched_n ? marks.watched[0] : n;
+      // One read of `len` characters from `from`, ended by a LF or not;
+      // false when the page takes no more.
+      auto read = [&](std::size_t len, bool lf) [[gnu::always_inline]] {
         line l;
         l.at = at + from;
         l.len = len;
         l.text = p + from;
         l.trimmed = trim_read(l.text, len);
-        // The watched text stands in the read when one of its places is in it.
-        bool look = false;
-        while (next_watched < marks.watched_n && marks.watched[next_watched] < from + len) {
-          look = true;
-          ++next_watched;
+        l.watched = false;
+        if (watched_at < from + len) [[unlikely]] {
+          // It stands in the read's text when it begins there whole.
+          l.watched = std::string_view(l.text, l.trimmed).find(watched) != std::string_view::npos;
+          while (next_watched < marks.watched_n && marks.watched[next_watched] < from + len) ++next_watched;
+          watched_at = next_watched < marks.watched_n ? marks.watched[next_watched] : n;
         }
-        l.watched = look && std::string_view(l.text, l.trimmed).find(watched) != std::string_view::npos;
         l.number = number;
         number += lf;
         from += len + lf;
         return page.take(l);
       };
-      for (std::size_t k = 0; k < marks.lfs && !taken; ++k) {
+      bool taken = false;
+      for (std::size_t k = 0; k < lfs; ++k) {
         std::size_t len = marks.lf[k] - from;
-        for (; len >= read_max && !taken; len -= read_max) taken = !read(read_max, false);
-        if (!taken) taken = !read(len, true);
+        if (len >= read_max) [[unlikely]] {
+          for (; len >= read_max; len -= read_max)
+            if (!read(read_max, false)) break;
+          if (len >= read_max) {
+            taken = true;
+            break;
+          }
+        }
+        if (!read(len, true)) {
+          taken = true;
+          break;
+        }
       }
       while (!taken && n - from >= read_max) taken = !read(read_max, false);
       const bool some = from > 0;
