@@ -62,20 +62,24 @@ card& card_layout::lay_out(const household& of, char* const room) {
   // room_for() holds them all.
   static constexpr char blanks[card_width + 1] = "                                        ";
   const std::size_t col = std::min(child_column, card_width);
+  // The fields in locals: the rows' stores, of bytes, could be taken to change
+  // where the lists lie.
+  const field* const address_of = addresses ? &h.address(0) : nullptr;
+  const field* const child_of = children ? &h.child(0) : nullptr;
   char* q = room + block_head;
   for (std::size_t i = 0; i < rows; ++i) {
     std::size_t w = 2;  // the row's width so far: a row without an address starts with two blanks
     if (i < addresses) {
-      std::memcpy(q, h.address(i).data(), field::room);
-      w = h.address(i).size();
+      std::memcpy(q, address_of[i].data(), field::room);
+      w = address_of[i].size();
     } else {
       std::memcpy(q, blanks, 2);
     }
     if (i < children) {
       std::memcpy(q + w, blanks, card_width);  // the gap up to the children's column
       w = std::max(w, col);
-      std::memcpy(q + w, h.child(i).data(), field::room);
-      w += h.child(i).size();
+      std::memcpy(q + w, child_of[i].data(), field::room);
+      w += child_of[i].size();
     }
     q += std::min(w, card_width);  // rows are cut at 40
     *q++ = '\r';
