@@ -185,8 +185,11 @@ void household_parser::cut(household& h) {
   auto at = [](std::string_view t, std::ptrdiff_t col) {
     return col < static_cast<std::ptrdiff_t>(t.size()) ? t[static_cast<std::size_t>(col)] : ' ';
   };
+  // The reader's lines are padded (lines.h): the fields are cut with whole moves.
+  static_assert(line_reader::padding >= field::room);
   auto from = [](std::string_view t, std::ptrdiff_t col) {
-    return col < static_cast<std::ptrdiff_t>(t.size()) ? t.substr(static_cast<std::size_t>(col)) : std::string_view();
+    return padded_line{col < static_cast<std::ptrdiff_t>(t.size()) ? t.substr(static_cast<std::size_t>(col))
+                                                                 : std::string_view()};
   };
   h.hold();
   const std::string_view top = v.text(start);
@@ -217,7 +220,7 @@ void household_parser::cut(household& h) {
       break;
     }
     if (h.card().address_count() == most_rows && too_many(h, start)) return;
-    h.card().add_address(t.substr(columns::address));
+    h.card().add_address(padded_line{t.substr(columns::address)});
   }
 
   std::ptrdiff_t i = children_from;
@@ -231,7 +234,7 @@ void household_parser::cut(household& h) {
       break;
     }
     if (h.card().child_count() == most_rows && too_many(h, start)) return;
-    h.card().add_child(k.substr(child));
+    h.card().add_child(padded_line{k.substr(child)});
   }
 
   if (separator == 0) {

@@ -162,6 +162,10 @@ public:
   template <const std::string_view& watched, class Page>
   [[gnu::always_inline]] inline stop scan(Page& page);
 
+  // Bytes that may be read past the end of any line's text (they are no
+  // part of it): a field of up to this many bytes is copied whole.
+  static constexpr std::size_t padding = 32;
+
   const char* bytes() const { return buf.data(); }
   std::string_view text(std::size_t at, std::size_t len) const { return {buf.data() + at, len}; }
   // Where bytes()[at] stands in the file's text as read (after any decoding),
@@ -189,7 +193,7 @@ private:
   outcome ended;  // a read failed, or stop_reading() was called: nothing more is read
 
   // The bytes read: from the first byte kept (or the next read) on, then what
-  // is read ahead.
+  // is read ahead; the last `padding` bytes are never read into.
   std::vector<char> buf;
   std::size_t pos = 0;        // next byte to read
   std::size_t end = 0;        // end of the bytes read
