@@ -117,8 +117,10 @@ template <const std::string_view& watched>
 // through trim_len() out of the line.
 std::size_t trim_read_rest(const char* p, std::size_t n);
 inline std::size_t trim_read(const char* p, std::size_t n) {
-  if (n > 0 && !isblk(p[n - 1])) return n;
-  if (n > 1 && !isblk(p[n - 2])) return n - 1;
+  if (n >= 2) {
+    if (!isblk(p[n - 1])) return n;
+    if (!isblk(p[n - 2])) return n - 1;
+  }
   return trim_read_rest(p, n);
 }
 
@@ -255,8 +257,8 @@ line_reader::stop line_reader::scan(Page& page) {
         return page.take(l);
       };
       bool taken = false;
-      for (std::size_t k = 0; k < lfs; ++k) {
-        std::size_t len = marks.lf[k] - from;
+      for (const std::uint16_t *lf = marks.lf.data(), *lf_end = lf + lfs; lf != lf_end; ++lf) {
+        std::size_t len = *lf - from;
         if (len >= read_max) [[unlikely]] {
           for (; len >= read_max; len -= read_max)
             if (!read(read_max, false)) break;
