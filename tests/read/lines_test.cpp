@@ -83,6 +83,16 @@ struct collecting_page {
   }
 };
 
+// A collecting page that keeps, for each line, whether the footer was found in it.
+struct footer_page : collecting_page {
+  std::vector<bool> found;
+  bool take(const line_reader::line& l) {
+    collecting_page::take(l);
+    found.push_back(l.watched);
+    return true;
+  }
+};
+
 struct scanned {
   std::vector<read_line> lines;
   line_reader::stop why;
@@ -219,14 +229,7 @@ TEST(line_reader, long_runs_of_plain_bytes_read_as_the_rules_say) {
     std::ostringstream con;
     console_notes notes(con);
     line_reader lines(std::make_unique<bytes_input>(text, sizes), "dir.txt", notes);
-    struct : collecting_page {
-      std::vector<bool> found;
-      bool take(const line_reader::line& l) {
-        collecting_page::take(l);
-        found.push_back(l.watched);
-        return true;
-      }
-    } page{{lines, 0, {}, {}, 0}, {}};
+    footer_page page{{lines, 0, {}, {}, 0}, {}};
     EXPECT_EQ(line_reader::stop::file_end, lines.scan<footer>(page));
     ASSERT_EQ(want.size(), page.got.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
@@ -309,14 +312,7 @@ TEST(line_reader, finds_the_footer_only_in_a_lines_own_text) {
     std::ostringstream con;
     console_notes notes(con);
     line_reader lines(std::make_unique<bytes_input>(t.in), "dir.txt", notes);
-    struct : collecting_page {
-      std::vector<bool> found;
-      bool take(const line_reader::line& l) {
-        collecting_page::take(l);
-        found.push_back(l.watched);
-        return true;
-      }
-    } page{{lines, 0, {}, {}, 0}, {}};
+    footer_page page{{lines, 0, {}, {}, 0}, {}};
     lines.scan<footer>(page);
     EXPECT_EQ(t.found, page.found);
   }
