@@ -55,7 +55,7 @@ void page_framer::read_lines(std::ptrdiff_t until) {
         return false;
       }
       // The line's last character is not blank, so this stops inside the line.
-      // Once a line without one has been read, the page has no margin.
+      // Once a line without a margin has been read, the page has none.
       if (margin > 0) {
         const char* t = l.text;
         std::size_t lead = 0;
