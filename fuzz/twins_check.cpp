@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +33,31 @@ void check_marks(const char* what, const char* p, std::size_t n, std::size_t at)
 void check_twins(const uint8_t* data, std::size_t size) {
   // The input in a copy with room after it, as a field's room or a copy as wide gives the scans that read
   // whole vectors; every start in its first bytes, and pieces of the lengths the routines take.
-  constexpr std::size_t spare = 64;
+  constexpr std::size_t spare = 128;
   std::vector<char> room(size + spare, ' ');
   std::copy(data, data + size, room.begin());
   const char* bytes = room.data();
   const std::size_t starts = std::min<std::size_t>(size, 40);
+  // The line reader's marks: from every start above, of a few lengths about its 64-byte steps and of the
+  // whole input, a pass's most bytes at a time.
+  using pewrol::page_framer;
+  static_assert(64 + page_framer::footer.size() - 1 <= spare);
+  const auto marks = std::make_unique<pewrol::line_marks[]>(2);
+  auto check_marks_of = [&](std::size_t at, std::size_t n) {
+    pewrol::line_marks& fast = marks[0];
+    pewrol::line_marks& plain = marks[1];
+    pewrol::mark_lines<page_framer::footer>(bytes + at, n, fast);
+    pewrol::plain_mark_lines<page_framer::footer>(bytes + at, n, plain);
+    if (fast.lfs != plain.lfs || fast.watched_n != plain.watched_n ||
+        !std::equal(fast.lf.begin(), fast.lf.begin() + fast.lfs, plain.lf.begin()) ||
+        !std::equal(fast.watched.begin(), fast.watched.begin() + fast.watched_n, plain.watched.begin()))
+      disagree("mark_lines", at, n);
+  };
+  for (std::size_t at = 0; at < std::max<std::size_t>(starts, 1); ++at)
+    for (std::size_t n : {size - std::min(at, size), std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65}})
+      check_marks_of(at, std::min({n, size - std::min(at, size), pewrol::marks_most}));
+  for (std::size_t at = 0; at < size; at += pewrol::marks_most - 5)
+    check_marks_of(at, std::min(size - at, pewrol::marks_most));
   for (std::size_t at = 0; at < std::max<std::size_t>(starts, 1); ++at) {
     const char* p = bytes + at;
     const std::size_t left = size - std::min(at, size);
@@ -44,9 +65,6 @@ void check_twins(const uint8_t* data, std::size_t size) {
                           std::min<std::size_t>(left, 31), std::min<std::size_t>(left, 32),
                           std::min<std::size_t>(left, 108)}) {
       if (pewrol::first_control(p, 0, n) != pewrol::plain_first_control(p, 0, n)) disagree("first_control", at, n);
-      if (n <= pewrol::line_reader::read_max &&
-          !(pewrol::scan_read<pewrol::page_framer::footer>(p, n) == pewrol::plain_scan_read<pewrol::page_framer::footer>(p, n)))
-        disagree("scan_read", at, n);
       if (pewrol::trim_len(p, n) != pewrol::plain_trim_len(p, n)) disagree("trim_len", at, n);
       if (n <= 32 && pewrol::trim_len32(p, n) != pewrol::plain_trim_len(p, n)) disagree("trim_len32", at, n);
       const auto* u = reinterpret_cast<const unsigned char*>(p);

@@ -35,6 +35,14 @@ bool card_data::append(const void* p, std::size_t n) {
   return true;
 }
 
+char* card_data::staged(std::size_t n) {
+  if (stage_size < n) {
+    stage.reset(new char[n]);
+    stage_size = n;
+  }
+  return stage.get();
+}
+
 std::size_t card_data::next_chunk() const {
   return chunks.empty() ? first_chunk : std::min(chunks.back().size() * 2, chunk);
 }

@@ -30,6 +30,21 @@ public:
 
   // Appends n bytes. False on failure; failure() tells which.
   bool append(const void* p, std::size_t n);
+  // Room for up to n bytes to be appended, to write them in place: where
+  // they go in the data when the data have that room at hand, else room of
+  // its own. take(m) then appends the first m bytes written there (m at most
+  // n), as append() of them would; what is not taken before the next room()
+  // or append() is forgotten.
+  char* room(std::size_t n) {
+    in_place = bad == fault::none && !file && !chunks.empty() && chunks.back().size() - last >= n && total + n <= cap;
+    return in_place ? chunks.back().get() + last : staged(n);
+  }
+  bool take(std::size_t m) {
+    if (!in_place) return append(stage.get(), m);
+    last += m;
+    total += m;
+    return true;
+  }
   // Writes the next n bytes to `out`: the copies, one after another, go through
   // the data front to back once (a split card file takes them part by part).
   // False on failure: failure() is fault::read when the spool could not be read
@@ -48,6 +63,7 @@ public:
   }
 
 private:
+  char* staged(std::size_t n);  // the staging room, of n bytes at least
   bool fail(fault f, const status& s);  // notes the failure; false
   bool spill();  // moves what memory holds to a new spool
   bool flush();  // the staging buffer to the spool
@@ -69,6 +85,11 @@ private:
   std::uint64_t copied = 0;                     // bytes written out by the copies so far
   fault bad = fault::none;
   status why;
+  // room() gave the room at hand in the last chunk (else the staging room,
+  // kept from card to card).
+  bool in_place = false;
+  std::unique_ptr<char[]> stage;
+  std::size_t stage_size = 0;
 };
 
 }  // namespace pewrol

@@ -18,7 +18,14 @@ std::ptrdiff_t width_before_notes(std::string_view s) {
 }
 }  // namespace
 
-card& card_layout::lay_out(const household& of) {
+card& card_layout::lay_out(const household& h) {
+  body.clear();
+  card& laid = lay_out(h, body.end(room_for(h)));
+  body.take(laid.block + laid.size);
+  return laid;
+}
+
+card& card_layout::lay_out(const household& of, char* const room) {
   const card_fields& h = of.card();
   const std::size_t addresses = h.address_count(), children = h.child_count();
   // The address column's width: the widest address line, until the columns share out the room.
@@ -46,47 +53,41 @@ card& card_layout::lay_out(const household& of) {
   if (!c.too_wide) address_room = (address_room - child_width + fit_width) / 2;
 
   // The block: its head, then each row cut at 40 characters and ended by CR LF.
-  // The rows are written in place in body, whose room serves every card.
   const std::size_t rows = std::max(addresses, children);
   const auto child_column = static_cast<std::size_t>(address_room + 1);
   // Each piece is copied as a whole field slot or a whole row of blanks, moves
   // of fixed size; what lands past a piece's end is written over by the next
-  // piece or the row's CR LF, or lies past the block. A row asks for room for
-  // the most it stores: blanks to column 40 and a child's slot after them,
-  // then the CR LF; room for all the rows is asked for first, and the rows'
-  // own asks then find it there.
-  constexpr std::size_t row_most = card_width + field::room + 2;
+  // piece or the row's CR LF, or lies past the block. Row i begins at most
+  // 42 * i bytes into the rows and stores at most row_most bytes from there:
+  // room_for() holds them all.
   static constexpr char blanks[card_width + 1] = "                                        ";
   const std::size_t col = std::min(child_column, card_width);
-  body.clear();
-  char* q = body.end(block_head + rows * (card_width + 2) + row_most) + block_head;
-  const char* room_end = body.room_end();  // in a local: the stores below could not be taken to change it
+  // The fields in locals: the rows' stores, of bytes, could be taken to change
+  // where the lists lie.
+  const field* const address_of = addresses ? &h.address(0) : nullptr;
+  const field* const child_of = children ? &h.child(0) : nullptr;
+  char* q = room + block_head;
   for (std::size_t i = 0; i < rows; ++i) {
-    if (static_cast<std::size_t>(room_end - q) < row_most) {
-      q = body.fit(q, row_most);
-      room_end = body.room_end();
-    }
     std::size_t w = 2;  // the row's width so far: a row without an address starts with two blanks
     if (i < addresses) {
-      std::memcpy(q, h.address(i).data(), field::room);
-      w = h.address(i).size();
+      std::memcpy(q, address_of[i].data(), field::room);
+      w = address_of[i].size();
     } else {
       std::memcpy(q, blanks, 2);
     }
     if (i < children) {
       std::memcpy(q + w, blanks, card_width);  // the gap up to the children's column
       w = std::max(w, col);
-      std::memcpy(q + w, h.child(i).data(), field::room);
-      w += h.child(i).size();
+      std::memcpy(q + w, child_of[i].data(), field::room);
+      w += child_of[i].size();
     }
     q += std::min(w, card_width);  // rows are cut at 40
     *q++ = '\r';
     *q++ = '\n';
   }
-  body.take(q);
-  char* const b = body.data();
+  char* const b = room;
   c.block = b;
-  c.size = body.size();
+  c.size = static_cast<std::size_t>(q - b);
   std::memset(b, 0, 2);  // no bitmap
   // A text length past 16 bits is the writer's to refuse: the card then never goes into a file.
   put16(reinterpret_cast<unsigned char*>(b) + 2, static_cast<uint16_t>(c.text_size()));

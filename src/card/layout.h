@@ -5,6 +5,7 @@
 // the right within the card's 40 columns.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -44,9 +45,20 @@ public:
   // Lays out the household h, which must be held. The card stays valid until
   // the next call.
   card& lay_out(const household& h);
+  // The same, the card's block written at `room`, which has room_for(h)
+  // bytes: the block, and what the layout's moves of a fixed size store
+  // past it. The block stays valid as long as that room does.
+  card& lay_out(const household& h, char* room);
+  static std::size_t room_for(const household& h) {
+    return block_head + std::max(h.card().address_count(), h.card().child_count()) * (card_width + 2) + row_most;
+  }
 
 private:
-  text_room body;  // the block, its room kept from card to card
+  // What a row stores at most from its start: blanks to column 40 and a
+  // child's slot after them; each row then moves on at most 40 characters
+  // and its CR LF.
+  static constexpr std::size_t row_most = card_width + field::room + 2;
+  text_room body;  // the block of lay_out(h), its room kept from card to card
   // The index line is put together here in moves of a whole field slot.
   char line[2 * card_width + 3 * field::room];
   card c;

@@ -53,8 +53,10 @@ inline std::size_t trim_len32(const char* p, std::size_t n) {
     return trim_len(p, n);
   } else {
     using namespace bytes16;
-    auto text = [](vec v) { return bits(high(v) | bytes(as<signed_vec>(v) > 32)); };
-    std::uint32_t t = text(load(p)) | text(load(p + 16)) << 16;
+    // The blanks, compared as unsigned bytes (one subtraction and one
+    // comparison on SSE2), then the rest.
+    auto blanks = [](vec v) { return bits(bytes(v <= 32)); };
+    std::uint32_t t = ~(blanks(load(p)) | blanks(load(p + 16)) << 16);
     if (n < 32) t &= (std::uint32_t{1} << n) - 1;
     return t ? static_cast<std::size_t>(32 - std::countl_zero(t)) : std::min<std::size_t>(n, 1);
   }

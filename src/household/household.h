@@ -67,6 +67,13 @@ static_assert(surname_width <= field::room && head_width <= field::room && addre
   }
 }
 
+// A line of the directory whose bytes may be read on for field::room bytes
+// from any place in it, past its end (the reader's lines may): a field is
+// cut from it with moves of a whole field slot.
+struct padded_line {
+  std::string_view text;
+};
+
 // A household as its card shows it.
 class card_fields {
 public:
@@ -81,6 +88,18 @@ public:
     cut(line, address_fields[address_n++], address_width);
   }
   void add_child(std::string_view line) {  // one more child
+    if (child_n == child_room) child_room = grow(child_fields);
+    cut(line, child_fields[child_n++], child_width);
+  }
+  // The same for a padded line.
+  void set_surname(padded_line line) { cut(line, surname_field, surname_width); }
+  void set_head(padded_line line) { cut(line, head_field, head_width); }
+  void set_spouse(padded_line line) { cut(line, spouse_field, spouse_width); }
+  void add_address(padded_line line) {
+    if (address_n == address_room) address_room = grow(address_fields);
+    cut(line, address_fields[address_n++], address_width);
+  }
+  void add_child(padded_line line) {
     if (child_n == child_room) child_room = grow(child_fields);
     cut(line, child_fields[child_n++], child_width);
   }
@@ -126,6 +145,19 @@ private:
     else
       copy_short(d, p, n);
     into.len = n;
+  }
+
+  // The same from a padded line: the field's slot copied whole, its blanks
+  // found in the slot's bytes at once unless its last character is none.
+  static void cut(padded_line line, field& into, std::size_t width) {
+    if (line.text.empty()) {
+      into.len = 0;
+      return;
+    }
+    const char* p = line.text.data();
+    const std::size_t m = std::min(line.text.size(), width);
+    into.len = isblk(p[m - 1]) ? trim_len32(p, m) : m;
+    std::memcpy(into.text.data(), p, field::room);
   }
 
   // One more field in v; its size.

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "household/bytes16.h"
+
 namespace pewrol {
 
 namespace {
@@ -26,7 +28,8 @@ std::size_t plain_ascii_run(const unsigned char* p, std::size_t n) {
 }
 
 std::size_t ascii_run(const unsigned char* p, std::size_t n) {
-  // 64 bytes at a time, then 8, then the plain twin for the rest.
+  // 128 and 64 bytes at a time (sixteen to a test where the host has
+  // vectors), then 8, then the plain twin for the rest.
   constexpr std::uint64_t high = 0x8080808080808080u;
   std::size_t i = 0;
   auto word = [p](std::size_t at) {
@@ -34,10 +37,22 @@ std::size_t ascii_run(const unsigned char* p, std::size_t n) {
     std::memcpy(&w, p + at, sizeof w);
     return w;
   };
-  for (; i + 64 <= n; i += 64)
-    if ((word(i) | word(i + 8) | word(i + 16) | word(i + 24) | word(i + 32) | word(i + 40) | word(i + 48) |
-         word(i + 56)) & high)
-      break;
+  if constexpr (bytes16::native_vectors) {
+    // The top bits of 128 bytes, then 64, ORed in vectors and read in one
+    // instruction.
+    using namespace bytes16;
+    const char* c = reinterpret_cast<const char*>(p);
+    auto any_high = [c](std::size_t at) { return load(c + at) | load(c + at + 16) | load(c + at + 32) | load(c + at + 48); };
+    for (; i + 128 <= n; i += 128)
+      if (bits(any_high(i) | any_high(i + 64))) break;
+    for (; i + 64 <= n; i += 64)
+      if (bits(any_high(i))) break;
+  } else {
+    for (; i + 64 <= n; i += 64)
+      if ((word(i) | word(i + 8) | word(i + 16) | word(i + 24) | word(i + 32) | word(i + 40) | word(i + 48) |
+           word(i + 56)) & high)
+        break;
+  }
   for (; i + 8 <= n; i += 8)
     if (const std::uint64_t h = word(i) & high) {
       // The first byte from 0x80 up in memory order: the lowest one on a

@@ -17,7 +17,8 @@ namespace pewrol {
 
 // The run of bytes below 0x80 at the start of [p, p + n): plain ASCII, the
 // bulk of a directory, passed over while no character is open. ascii_run
-// takes words of eight bytes, plain_ascii_run a byte at a time and defines it.
+// takes 128 and 64 bytes at a time, then words of eight bytes; plain_ascii_run takes
+// a byte at a time and defines it.
 std::size_t ascii_run(const unsigned char* p, std::size_t n);
 std::size_t plain_ascii_run(const unsigned char* p, std::size_t n);
 

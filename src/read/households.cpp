@@ -175,16 +175,29 @@ void household_parser::cut(household& h) {
   if (!pages.has(start)) return;
   pages.release_before(start);
   page_framer::view v = pages.current();
-  // Column col of line i: a blank beyond the line or the page.
-  auto at = [&](std::ptrdiff_t i, std::ptrdiff_t col) {
-    if (i >= v.known && (v = pages.reach(i), i >= v.known)) return ' ';
-    return v.at(i, col);
+  // Line i, read on as far as that needs: empty beyond the page. A line
+  // taken stays valid until the next is taken (reading on may move them).
+  auto line_at = [&](std::ptrdiff_t i) -> std::string_view {
+    if (i >= v.known && (v = pages.reach(i), i >= v.known)) return {};
+    return v.text(i);
+  };
+  // Column col of a line: a blank beyond its end; and the line from there on.
+  auto at = [](std::string_view t, std::ptrdiff_t col) {
+    return col < static_cast<std::ptrdiff_t>(t.size()) ? t[static_cast<std::size_t>(col)] : ' ';
+  };
+  // The reader's lines are padded (lines.h): the fields are cut with whole moves.
+  static_assert(line_reader::padding >= field::room);
+  auto from = [](std::string_view t, std::ptrdiff_t col) {
+    return padded_line{col < static_cast<std::ptrdiff_t>(t.size()) ? t.substr(static_cast<std::size_t>(col))
+                                                                 : std::string_view()};
   };
   h.hold();
-  h.card().set_surname(v.field(start, surname));
-  h.card().set_head(v.field(start, head));
+  const std::string_view top = v.text(start);
+  h.card().set_surname(from(top, surname));
+  h.card().set_head(from(top, head));
 
-  if (at(start + 1, columns::address) == '-') {  // a one-line block: surname and head alone
+  std::string_view t = line_at(start + 1);
+  if (at(t, columns::address) == '-') {  // a one-line block: surname and head alone
     if (set) as_printed(h, start, false, 0, start + 1, 0);
     cursor_at = start + 2;
     pages.release_before(cursor_at);
@@ -193,26 +206,27 @@ void household_parser::cut(household& h) {
 
   std::ptrdiff_t children_from = start + 2;  // on the second line, column 33 is the spouse's
   std::ptrdiff_t separator = 0;      // 0: none found; line 0 is heading, never a separator
-  const bool spouse = !isblk(at(start + 1, head));
+  const bool spouse = !isblk(at(t, head));
   if (spouse)
-    h.card().set_spouse(v.field(start + 1, head));
+    h.card().set_spouse(from(t, head));
   else
     children_from = start + 1;
 
-  for (std::ptrdiff_t i = start + 1;; ++i) {
-    const char c = at(i, columns::address);
+  for (std::ptrdiff_t i = start + 1;; t = line_at(++i)) {
+    const char c = at(t, columns::address);
     if (isblk(c)) break;
     if (c == '-') {
       separator = i;
       break;
     }
     if (h.card().address_count() == most_rows && too_many(h, start)) return;
-    h.card().add_address(v.field(i, columns::address));
+    h.card().add_address(padded_line{t.substr(columns::address)});
   }
 
   std::ptrdiff_t i = children_from;
   for (;; ++i) {
-    const char c = at(i, child);
+    const std::string_view k = line_at(i);
+    const char c = at(k, child);
     if (isblk(c)) break;
     if (c == '-') {
       if (separator != 0 && separator != i) separators_apart(start);
@@ -220,7 +234,7 @@ void household_parser::cut(household& h) {
       break;
     }
     if (h.card().child_count() == most_rows && too_many(h, start)) return;
-    h.card().add_child(v.field(i, child));
+    h.card().add_child(padded_line{k.substr(child)});
   }
 
   if (separator == 0) {

@@ -37,20 +37,24 @@ std::size_t first_control(const char* p, std::size_t i, std::size_t n) {
   return plain_first_control(p, i, n);
 }
 
+std::size_t trim_read_rest(const char* p, std::size_t n) { return trim_len(p, n); }
+
 line_reader::line_reader(std::unique_ptr<input> in, const std::string& fn, note_sink& n)
     : fp(std::move(in)), name(fn), notes(n) {}
 
 bool line_reader::fill(std::size_t& keep) {
   if (!ended.ok()) return false;  // noted once; nothing more is read
-  if (buf.empty()) buf.resize(first_bufsize);
-  if (buf.size() - end < std::min(buf.size(), bufsize) / 2) {
+  // The reads fill the buffer but for its last padding bytes.
+  if (buf.empty()) buf.resize(first_bufsize + padding);
+  std::size_t size = buf.size() - padding;
+  if (size - end < std::min(size, bufsize) / 2) {
     // Make room: what is still needed (from the first byte kept on) goes to
     // the front when it fills at most half the buffer; else the buffer
     // grows. It grows as well while it is small and the reads fill it: the
     // file is long, and takes longer reads.
     const std::size_t base = keep;
     const std::size_t live = end - base;
-    if (live <= buf.size() / 2 && !(filled && buf.size() < bufsize)) {
+    if (live <= size / 2 && !(filled && size < bufsize)) {
       std::memmove(buf.data(), buf.data() + base, live);
       keep -= base;
       moved_by += base;
@@ -59,16 +63,17 @@ bool line_reader::fill(std::size_t& keep) {
       special -= base;
       end = live;
     } else {
-      buf.resize(buf.size() * 2);
+      size *= 2;
+      buf.resize(size + padding);
     }
   }
   std::size_t got = 0;
-  if (const status s = fp->read(buf.data() + end, buf.size() - end, got); !s.ok()) {  // not the end of the file
+  if (const status s = fp->read(buf.data() + end, size - end, got); !s.ok()) {  // not the end of the file
     notes.add({note::read_failed, {name}, s});
     ended = outcome::system(s);
     return false;
   }
-  filled = got == buf.size() - end;
+  filled = got == size - end;
   const bool none = special == end;  // no NUL or Ctrl-Z up to here: look in the new bytes
   end += got;
   if (none) special = find_special(end - got);

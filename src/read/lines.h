@@ -15,11 +15,14 @@
 //
 // Most lines are read without a byte looked at twice: where the bytes at
 // hand hold no NUL and no Ctrl-Z (found with the C library's own scans), a
-// read is what comes before the next LF, found sixteen bytes at a time in
-// one pass that also looks out for one text (the page footer).
+// read is what comes before the next LF, and the bytes are marked 64 at a
+// time in one pass that finds the LFs and looks out for one text (the page
+// footer) together.
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,16 +45,6 @@ namespace pewrol {
 std::size_t first_control(const char* p, std::size_t i, std::size_t n);
 std::size_t plain_first_control(const char* p, std::size_t i, std::size_t n);
 
-// What one pass over the bytes p[0, n) of a read finds: where its first LF
-// is (n for none), and whether `watched` stands whole before it.
-// scan_read() looks at sixteen bytes at a time and reads on to a multiple of
-// sixteen past p, which makes no difference; plain_scan_read() looks at a
-// byte at a time, and defines it.
-struct read_facts {
-  std::size_t end;
-  bool watched;
-  bool operator==(const read_facts&) const = default;
-};
 // `watched` begins and ends with a character above the blanks and holds no
 // LF, NUL or Ctrl-Z: where it stands before a read's end, it stands in the
 // read's text with its trailing blanks gone.
@@ -63,37 +56,72 @@ constexpr bool can_watch() {
   return true;
 }
 
+// What one pass over the bytes p[0, n) finds: the places of their LFs, and
+// of the places where `watched` begins whole (its last bytes may lie past n:
+// the bytes up to n + watched.size() - 1 must be there to read), each in
+// order, counted from p, at most n of each. mark_lines() looks at the bytes
+// 64 at a time, sixteen to a test, and reads on to a multiple of 64 past p,
+// whose bytes (and the watched text's length after them) must be there to
+// read too, and which make no difference; plain_mark_lines() looks at a byte
+// at a time, and defines it.
+inline constexpr std::size_t marks_most = 1024;  // the most bytes one pass marks
+struct line_marks {
+  std::array<std::uint16_t, marks_most> lf;
+  std::array<std::uint16_t, marks_most> watched;
+  std::size_t lfs = 0, watched_n = 0;
+};
+
 template <const std::string_view& watched>
-read_facts plain_scan_read(const char* p, std::size_t n) {
+void plain_mark_lines(const char* p, std::size_t n, line_marks& m) {
   static_assert(can_watch<watched>());
-  std::size_t end = 0;
-  while (end < n && p[end] != '\n') ++end;
-  return {end, std::string_view(p, end).find(watched) != std::string_view::npos};
+  m.lfs = m.watched_n = 0;
+  for (std::size_t i = 0; i < n && i < marks_most; ++i) {
+    if (p[i] == '\n') m.lf[m.lfs++] = static_cast<std::uint16_t>(i);
+    if (std::string_view(p + i, watched.size()) == watched) m.watched[m.watched_n++] = static_cast<std::uint16_t>(i);
+  }
 }
 
 template <const std::string_view& watched>
-[[gnu::always_inline]] inline read_facts scan_read(const char* p, std::size_t n) {
+[[gnu::always_inline]] inline void mark_lines(const char* p, std::size_t n, line_marks& m) {
   static_assert(can_watch<watched>());
   using namespace bytes16;
   if constexpr (!native_vectors) {
-    return plain_scan_read<watched>(p, n);
+    plain_mark_lines<watched>(p, n, m);
   } else {
     constexpr auto first = static_cast<unsigned char>(watched.front());
-    bool seen = false;
-    for (std::size_t k = 0; k < n; k += 16) {
-      // The LFs, and the places the watched text may begin: each is looked at
-      // whole.
-      const vec v = load(p + k);
-      for (unsigned at = bits(is(v, '\n') | is(v, first)); at; at &= at - 1) {
+    n = std::min(n, marks_most);
+    std::size_t lfs = 0, found = 0;
+    for (std::size_t k = 0; k < n; k += 64) {
+      // The LFs and the watched text's first character, told apart by the byte.
+      auto stops = [&](std::size_t j) {
+        const vec v = load(p + k + j);
+        return std::uint64_t{bits(is(v, '\n') | is(v, first))} << j;
+      };
+      std::uint64_t at = stops(0) | stops(16) | stops(32) | stops(48);
+      if (n - k < 64) at &= (std::uint64_t{1} << (n - k)) - 1;
+      for (; at; at &= at - 1) {
         const std::size_t i = k + static_cast<std::size_t>(std::countr_zero(at));
-        if (i >= n) return {n, seen};
-        if (p[i] == '\n') return {i, seen};
-        // Whole before n is whole before the LF: it holds none.
-        if (i + watched.size() <= n && std::memcmp(p + i, watched.data(), watched.size()) == 0) seen = true;
+        if (p[i] == '\n')
+          m.lf[lfs++] = static_cast<std::uint16_t>(i);
+        else if (std::memcmp(p + i + 1, watched.data() + 1, watched.size() - 1) == 0)
+          m.watched[found++] = static_cast<std::uint16_t>(i);
       }
     }
-    return {n, seen};
+    m.lfs = lfs;
+    m.watched_n = found;
   }
+}
+
+// trim_len() of a read's text, its common cases inline: most reads end in a
+// character, or in one blank after it (the CR of a CR LF); the others go
+// through trim_len() out of the line.
+std::size_t trim_read_rest(const char* p, std::size_t n);
+inline std::size_t trim_read(const char* p, std::size_t n) {
+  if (n >= 2) {
+    if (!isblk(p[n - 1])) return n;
+    if (!isblk(p[n - 2])) return n - 1;
+  }
+  return trim_read_rest(p, n);
 }
 
 class line_reader {
@@ -136,6 +164,10 @@ public:
   template <const std::string_view& watched, class Page>
   [[gnu::always_inline]] inline stop scan(Page& page);
 
+  // Bytes that may be read past the end of any line's text (they are no
+  // part of it): a field of up to this many bytes is copied whole.
+  static constexpr std::size_t padding = 32;
+
   const char* bytes() const { return buf.data(); }
   std::string_view text(std::size_t at, std::size_t len) const { return {buf.data() + at, len}; }
   // Where bytes()[at] stands in the file's text as read (after any decoding),
@@ -163,7 +195,7 @@ private:
   outcome ended;  // a read failed, or stop_reading() was called: nothing more is read
 
   // The bytes read: from the first byte kept (or the next read) on, then what
-  // is read ahead.
+  // is read ahead; the last `padding` bytes are never read into.
   std::vector<char> buf;
   std::size_t pos = 0;        // next byte to read
   std::size_t end = 0;        // end of the bytes read
@@ -178,54 +210,104 @@ private:
 template <const std::string_view& watched, class Page>
 line_reader::stop line_reader::scan(Page& page) {
   // The common case is done here, on local copies of the reader's state that
-  // only read_line() changes: a whole read's bytes are at hand (and the few
-  // after them that the one pass reads too) and hold no NUL or Ctrl-Z, so
-  // the read is what comes before a LF.
-  constexpr std::size_t read_whole = (read_max + 15) / 16 * 16;  // what scan_read() reads of read_max
+  // only read_line() changes: the bytes at hand hold no NUL or Ctrl-Z, so a
+  // read is what comes before a LF. Up to 1024 of those bytes are marked in
+  // one pass (their LFs, and where the watched text begins), and the reads
+  // are then cut from the marks; a read is looked at for the watched text
+  // only where it holds one of its places. The bytes after the last marked
+  // that a pass reads: the rest of its last 64, and the watched text's after
+  // them.
+  constexpr std::size_t reach = 64 + watched.size() - 1;
   const char* data = buf.data();
   std::size_t at = pos;  // the next read
   std::size_t fast_end = eof ? 0 : std::min(end, special);
   std::uint64_t number = line_no;  // the file's line the next read begins in
+  line_marks marks;
   stop why;
   for (;;) {
+    // The reads of the bytes marked: each LF ends one, after as many reads
+    // of 108 characters as come before it; and then reads of 108 while the
+    // bytes marked hold them whole.
+    if (at + reach < fast_end) {
+      const std::size_t n = std::min(marks_most, fast_end - reach - at);
+      const char* const p = data + at;
+      mark_lines<watched>(p, n, marks);
+      const std::size_t lfs = marks.lfs;
+      std::size_t from = 0;  // the next read, from p
+      std::size_t next_watched = 0;  // the first of the watched text's places not yet in a read
+      std::size_t watched_at = marks.watched_n ? marks.watched[0] : n;
+      // One read of `len` characters from `from`, ended by a LF or not;
+      // false when the page takes no more.
+      auto read = [&](std::size_t len, bool lf) [[gnu::always_inline]] {
+        line l;
+        l.at = at + from;
+        l.len = len;
+        l.text = p + from;
+        l.trimmed = trim_read(l.text, len);
+        l.watched = false;
+        if (watched_at < from + len) [[unlikely]] {
+          // It stands in the read's text when it begins there whole.
+          l.watched = std::string_view(l.text, l.trimmed).find(watched) != std::string_view::npos;
+          while (next_watched < marks.watched_n && marks.watched[next_watched] < from + len) ++next_watched;
+          watched_at = next_watched < marks.watched_n ? marks.watched[next_watched] : n;
+        }
+        l.number = number;
+        number += lf;
+        from += len + lf;
+        return page.take(l);
+      };
+      bool taken = false;
+      for (const std::uint16_t *lf = marks.lf.data(), *lf_end = lf + lfs; lf != lf_end; ++lf) {
+        std::size_t len = *lf - from;
+        if (len >= read_max) [[unlikely]] {
+          for (; len >= read_max; len -= read_max)
+            if (!read(read_max, false)) break;
+          if (len >= read_max) {
+            taken = true;
+            break;
+          }
+        }
+        if (!read(len, true)) {
+          taken = true;
+          break;
+        }
+      }
+      while (!taken && n - from >= read_max) taken = !read(read_max, false);
+      const bool some = from > 0;
+      at += from;
+      if (taken) {
+        why = stop::taken;
+        break;
+      }
+      if (some) continue;
+    }
+    // Lines are read on through the bytes at hand; the page is asked
+    // whether it wants more when they are used up, so that what it holds
+    // stays within a buffer's worth of lines past what it asked for.
+    if (!page.wanted()) {
+      why = stop::enough;
+      break;
+    }
     line l;
     bool took_lf;
-    bool seen = false;
-    const bool fast = at + read_whole <= fast_end;
-    if (fast) {
-      const read_facts f = scan_read<watched>(data + at, read_max);
-      l.at = at;
-      l.len = f.end;
-      seen = f.watched;
-      took_lf = f.end < read_max;
-      at += took_lf ? f.end + 1 : read_max;
-    } else {
-      // Lines are read on through the bytes at hand; the page is asked
-      // whether it wants more when they are used up, so that what it holds
-      // stays within a buffer's worth of lines past what it asked for.
-      if (!page.wanted()) {
-        why = stop::enough;
-        break;
-      }
-      pos = at;
-      std::size_t keep = page.kept_from(at);
-      const bool got = read_line(l.at, l.len, took_lf, keep);
-      if (moved_by) {
-        page.moved(moved_by);
-        moved_by = 0;
-      }
-      if (!ended.ok()) return stop::failed;
-      data = buf.data();  // the buffer may have moved or grown
-      at = pos;
-      fast_end = eof ? 0 : std::min(end, special);
-      if (!got) {
-        why = stop::file_end;
-        break;
-      }
+    pos = at;
+    std::size_t keep = page.kept_from(at);
+    const bool got = read_line(l.at, l.len, took_lf, keep);
+    if (moved_by) {
+      page.moved(moved_by);
+      moved_by = 0;
+    }
+    if (!ended.ok()) return stop::failed;
+    data = buf.data();  // the buffer may have moved or grown
+    at = pos;
+    fast_end = eof ? 0 : std::min(end, special);
+    if (!got) {
+      why = stop::file_end;
+      break;
     }
     l.text = data + l.at;
-    l.trimmed = trim_len(l.text, l.len);
-    l.watched = fast ? seen : std::string_view(l.text, l.trimmed).find(watched) != std::string_view::npos;
+    l.trimmed = trim_read(l.text, l.len);
+    l.watched = std::string_view(l.text, l.trimmed).find(watched) != std::string_view::npos;
     l.number = number;
     number += took_lf;
     if (!page.take(l)) {

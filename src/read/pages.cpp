@@ -55,10 +55,13 @@ void page_framer::read_lines(std::ptrdiff_t until) {
         return false;
       }
       // The line's last character is not blank, so this stops inside the line.
-      const char* t = l.text;
-      std::size_t lead = 0;
-      while (lead < margin && t[lead] == ' ') ++lead;
-      margin = lead;
+      // Once a line without a margin has been read, the page has none.
+      if (margin > 0) {
+        const char* t = l.text;
+        std::size_t lead = 0;
+        while (lead < margin && t[lead] == ' ') ++lead;
+        margin = lead;
+      }
       lines.push_back({l.at + margin, len - margin, l.number});
       return true;
     }

@@ -101,6 +101,10 @@ public:
       const span& l = lines[i - first];
       return col < static_cast<std::ptrdiff_t>(l.len) ? bytes[l.at + static_cast<std::size_t>(col)] : ' ';
     }
+    std::string_view text(std::ptrdiff_t i) const {  // line i, i below known
+      const span& l = lines[i - first];
+      return {bytes + l.at, l.len};
+    }
     std::string_view field(std::ptrdiff_t i, std::ptrdiff_t col) const {  // line i from col on, i below known
       const span& l = lines[i - first];
       return col < static_cast<std::ptrdiff_t>(l.len)

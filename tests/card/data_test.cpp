@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -36,18 +37,31 @@ TEST(card_data, same_bytes_whether_held_or_spilled) {
       {0, true}, {5, true}, {mib - 1, true}, {mib, true}, {mib + 1, true}, {2 * mib + 3, true},
       {data.size() - 1, true}, {data.size(), false}, {card_data::default_cap, false},
   };
-  for (const auto& t : cases) {
-    SCOPED_TRACE(t.cap);
-    card_data d(native(), t.cap);
-    // Pieces of odd sizes, so that they straddle the chunks and the cap.
-    for (std::size_t at = 0, step = 1; at < data.size(); at += step, step = step * 3 % 4099 + 1)
-      ASSERT_TRUE(d.append(data.data() + at, std::min(step, data.size() - at)));
-    EXPECT_EQ(t.spills, d.spilled());
-    EXPECT_EQ(data.size(), d.size());
-    captured out;
-    ASSERT_TRUE(d.copy_next(out, d.size()));
-    EXPECT_TRUE(out.bytes == data) << "the bytes differ";
-  }
+  for (const auto& t : cases)
+    for (const bool in_place : {false, true}) {
+      SCOPED_TRACE(testing::Message() << t.cap << (in_place ? ", written in place" : ", appended"));
+      card_data d(native(), t.cap);
+      // Pieces of odd sizes, so that they straddle the chunks and the cap. Written in place, each piece asks
+      // for more room than it takes, and every third room is given up, written over with other bytes.
+      std::size_t k = 0;
+      for (std::size_t at = 0, step = 1; at < data.size(); at += step, step = step * 3 % 4099 + 1, ++k) {
+        const std::size_t n = std::min(step, data.size() - at);
+        if (!in_place) {
+          ASSERT_TRUE(d.append(data.data() + at, n));
+          continue;
+        }
+        if (k % 3 == 0) std::memset(d.room(n + 100), 'x', n + 100);
+        char* room = d.room(n + k % 50);
+        std::memcpy(room, data.data() + at, n);
+        std::memset(room + n, 'y', k % 50);
+        ASSERT_TRUE(d.take(n));
+      }
+      EXPECT_EQ(t.spills, d.spilled());
+      EXPECT_EQ(data.size(), d.size());
+      captured out;
+      ASSERT_TRUE(d.copy_next(out, d.size()));
+      EXPECT_TRUE(out.bytes == data) << "the bytes differ";
+    }
 }
 
 #ifndef _WIN32  // Windows takes the user's temporary folder: platform_win32_test checks it

@@ -31,6 +31,22 @@ TEST(card_fields, cut_a_field) {
     card_fields f;
     f.set_surname(t.line);
     EXPECT_EQ(t.want, std::string_view(f.surname()));
+    // Cut from a padded line, whose bytes past its end are read but are text of no field: the same field.
+    // The spouse's and the children's narrower slots too.
+    for (const char after : {'Z', ' ', '\0'}) {
+      std::string room = t.line + std::string(field::room, after);
+      const padded_line line{std::string_view(room).substr(0, t.line.size())};
+      card_fields g;
+      g.set_surname(line);
+      g.set_spouse(line);
+      g.add_child(line);
+      EXPECT_EQ(t.want, std::string_view(g.surname())) << "padded with " << int(after);
+      card_fields plain;
+      plain.set_spouse(t.line);
+      plain.add_child(t.line);
+      EXPECT_EQ(std::string_view(plain.spouse()), std::string_view(g.spouse()));
+      EXPECT_EQ(std::string_view(plain.child(0)), std::string_view(g.child(0)));
+    }
   }
 }
 
@@ -47,6 +63,18 @@ TEST(card_fields, each_field_takes_its_own_width) {
   EXPECT_EQ(19u, f.spouse().size());
   EXPECT_EQ(29u, f.address(0).size());
   EXPECT_EQ(17u, f.child(0).size());
+  card_fields g;
+  const padded_line padded{long_line};
+  g.set_surname(padded);
+  g.set_head(padded);
+  g.set_spouse(padded);
+  g.add_address(padded);
+  g.add_child(padded);
+  EXPECT_EQ(30u, g.surname().size());
+  EXPECT_EQ(19u, g.head().size());
+  EXPECT_EQ(19u, g.spouse().size());
+  EXPECT_EQ(29u, g.address(0).size());
+  EXPECT_EQ(17u, g.child(0).size());
 }
 
 TEST(household, cleared_it_holds_nothing_of_the_household_before) {

@@ -292,11 +292,11 @@ TEST(decoder, tells_utf8_by_what_was_read) {
   }
 }
 TEST(ascii_run, agrees_with_the_plain_scan_everywhere) {
-  // A byte from 0x80 up at every place of runs up to 140 bytes (past the 64-byte steps), at each alignment,
-  // and none at all: the word scan stops where the byte scan stops.
-  std::vector<unsigned char> buf(160);
+  // A byte from 0x80 up at every place of runs up to 280 bytes (past the 128- and 64-byte steps), at each
+  // alignment, and none at all: the fast scan stops where the byte scan stops.
+  std::vector<unsigned char> buf(300);
   for (std::size_t align = 0; align < 8; ++align)
-    for (std::size_t n = 0; n <= 140; ++n)
+    for (std::size_t n = 0; n <= 280; ++n)
       for (std::size_t at = 0; at <= n; ++at)
         for (const unsigned char high : {0x80, 0xC3, 0xFF}) {
           std::fill(buf.begin(), buf.end(), 'a');

@@ -83,6 +83,16 @@ struct collecting_page {
   }
 };
 
+// A collecting page that keeps, for each line, whether the footer was found in it.
+struct footer_page : collecting_page {
+  std::vector<bool> found;
+  bool take(const line_reader::line& l) {
+    collecting_page::take(l);
+    found.push_back(l.watched);
+    return true;
+  }
+};
+
 struct scanned {
   std::vector<read_line> lines;
   line_reader::stop why;
@@ -187,6 +197,48 @@ TEST(line_reader, the_lines_do_not_depend_on_how_the_reads_fall) {
     }
 }
 
+TEST(line_reader, long_runs_of_plain_bytes_read_as_the_rules_say) {
+  // About 400 kB with no NUL and no Ctrl-Z, which the reader marks a pass at a time: lines of every length
+  // up to a few thousand (a LF on either side of every 108 and of a pass's end), CR LF split by the 108, and
+  // the footer at random places, across the 108s as well. Every read, and whether the footer stands in its
+  // text, as the rules say, in reads of any size.
+  std::mt19937 gen(29);
+  auto below = [&](unsigned n) { return static_cast<unsigned>(gen() % n); };
+  std::string text;
+  while (text.size() < 400'000) {
+    const unsigned r = below(20);
+    const unsigned len = r == 0 ? below(3000) : r == 1 ? 108 * (1 + below(3)) - 1 + below(3) : below(90);
+    std::string l;
+    while (l.size() < len) {
+      if (below(40) == 0) {
+        l += footer;
+        continue;
+      }
+      const unsigned c = below(60);
+      l += c == 0 ? '\r' : c == 1 ? 'C' : c == 2 ? char(0x80 + below(128)) : c < 12 ? ' ' : char('a' + c % 26);
+    }
+    text += l + (below(3) == 0 ? "\n" : "\r\n");
+  }
+  const std::vector<read_line> want = by_the_rules(text);
+  std::vector<bool> want_footer;
+  for (const read_line& l : want)
+    want_footer.push_back(std::string_view(l.text).substr(0, plain_trim_len(l.text.data(), l.text.size())).find(footer) !=
+                          std::string_view::npos);
+  for (const auto& sizes : std::vector<std::vector<std::size_t>>{{}, {4096}, {1000, 77}}) {
+    SCOPED_TRACE(testing::Message() << sizes.size() << " sizes");
+    std::ostringstream con;
+    console_notes notes(con);
+    line_reader lines(std::make_unique<bytes_input>(text, sizes), "dir.txt", notes);
+    footer_page page{{lines, 0, {}, {}, 0}, {}};
+    EXPECT_EQ(line_reader::stop::file_end, lines.scan<footer>(page));
+    ASSERT_EQ(want.size(), page.got.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      ASSERT_EQ(want[i], page.got[i]) << "read " << i;
+      ASSERT_EQ(want_footer[i], page.found[i]) << "read " << i << ": " << want[i].text;
+    }
+  }
+}
+
 TEST(line_reader, a_failed_read_is_noted_once_and_ends_the_reading) {
   for (std::size_t fail_after : {0u, 5u, 5000u}) {
     SCOPED_TRACE(fail_after);
@@ -260,38 +312,40 @@ TEST(line_reader, finds_the_footer_only_in_a_lines_own_text) {
     std::ostringstream con;
     console_notes notes(con);
     line_reader lines(std::make_unique<bytes_input>(t.in), "dir.txt", notes);
-    struct : collecting_page {
-      std::vector<bool> found;
-      bool take(const line_reader::line& l) {
-        collecting_page::take(l);
-        found.push_back(l.watched);
-        return true;
-      }
-    } page{{lines, 0, {}, {}, 0}, {}};
+    footer_page page{{lines, 0, {}, {}, 0}, {}};
     lines.scan<footer>(page);
     EXPECT_EQ(t.found, page.found);
   }
 }
 
-TEST(scan_read, agrees_with_the_plain_scan_everywhere) {
-  // Every byte value at every place of reads of 0 to 40 bytes and of 108, on each background, with the
-  // footer or most of it before, across or after that byte, and a LF or the footer in the bytes past the
-  // read that the one pass reads too: it finds the first LF and the footer as the byte-at-a-time scan does.
-  std::vector<char> buf(160);
-  for (const char background : {'a', ' ', 'C', '\xff'})
-    for (std::size_t n = 0; n <= 108; n = n == 40 ? 108 : n + 1)
-      for (const std::size_t foot : {std::size_t{200}, std::size_t{0}, n / 3, n > 15 ? n - 15 : 0, n > 14 ? n - 14 : 0})
-        for (std::size_t at = 0; at < std::max<std::size_t>(n, 1); ++at)
+TEST(mark_lines, agrees_with_the_plain_marks_everywhere) {
+  // Every byte value at every place of the bytes marked, for lengths about a pass's 64-byte steps, on each
+  // background, with the footer or most of it before, across or after that byte, and the footer beginning
+  // in the last bytes marked and running on past them: the fast marks are the byte-at-a-time ones, the
+  // LFs and the footer's places, and nothing past the bytes marked is.
+  std::vector<char> buf(400);
+  line_marks plain, fast;
+  auto marks_of = [](const line_marks& m) {
+    return std::make_pair(std::vector<std::uint16_t>(m.lf.begin(), m.lf.begin() + static_cast<std::ptrdiff_t>(m.lfs)),
+                          std::vector<std::uint16_t>(m.watched.begin(),
+                                                     m.watched.begin() + static_cast<std::ptrdiff_t>(m.watched_n)));
+  };
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65},
+                              std::size_t{130}})
+    for (const char background : {'a', ' ', 'C', '\n', '\xff'})
+      for (const std::size_t foot : {std::size_t{390}, std::size_t{0}, std::size_t{17}, std::size_t{40},
+                                     std::size_t{63}, n > 15 ? n - 15 : 0, n > 0 ? n - 1 : 0, n})
+        for (std::size_t at = 0; at < n + 16; ++at)
           for (int b = 0; b < 256; ++b) {
             std::fill(buf.begin(), buf.end(), background);
-            buf[n] = '\n';
-            std::memcpy(buf.data() + n + 1, footer.data(), footer.size());
-            if (foot < n) std::memcpy(buf.data() + foot, footer.data(), footer.size());
-            if (n) buf[at] = static_cast<char>(b);
-            const read_facts plain = plain_scan_read<footer>(buf.data(), n), fast = scan_read<footer>(buf.data(), n);
-            if (!(plain == fast))
-              FAIL() << "byte " << b << " at " << at << " of " << n << ", footer at " << foot << ": end " << plain.end
-                     << " or " << fast.end << ", footer " << plain.watched << " or " << fast.watched;
+            std::memcpy(buf.data() + foot, footer.data(), std::min(footer.size(), buf.size() - foot));
+            buf[at] = static_cast<char>(b);
+            plain_mark_lines<footer>(buf.data(), n, plain);
+            mark_lines<footer>(buf.data(), n, fast);
+            if (marks_of(plain) != marks_of(fast))
+              FAIL() << "byte " << b << " at " << at << " of " << n << ", footer at " << foot << ": "
+                     << plain.lfs << " or " << fast.lfs << " LFs, footer " << plain.watched_n << " or "
+                     << fast.watched_n << " times";
           }
 }
 
