@@ -52,12 +52,7 @@ private:
   bool spill();  // moves what memory holds to a new spool
   bool flush();  // the staging buffer to the spool
 
-  std::size_t next_chunk() const;  // the size of the chunk to take next
-
-  // Memory is taken a chunk at a time: the first is small, each next one twice
-  // the one before, up to a huge page, so that a small directory takes little.
-  static constexpr std::size_t first_chunk = std::size_t(16) << 10;
-  static constexpr std::size_t chunk = std::size_t(2) << 20;
+  std::size_t next_chunk() const;  // the size of the chunk to take next: next_bulk_block()
 
   platform& sys;
   std::size_t cap;
