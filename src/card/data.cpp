@@ -35,7 +35,7 @@ bool card_data::append(const void* p, std::size_t n) {
   return true;
 }
 
-std::size_t card_data::next_chunk() const { return next_bulk_block(chunks.empty() ? 0 : chunks.back().size()); }
+std::size_t card_data::next_chunk() const { return next_bulk_block(chunks.empty() ? 0 : chunks.back().size(), large); }
 
 bool card_data::fail(fault f, const status& s) {
   bad = f;

@@ -28,6 +28,10 @@ public:
 
   explicit card_data(platform& sys, std::size_t cap = default_cap);
 
+  // Says that the data are to take a huge page or more: memory is then taken
+  // a huge page at a time from the start (next_bulk_block()).
+  void expect_large() { large = true; }
+
   // Appends n bytes. False on failure; failure() tells which.
   bool append(const void* p, std::size_t n);
   // Writes the next n bytes to `out`: the copies, one after another, go through
@@ -56,6 +60,7 @@ private:
 
   platform& sys;
   std::size_t cap;
+  bool large = false;  // expect_large()
   std::vector<bulk_block> chunks;               // before the spill: the data, chunk by chunk
   std::size_t last = 0;                         // bytes used in the last chunk
   std::size_t at_chunk = 0, at_byte = 0;        // where the copies stand in memory: chunk, and byte in it

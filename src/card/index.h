@@ -46,6 +46,10 @@ public:
 
   std::size_t size() const { return count; }
 
+  // Says that the entries are to take a huge page or more: its blocks are
+  // then huge pages from the start (next_bulk_block()).
+  void expect_large() { large = true; }
+
   // Entry i's place in the card data, and its index line up to its NUL; i
   // below size().
   uint32_t offset(std::size_t i) const {
@@ -148,7 +152,7 @@ private:
     if (new_block) {
       room_for_one(fills);
       room_for_one(blocks);
-      bulk_block b(sys, std::max(next_bulk_block(blocks.empty() ? 0 : blocks.back().size()), widest));
+      bulk_block b(sys, std::max(next_bulk_block(blocks.empty() ? 0 : blocks.back().size(), large), widest));
       if (!blocks.empty()) fills.push_back(used);
       blocks.push_back(std::move(b));
       last = reinterpret_cast<unsigned char*>(blocks.back().get());
@@ -202,6 +206,7 @@ private:
   std::size_t used = 0;            // bytes used in the last block
   std::size_t packed = 0;          // entries packed; entry `packed`, when below count, is `next`
   std::size_t count = 0;
+  bool large = false;  // expect_large()
   index_entry next{};
 };
 

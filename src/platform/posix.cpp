@@ -175,8 +175,10 @@ public:
     if (owned && fd >= 0) sys.close(fd);
   }
   status read(char* p, std::size_t n, std::size_t& got) override { return read_some(sys, fd, p, n, got); }
+  std::uint64_t size() const override { return bytes; }
   system_calls& sys;
   int fd;
+  std::uint64_t bytes = 0;  // a regular file's size when it was opened
 
 private:
   bool owned;
@@ -425,6 +427,8 @@ public:
     auto in = std::make_unique<fd_input>(sys, -1, true);
     in->fd = sys.open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
     if (in->fd < 0) return {nullptr, failure()};
+    struct stat st;
+    if (sys.fstat(in->fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) in->bytes = static_cast<std::uint64_t>(st.st_size);
     return {std::move(in), {}};
   }
 

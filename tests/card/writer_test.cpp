@@ -254,9 +254,11 @@ TEST(card_index, entries_come_back_whole_and_in_order_across_its_blocks) {
 // Files in memory, and the bulk room the run takes counted.
 struct counting_bulk : memory_platform {
   std::size_t held = 0, most = 0;  // bytes of bulk room now, and at most
+  std::vector<std::size_t> asked;  // each room asked for, in order
   void* bulk(std::size_t n) override {
     held += n;
     most = std::max(most, held);
+    asked.push_back(n);
     return platform::bulk(n);
   }
   void unbulk(void* p, std::size_t n) noexcept override {
@@ -286,6 +288,53 @@ TEST(cardfile_writer, takes_memory_in_proportion_to_the_cards) {
     ASSERT_EQ("", check_cardfile(sys.files["out.crd"], &cards));
     ASSERT_EQ(t.households, cards.size());
     EXPECT_EQ("F" + std::to_string(t.households - 1) + ", Al", cards.back().index);
+  }
+}
+
+TEST(cardfile_writer, a_large_directory_file_takes_its_room_a_huge_page_at_a_time_from_the_start) {
+  // The directory file's size says what is to come: one of 8 MiB or more
+  // gets its card data and index in blocks of a huge page from the first,
+  // not after thousands of small pages; a smaller one, or standard input,
+  // whose size is not known before it is read, starts small.
+  auto households = [](std::size_t n) {
+    std::string text = heading();
+    for (std::size_t i = 0; i < n; ++i) {
+      text += cols({{0, "F" + std::to_string(i)}, {31, "Al"}}) + "\n";
+      for (int k = 0; k < 5; ++k) text += cols({{2, "Line " + std::to_string(k) + " of a long address, Northtown"}}) + "\n";
+      text += sep + "\n";
+    }
+    return text;
+  };
+  const std::string large = households(32000), small = households(20);
+  ASSERT_GE(large.size(), std::size_t(8) << 20);
+  const std::size_t huge = std::size_t(2) << 20;
+  const struct {
+    const char* why;
+    const std::string& text;
+    const char* name;
+    bool huge_first;
+  } cases[] = {
+      {"a large file", large, "dir.txt", true},
+      {"a small file", small, "dir.txt", false},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    counting_bulk sys;
+    sys.files[t.name] = t.text;
+    options opt;
+    opt.operands = {t.name, "out.crd"};
+    std::ostringstream con;
+    ASSERT_EQ(0, convert_printing(opt, sys, con)) << con.str();
+    ASSERT_GE(sys.asked.size(), 2u);
+    for (std::size_t k : {0, 1}) {  // the card data's first block and the index's, in either order
+      if (t.huge_first)
+        EXPECT_GE(sys.asked[k], huge);
+      else
+        EXPECT_LE(sys.asked[k], std::size_t(16) << 10);
+    }
+    std::vector<card_read> cards;
+    ASSERT_EQ("", check_cardfile(sys.files["out.crd"], &cards));
+    EXPECT_EQ(t.text == large ? 32000u : 20u, cards.size());
   }
 }
 }  // namespace
