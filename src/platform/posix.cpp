@@ -427,12 +427,15 @@ public:
     auto in = std::make_unique<fd_input>(sys, -1, true);
     in->fd = sys.open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
     if (in->fd < 0) return {nullptr, failure()};
-    struct stat st;
-    if (sys.fstat(in->fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) in->bytes = static_cast<std::uint64_t>(st.st_size);
+    in->bytes = regular_size(in->fd);
     return {std::move(in), {}};
   }
 
-  opened<input> standard_input() override { return {std::make_unique<fd_input>(sys, 0, false), {}}; }
+  opened<input> standard_input() override {
+    auto in = std::make_unique<fd_input>(sys, 0, false);
+    in->bytes = regular_size(0);
+    return {std::move(in), {}};
+  }
 
   opened<output> standard_output() override {
     auto out = std::make_unique<device_output>(sys);
@@ -534,6 +537,13 @@ public:
   }
 
 private:
+  // The size of the regular file open as fd; 0 for anything else.
+  std::uint64_t regular_size(int fd) {
+    struct stat st;
+    if (sys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
   system_calls& sys;
   waiting_files waiting;  // of the outputs made here
 };
