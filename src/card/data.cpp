@@ -36,16 +36,11 @@ bool card_data::append(const void* p, std::size_t n) {
 }
 
 char* card_data::staged(std::size_t n) {
-  if (stage_size < n) {
-    stage.reset(new char[n]);
-    stage_size = n;
-  }
-  return stage.get();
+  if (stage.size() < n) stage.resize(n);
+  return stage.data();
 }
 
-std::size_t card_data::next_chunk() const {
-  return chunks.empty() ? first_chunk : std::min(chunks.back().size() * 2, chunk);
-}
+std::size_t card_data::next_chunk() const { return next_bulk_block(chunks.empty() ? 0 : chunks.back().size(), large); }
 
 bool card_data::fail(fault f, const status& s) {
   bad = f;

@@ -28,6 +28,10 @@ public:
 
   explicit card_data(platform& sys, std::size_t cap = default_cap);
 
+  // Says that the data are to take a huge page or more: memory is then taken
+  // a huge page at a time from the start (next_bulk_block()).
+  void expect_large() { large = true; }
+
   // Appends n bytes. False on failure; failure() tells which.
   bool append(const void* p, std::size_t n);
   // Room for up to n bytes to be appended, to write them in place: where
@@ -40,7 +44,7 @@ public:
     return in_place ? chunks.back().get() + last : staged(n);
   }
   bool take(std::size_t m) {
-    if (!in_place) return append(stage.get(), m);
+    if (!in_place) return append(stage.data(), m);
     last += m;
     total += m;
     return true;
@@ -68,15 +72,11 @@ private:
   bool spill();  // moves what memory holds to a new spool
   bool flush();  // the staging buffer to the spool
 
-  std::size_t next_chunk() const;  // the size of the chunk to take next
-
-  // Memory is taken a chunk at a time: the first is small, each next one twice
-  // the one before, up to a huge page, so that a small directory takes little.
-  static constexpr std::size_t first_chunk = std::size_t(16) << 10;
-  static constexpr std::size_t chunk = std::size_t(2) << 20;
+  std::size_t next_chunk() const;  // the size of the chunk to take next: next_bulk_block()
 
   platform& sys;
   std::size_t cap;
+  bool large = false;  // expect_large()
   std::vector<bulk_block> chunks;               // before the spill: the data, chunk by chunk
   std::size_t last = 0;                         // bytes used in the last chunk
   std::size_t at_chunk = 0, at_byte = 0;        // where the copies stand in memory: chunk, and byte in it
@@ -88,8 +88,7 @@ private:
   // room() gave the room at hand in the last chunk (else the staging room,
   // kept from card to card).
   bool in_place = false;
-  std::unique_ptr<char[]> stage;
-  std::size_t stage_size = 0;
+  std::vector<char> stage;
 };
 
 }  // namespace pewrol

@@ -97,38 +97,21 @@ outcome cardfile_writer::write_cards(output& out, const std::string& name, std::
   unsigned char top[5];
   std::memcpy(top, signature, 3);
   put16(top + 3, static_cast<uint16_t>(n));
-  // Each entry is written once, so its offset is moved from the card data
-  // into this card file in place. A card file's data are less than 2 GB, so
-  // the low 32 bits of the places in the card data tell how far each card is
-  // from the file's first.
-  const uint32_t from = n ? get32(index[first].data_offset) : 0;
-  index.runs(first, n, [&](index_entry* e, std::size_t m) {
-    for (index_entry* end = e + m; e != end; ++e)
-      put32(e->data_offset, static_cast<uint32_t>(get32(e->data_offset) - from + H));
-  });
+  // The entries are made whole a run at a time, and each run's offsets are
+  // moved from the card data into this card file before it is written. A
+  // card file's data are less than 2 GB, so the low 32 bits of the places in
+  // the card data tell how far each card is from the file's first. Titles are
+  // mapped in the copies: the index lines as read serve the messages.
+  const uint32_t from = n ? index.offset(first) : 0;
+  const bool mapped = set->maps_to_windows1252();
   out.expect(H + bytes);
   status ok = out.write(top, sizeof top);
-  if (!set->maps_to_windows1252()) {
-    // The entries are the file's bytes already (52 each, no padding): they go
-    // out as they stand, with no copy, a block of the index at a time.
-    index.runs(first, n, [&](const index_entry* e, std::size_t m) {
-      if (ok.ok()) ok = out.write(e, m * sizeof(index_entry));
-    });
-  } else {
-    // Mapped entries are copies: the index lines as read serve the messages.
-    // Every byte of the copy is written below: no zero fill first.
-    const bulk_block copy(sys, static_cast<std::size_t>(H - sizeof top));
-    auto* p = reinterpret_cast<unsigned char*>(copy.get());
-    index.runs(first, n, [&](const index_entry* e, std::size_t m) {
-      for (const index_entry* end = e + m; e != end; ++e) {
-        index_entry c = *e;
-        set->to_windows1252(c.title, sizeof c.title, unmapped);
-        std::memcpy(p, &c, sizeof c);
-        p += sizeof c;
-      }
-    });
-    if (ok.ok()) ok = out.write(copy.get(), static_cast<std::size_t>(H - sizeof top));
-  }
+  index.entries(first, n, static_cast<uint32_t>(H - from), [&](index_entry* e, std::size_t m) {
+    if (!ok.ok()) return;
+    if (mapped)
+      for (index_entry *c = e, *end = e + m; c != end; ++c) set->to_windows1252(c->title, sizeof c->title, unmapped);
+    ok = out.write(e, m * sizeof(index_entry));
+  });
   if (!ok.ok()) return write_failed(name, ok);
   if (!data.copy_next(out, bytes)) return data_failed(name);
   return {};
@@ -153,7 +136,7 @@ outcome cardfile_writer::finish() {
 }
 
 std::string_view cardfile_writer::surname_on(std::size_t card) const {
-  const std::string_view text(index[card].title);
+  const std::string_view text = index.line(card);
   return text.substr(0, text.find(','));
 }
 
@@ -169,7 +152,7 @@ outcome cardfile_writer::finish_parts() {
     uint64_t place = 0, part_start = 0;  // where the card, and the part, begin in the card data
     uint32_t low = 0;                    // the card before's place, its low 32 bits
     std::size_t i = 0, j = 0, next_part = parts[0];
-    index.runs(0, n, [&](const index_entry* e, std::size_t m) {
+    index.entries(0, n, 0, [&](const index_entry* e, std::size_t m) {
       for (const index_entry* end = e + m; e != end; ++e, ++i) {
         const uint32_t at = get32(e->data_offset);
         place += static_cast<uint32_t>(at - low);

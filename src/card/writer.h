@@ -53,6 +53,13 @@ public:
     dirname = keep;
   }
 
+  // The directory file's size, where it is known before it is read: a large
+  // directory's card data and index take their memory a huge page at a time
+  // from the start. Only a hint; set before add().
+  void directory_size(std::uint64_t bytes) {
+    if (bytes >= large_directory) data.expect_large(), index.expect_large();
+  }
+
   outcome open() override;
   void text_in(const character_set& cs) override { set = &cs; }
   // Lays the household out as the next card ("Detail line too long" when a
@@ -68,6 +75,10 @@ public:
   std::size_t cards() const { return index.size(); }  // cards so far
 
 private:
+  // A directory of 8 MiB or more (some 40,000 usual households) has card data
+  // of several huge pages and an index of about one.
+  static constexpr std::uint64_t large_directory = std::uint64_t(8) << 20;
+
   // The reports of add(), kept out of its way: a card too wide for its rows,
   // and one the card file cannot take ("Directory too large..." without
   // --max-cards, else the card's own message).

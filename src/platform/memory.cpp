@@ -72,6 +72,10 @@ public:
     pos += got;
     return {};
   }
+  std::uint64_t size() const override {
+    auto it = files.find(name);
+    return it == files.end() ? 0 : it->second.size();
+  }
 
 private:
   file_map& files;

@@ -30,6 +30,10 @@ public:
   // Reads up to n bytes into p and says in `got` how many: 0 at the end of
   // the file. On failure `got` is 0.
   virtual status read(char* p, std::size_t n, std::size_t& got) = 0;
+  // The file's size in bytes where the system tells it before the file is
+  // read (a file on a disk); 0 where it does not (a pipe, a terminal, a
+  // device). Only a hint for sizing memory: the file may change as it is read.
+  virtual std::uint64_t size() const { return 0; }
 };
 
 // A file the platform opened or made, or why it could not.

@@ -70,17 +70,24 @@ extern "C" void on_interrupt(int sig) {
 
 status failure() { return status::from_errno(errno); }
 
-// Room of n bytes aligned to huge pages and offered to the system for them;
-// where it takes none, it is ordinary memory all the same. Throws
-// std::bad_alloc.
+// Room of n bytes, rounded up to whole huge pages, aligned to them and
+// offered to the system for them; where it takes none, it is ordinary memory
+// all the same. The whole rounded room is offered: a huge page is given only
+// for a range the advice covers whole, so the last one would otherwise come in
+// small pages. Throws std::bad_alloc.
 void* huge_page_bulk(std::size_t n) {
-  void* p = std::aligned_alloc(huge_page, (n + huge_page - 1) / huge_page * huge_page);
+  const std::size_t room = (n + huge_page - 1) / huge_page * huge_page;
+  void* p = std::aligned_alloc(huge_page, room);
   if (!p) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
-  (void)::madvise(p, n, MADV_HUGEPAGE);
+  (void)::madvise(p, room, MADV_HUGEPAGE);
 #endif
   return p;
 }
+// True when room of n bytes comes in huge pages: from within a sixteenth of
+// one, so that a block sized to hold whole entries of a huge page (the index's
+// 52-byte entries) takes one, and rounding it up wastes little.
+constexpr bool in_huge_pages(std::size_t n) { return n >= huge_page - huge_page / 16; }
 void huge_page_unbulk(void* p) noexcept { std::free(p); }
 
 status write_all(system_calls& sys, int fd, const void* p, std::size_t n) {
@@ -168,8 +175,10 @@ public:
     if (owned && fd >= 0) sys.close(fd);
   }
   status read(char* p, std::size_t n, std::size_t& got) override { return read_some(sys, fd, p, n, got); }
+  std::uint64_t size() const override { return bytes; }
   system_calls& sys;
   int fd;
+  std::uint64_t bytes = 0;  // a regular file's size when it was opened
 
 private:
   bool owned;
@@ -418,10 +427,15 @@ public:
     auto in = std::make_unique<fd_input>(sys, -1, true);
     in->fd = sys.open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
     if (in->fd < 0) return {nullptr, failure()};
+    in->bytes = regular_size(in->fd);
     return {std::move(in), {}};
   }
 
-  opened<input> standard_input() override { return {std::make_unique<fd_input>(sys, 0, false), {}}; }
+  opened<input> standard_input() override {
+    auto in = std::make_unique<fd_input>(sys, 0, false);
+    in->bytes = regular_size(0);
+    return {std::move(in), {}};
+  }
 
   opened<output> standard_output() override {
     auto out = std::make_unique<device_output>(sys);
@@ -490,15 +504,15 @@ public:
     return {nullptr, why};
   }
 
-  // Room of a huge page or more comes in huge pages where the system gives
-  // them (huge_page_bulk); smaller room, and the plain twin the tests hold it
-  // to, is the platform's own.
-  void* bulk(std::size_t n) override { return n < huge_page ? platform::bulk(n) : huge_page_bulk(n); }
+  // Room of about a huge page or more comes in huge pages where the system
+  // gives them (huge_page_bulk); smaller room, and the plain twin the tests
+  // hold it to, is the platform's own.
+  void* bulk(std::size_t n) override { return in_huge_pages(n) ? huge_page_bulk(n) : platform::bulk(n); }
   void unbulk(void* p, std::size_t n) noexcept override {
-    if (n < huge_page)
-      platform::unbulk(p, n);
-    else
+    if (in_huge_pages(n))
       huge_page_unbulk(p);
+    else
+      platform::unbulk(p, n);
   }
 
   std::string identity(const std::string& name) override {
@@ -523,6 +537,13 @@ public:
   }
 
 private:
+  // The size of the regular file open as fd; 0 for anything else.
+  std::uint64_t regular_size(int fd) {
+    struct stat st;
+    if (sys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
   system_calls& sys;
   waiting_files waiting;  // of the outputs made here
 };

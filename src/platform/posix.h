@@ -36,6 +36,7 @@ public:
   virtual int rename(const char* from, const char* to) = 0;
   virtual int unlink(const char* path) = 0;
   virtual int stat(const char* path, struct stat* st) = 0;
+  virtual int fstat(int fd, struct stat* st) = 0;
   virtual int lstat(const char* path, struct stat* st) = 0;
   virtual ssize_t readlink(const char* path, char* buf, std::size_t n) = 0;
   virtual int access(const char* path, int mode) = 0;
@@ -59,6 +60,7 @@ public:
   int rename(const char* from, const char* to) override { return ::rename(from, to); }
   int unlink(const char* path) override { return ::unlink(path); }
   int stat(const char* path, struct stat* st) override { return ::stat(path, st); }
+  int fstat(int fd, struct stat* st) override { return ::fstat(fd, st); }
   int lstat(const char* path, struct stat* st) override { return ::lstat(path, st); }
   ssize_t readlink(const char* path, char* buf, std::size_t n) override { return ::readlink(path, buf, n); }
   int access(const char* path, int mode) override { return ::access(path, mode); }

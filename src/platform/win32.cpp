@@ -160,12 +160,18 @@ public:
   ~handle_input() override {
     if (owned && h != INVALID_HANDLE_VALUE) CloseHandle(h);
   }
-  void adopt(HANDLE v) { h = v; }
+  void adopt(HANDLE v) {
+    h = v;
+    LARGE_INTEGER n;
+    if (GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &n) && n.QuadPart > 0) bytes = static_cast<std::uint64_t>(n.QuadPart);
+  }
   status read(char* p, std::size_t n, std::size_t& got) override { return read_some(h, p, n, got); }
+  std::uint64_t size() const override { return bytes; }
 
 private:
   HANDLE h = INVALID_HANDLE_VALUE;
   bool owned;
+  std::uint64_t bytes = 0;  // a file's size when it was opened
 };
 
 // A new file beside the target, put in its place at commit(): ReplaceFileW

@@ -72,6 +72,7 @@ outcome convert(const conversion& job, platform& sys, note_sink& notes, const co
     notes.add({note::file_open_failed, {dirname}, in.why});
     return outcome::system(in.why);
   }
+  const std::uint64_t directory_bytes = in.file->size();
   unmapped_count unmapped;
   auto decoder = std::make_unique<decoding_input>(std::move(in.file), job.text == directory_text::utf8, unmapped);
   decoding_input& decoded = *decoder;
@@ -99,6 +100,7 @@ outcome convert(const conversion& job, platform& sys, note_sink& notes, const co
     if (!job.format) {
       cardfile_writer crd(sys, outname, notes, unmapped, how.card_memory, how.card_file_limit);
       crd.max_per_file(job.max_cards, from_stdin ? std::string() : dirname);
+      crd.directory_size(directory_bytes);
       if (outcome o = convert_into(crd); !o.ok()) return o;
       return households_into(reader, crd, sys, dirname, outname, notes);
     }

@@ -192,40 +192,73 @@ TEST(cardfile_writer, needs_no_writable_current_folder) {
   ASSERT_EQ(1u, r.cards.size());
   EXPECT_EQ("KANE, Otto", r.cards[0].index);
 }
-TEST(card_index, entries_stay_in_order_across_its_blocks) {
-  // Blocks of 128, 256, ... 32,768 entries, then 32,768 each: entry i is
-  // numbered i, and each stretch of entries is visited whole and in order,
-  // also one that begins or ends at a block's edge.
+TEST(card_index, entries_come_back_whole_and_in_order_across_its_blocks) {
+  // Entries packed without their zero fill, in blocks of 16 KiB, 32 KiB, ...
+  // and huge pages: entry i is numbered i and titled by its number, of a
+  // length that changes from entry to entry (none, all 41 bytes, bytes after
+  // the NUL that are not zero), and each stretch comes back whole, in order,
+  // also one that begins or ends where a block does or with the last entry.
   memory_platform sys;
   card_index index(sys);
-  const std::size_t n = 65408 + 2 * 32768 + 5;
-  for (std::size_t i = 0; i < n; ++i) put32(index.add().data_offset, static_cast<uint32_t>(i));
+  const std::size_t n = 180005;
+  auto title_of = [](std::size_t i, char* t) {
+    std::memset(t, 0, sizeof(index_entry::title));
+    const std::string s = "T" + std::to_string(i) + std::string(i % 29, '-');
+    switch (i % 7) {
+      case 0: break;                                                                // no title at all
+      case 1: std::memset(t, 'x', sizeof(index_entry::title)); break;               // no NUL
+      case 2: std::memcpy(t, s.data(), s.size()); t[s.size() + 2] = 'z'; break;    // a byte after the NUL
+      default: std::memcpy(t, s.data(), s.size());
+    }
+  };
+  auto expect_entry = [&](std::size_t i, const index_entry& e, uint32_t shift = 0) {
+    index_entry want{};
+    put32(want.data_offset, static_cast<uint32_t>(i * 3) + shift);
+    title_of(i, want.title);
+    ASSERT_EQ(0, std::memcmp(&want, &e, sizeof e)) << "entry " << i;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    index_entry& e = index.add();
+    put32(e.data_offset, static_cast<uint32_t>(i * 3));
+    title_of(i, e.title);
+    if (i % 1000 == 0 || i + 1 == n) {  // read while the entries come, the last one as yet unpacked
+      ASSERT_EQ(i * 3, index.offset(i));
+      index.entries(i, 1, 0, [&](const index_entry* got, std::size_t) { expect_entry(i, *got); });
+    }
+  }
   ASSERT_EQ(n, index.size());
-  for (std::size_t i : {0u, 127u, 128u, 383u, 384u, 65407u, 65408u, 98175u, 98176u, 130943u, 130944u, 130948u})
-    EXPECT_EQ(i, get32(index[i].data_offset)) << "entry " << i;
+  for (std::size_t i : {0u, 1u, 2u, 63u, 64u, 65u, 1259u, 1260u, 99999u, 179999u, 180004u}) {
+    EXPECT_EQ(i * 3, index.offset(i)) << "entry " << i;
+    index_entry want{};
+    title_of(i, want.title);
+    EXPECT_EQ(std::string_view(want.title, strnlen(want.title, sizeof want.title)), index.line(i)) << "entry " << i;
+  }
+  // A shift moves every offset, past 2^32 too.
   const struct {
     std::size_t from, n;
-  } stretches[] = {{0, 0}, {0, 1}, {0, n}, {127, 2}, {128, 256}, {100, 1000}, {65407, 2}, {65408, 32768},
-                   {65000, 40000}, {98176, 32773}, {n - 1, 1}, {n, 0}};
+    uint32_t shift;
+  } stretches[] = {{0, 0, 0},       {0, 1, 0},       {0, n, 0},         {63, 2, 0},         {64, 1260, 7},
+                   {100, 2521, 0},  {1259, 2, 0},    {99990, 40000, 0}, {n - 1, 1, 0xFFFFFFF0u}, {n - 9, 9, 0xFFFFFFF0u},
+                   {n, 0, 0}};
   for (const auto& t : stretches) {
     SCOPED_TRACE(std::to_string(t.from) + " + " + std::to_string(t.n));
-    std::size_t next = t.from, visits = 0;
-    index.runs(t.from, t.n, [&](const index_entry* e, std::size_t m) {
-      ++visits;
+    std::size_t next = t.from;
+    index.entries(t.from, t.n, t.shift, [&](const index_entry* e, std::size_t m) {
       EXPECT_GT(m, 0u);
-      for (std::size_t k = 0; k < m; ++k, ++next) ASSERT_EQ(next, get32(e[k].data_offset));
+      for (std::size_t k = 0; k < m; ++k, ++next) expect_entry(next, e[k], t.shift);
     });
     EXPECT_EQ(t.from + t.n, next);
-    EXPECT_LE(visits, 12u) << "a run a block, not an entry";
   }
 }
 
 // Files in memory, and the bulk room the run takes counted.
 struct counting_bulk : memory_platform {
   std::size_t held = 0, most = 0;  // bytes of bulk room now, and at most
+  std::vector<std::size_t> asked;  // each room asked for, in order
   void* bulk(std::size_t n) override {
     held += n;
     most = std::max(most, held);
+    asked.push_back(n);
     return platform::bulk(n);
   }
   void unbulk(void* p, std::size_t n) noexcept override {
@@ -255,6 +288,53 @@ TEST(cardfile_writer, takes_memory_in_proportion_to_the_cards) {
     ASSERT_EQ("", check_cardfile(sys.files["out.crd"], &cards));
     ASSERT_EQ(t.households, cards.size());
     EXPECT_EQ("F" + std::to_string(t.households - 1) + ", Al", cards.back().index);
+  }
+}
+
+TEST(cardfile_writer, a_large_directory_file_takes_its_room_a_huge_page_at_a_time_from_the_start) {
+  // The directory file's size says what is to come: one of 8 MiB or more
+  // gets its card data and index in blocks of a huge page from the first,
+  // not after thousands of small pages; a smaller one, or standard input,
+  // whose size is not known before it is read, starts small.
+  auto households = [](std::size_t n) {
+    std::string text = heading();
+    for (std::size_t i = 0; i < n; ++i) {
+      text += cols({{0, "F" + std::to_string(i)}, {31, "Al"}}) + "\n";
+      for (int k = 0; k < 5; ++k) text += cols({{2, "Line " + std::to_string(k) + " of a long address, Northtown"}}) + "\n";
+      text += sep + "\n";
+    }
+    return text;
+  };
+  const std::string large = households(32000), small = households(20);
+  ASSERT_GE(large.size(), std::size_t(8) << 20);
+  const std::size_t huge = std::size_t(2) << 20;
+  const struct {
+    const char* why;
+    const std::string& text;
+    const char* name;
+    bool huge_first;
+  } cases[] = {
+      {"a large file", large, "dir.txt", true},
+      {"a small file", small, "dir.txt", false},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    counting_bulk sys;
+    sys.files[t.name] = t.text;
+    options opt;
+    opt.operands = {t.name, "out.crd"};
+    std::ostringstream con;
+    ASSERT_EQ(0, convert_printing(opt, sys, con)) << con.str();
+    ASSERT_GE(sys.asked.size(), 2u);
+    for (std::size_t k : {0, 1}) {  // the card data's first block and the index's, in either order
+      if (t.huge_first)
+        EXPECT_GE(sys.asked[k], huge);
+      else
+        EXPECT_LE(sys.asked[k], std::size_t(16) << 10);
+    }
+    std::vector<card_read> cards;
+    ASSERT_EQ("", check_cardfile(sys.files["out.crd"], &cards));
+    EXPECT_EQ(t.text == large ? 32000u : 20u, cards.size());
   }
 }
 }  // namespace

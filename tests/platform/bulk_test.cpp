@@ -2,9 +2,11 @@
 // platform's own: the same card file comes of either, and the room is what it says.
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,49 @@ TEST(bulk, room_in_huge_pages_is_aligned_to_them_and_holds_what_is_written) {
     std::memset(p, 0xA5, n);
     EXPECT_EQ(0xA5, p[0]);
     EXPECT_EQ(0xA5, p[n - 1]);
+    native().unbulk(p, n);
+  }
+}
+
+// The ranges of this process's memory the kernel has advised for huge pages
+// ("hg" among the flags of /proc/self/smaps), each as [first, end).
+std::vector<std::pair<std::uintptr_t, std::uintptr_t>> advised_ranges() {
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> out;
+  std::ifstream maps("/proc/self/smaps");
+  std::string line;
+  std::uintptr_t first = 0, end = 0;
+  while (std::getline(maps, line)) {
+    if (line.rfind("VmFlags:", 0) == 0) {
+      if ((" " + line.substr(8) + " ").find(" hg ") != std::string::npos) out.emplace_back(first, end);
+      continue;
+    }
+    const std::size_t dash = line.find('-');
+    if (dash == std::string::npos || dash == 0 || line.find(':') < dash) continue;  // a field line, not a mapping's
+    std::istringstream in(line);
+    char sep;
+    in >> std::hex >> first >> sep >> end;
+  }
+  return out;
+}
+
+TEST(bulk, room_in_huge_pages_is_advised_for_them_to_its_last_huge_page) {
+  // A huge page is given only for a range the advice covers whole: room that
+  // does not fill its last huge page (an index block of 40,329 entries of 52
+  // bytes; 5 MiB and 3 bytes) must still have that page advised, or the end
+  // of the room comes in small pages, a fault each.
+  if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage")) GTEST_SKIP() << "no huge pages here";
+  const std::size_t huge = std::size_t(2) << 20;
+  for (std::size_t n : {std::size_t(40329) * 52, (std::size_t(5) << 20) + 3}) {
+    SCOPED_TRACE(n);
+    auto* p = static_cast<unsigned char*>(native().bulk(n));
+    const auto from = reinterpret_cast<std::uintptr_t>(p), to = from + (n + huge - 1) / huge * huge;
+    std::uintptr_t covered = from;  // advised from `from` up to here
+    for (bool grew = true; grew && covered < to;) {
+      grew = false;
+      for (const auto& r : advised_ranges())
+        if (r.first <= covered && covered < r.second) covered = r.second, grew = true;
+    }
+    EXPECT_GE(covered, to) << "advised up to " << (covered - from) << " of " << (to - from) << " bytes";
     native().unbulk(p, n);
   }
 }

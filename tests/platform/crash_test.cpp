@@ -212,6 +212,20 @@ public:
     return 0;
   }
   int lstat(const char* path, struct stat* st) override { return stat(path, st); }
+  int fstat(int fd, struct stat* st) override {
+    const open_file* f = file(fd);
+    if (!f) return fail(EBADF);
+    *st = {};
+    st->st_dev = 1;
+    if (f->folder) {
+      st->st_mode = S_IFDIR | 0755;
+      return 0;
+    }
+    st->st_ino = static_cast<ino_t>(f->ino);
+    st->st_mode = S_IFREG | files[f->ino].mode;
+    st->st_size = static_cast<off_t>(files[f->ino].data.size());
+    return 0;
+  }
   ssize_t readlink(const char*, char*, std::size_t) override { return fail(EINVAL); }
   int access(const char* path, int) override {
     if (std::strncmp(path, "/proc/self/fd/", 14) == 0) return file(std::atoi(path + 14)) ? 0 : fail(ENOENT);
