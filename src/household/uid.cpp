@@ -258,7 +258,9 @@ constexpr std::array<std::array<char, 2>, 256> hex_pairs = [] {
 }();
 }  // namespace
 
-void uuid_text(const uuid& u, char (&out)[uuid_chars]) {
+void uuid_text(const uuid& u, char (&out)[uuid_chars]) { uuid_digits(u, out); }
+
+void uuid_digits(const uuid& u, char* out) {
   // Where each byte's two digits go: groups of 8, 4, 4, 4 and 12 digits, a hyphen between.
   static constexpr unsigned char at[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
   for (std::size_t i = 0; i < u.size(); ++i) std::memcpy(out + at[i], hex_pairs[u[i]].data(), 2);
