@@ -43,8 +43,9 @@ struct columns_read {
 // between the two fields is the right field's, printed early. On a line
 // without a right field, a word after blanks in the right field's columns is
 // one all the same (right_from); other text past the left field is the left
-// field's. Only an e-mail runs on without the line being named.
-columns_read read_columns(std::string_view t, const line_columns& c) {
+// field's. Only an e-mail runs on without the line being named. Inlined
+// where it is called, each call's columns known there.
+[[gnu::always_inline]] inline columns_read read_columns(std::string_view t, const line_columns& c) {
   const std::size_t n = t.size();
   auto text_at = [&](std::size_t k) { return k < n && !isblk(t[k]); };
   auto word_end = [&](std::size_t k) {
@@ -133,7 +134,7 @@ bool plain_ascii(std::string_view s) {
 // The field t[from, from + n) without blanks at its end. A field that ends
 // before the line's last 32 bytes (an address line or a surname followed by
 // a name on the right) is looked at 32 bytes at once.
-std::string_view trim_end(std::string_view t, std::size_t from, std::size_t n) {
+[[gnu::always_inline]] inline std::string_view trim_end(std::string_view t, std::size_t from, std::size_t n) {
   const char* p = t.data() + from;
   if (n == 0) return {p, 0};
   n = n <= 32 && t.size() - from >= 32 ? trim_len32(p, n) : trim_len(p, n);  // its first character stays
