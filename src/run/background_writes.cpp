@@ -78,8 +78,7 @@ void background_writes::write(text_room& piece) {
     piece = std::move(spare.back());
     spare.pop_back();
   }
-  lock.unlock();
-  changed.notify_all();
+  changed.notify_all();  // with the lock held, as the checkers of threads want it
 }
 
 void background_writes::written() {
@@ -90,8 +89,8 @@ void background_writes::written() {
     text_room piece = std::move(waiting.front());
     waiting.pop_front();
     const bool go = failed.ok() && !thrown;
-    lock.unlock();
     changed.notify_all();  // room for one more piece
+    lock.unlock();
     status s;
     std::exception_ptr e;
     if (go) {
@@ -115,8 +114,8 @@ void background_writes::stop(bool drop) {
     std::lock_guard<std::mutex> lock(m);
     ending = true;
     dropping = drop;
+    changed.notify_all();
   }
-  changed.notify_all();
   worker.join();
 }
 
