@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -41,8 +42,10 @@ public:
   std::map<call, int> count;  // calls made, by kind
   std::string failed;         // "kind on what" of the last call that was failed
 
-  // True when this call is to fail; counts it either way.
+  // True when this call is to fail; counts it either way. An export's
+  // writes come from its writing thread: the calls are counted under a lock.
   bool hit(call c, const char* on) {
+    const std::lock_guard<std::mutex> lock(counting);
     const int k = ++count[c];
     if (!plan.count({c, k})) return false;
     failed = std::string(call_name(c)) + " on " + on;
@@ -134,4 +137,5 @@ private:
 
   platform& inner;
   std::set<std::pair<call, int>> plan;
+  std::mutex counting;
 };

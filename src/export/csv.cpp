@@ -62,6 +62,8 @@ public:
     if (const std::size_t k = marks::first<marks::csv>(s); k < s.size()) ask(s.substr(k));
     return put::text(*out, q, s);
   }
+  // Text known to hold none of the bytes that ask for quotes.
+  char* known(char* q, std::string_view s) { return put::text(*out, q, s); }
   char* line_break(char* q) {
     asked |= quotes;
     return put::byte(*out, q, '\n');
@@ -76,6 +78,13 @@ public:
   char* field(char* q, std::string_view s, bool first = false, bool phone = false) {
     q = start(q, first);
     q = text(q, s);
+    return end(q, phone);
+  }
+  // A cell of one piece known to hold none of the bytes that ask for quotes
+  // (it may still be taken for a formula).
+  char* known_field(char* q, std::string_view s, bool phone = false) {
+    q = start(q);
+    q = known(q, s);
     return end(q, phone);
   }
   // A cell of several pieces, one a line.
@@ -129,24 +138,34 @@ private:
 // The contact cells both household forms end with, each after a comma:
 // Street, City, Region, Postal code, Phone, Other phones, E-mail, Other
 // e-mails, Notes, Address (the postal lines, ready for a label).
+//
+// What the address reading takes for a city, a region, a postal code, a
+// phone number and its kind, or an e-mail address holds no comma, double
+// quote or line break (address.h): those are copied without a look. The
+// street lines, the notes and the postal lines may hold anything.
 char* put_contacts(char* q, cells& row, const address& a) {
   q = row.lines(q, a.street());
-  q = row.field(q, a.city);
-  q = row.field(q, a.region);
-  q = row.field(q, a.postal_code);
-  q = row.field(q, a.phones.empty() ? std::string_view() : a.phones.front().number, false, true);
+  q = row.known_field(q, a.city);
+  q = row.known_field(q, a.region);
+  q = row.known_field(q, a.postal_code);
+  q = row.known_field(q, a.phones.empty() ? std::string_view() : a.phones.front().number, true);
   q = row.start(q);
   for (std::size_t i = 1; i < a.phones.size(); ++i) {
     if (i > 1) q = row.line_break(q);
     if (!a.phones[i].kind.empty()) {
-      q = row.text(q, a.phones[i].kind);
-      q = row.text(q, ": ");
+      q = row.known(q, a.phones[i].kind);
+      q = row.known(q, ": ");
     }
-    q = row.text(q, a.phones[i].number);
+    q = row.known(q, a.phones[i].number);
   }
   q = row.end(q);
-  q = row.field(q, a.emails.empty() ? std::string_view() : a.emails.front());
-  q = row.lines(q, std::span<const std::string_view>(a.emails).subspan(a.emails.empty() ? 0 : 1));
+  q = row.known_field(q, a.emails.empty() ? std::string_view() : a.emails.front());
+  q = row.start(q);
+  for (std::size_t i = 1; i < a.emails.size(); ++i) {
+    if (i > 1) q = row.line_break(q);
+    q = row.known(q, a.emails[i]);
+  }
+  q = row.end(q);
   q = row.lines(q, a.notes);
   return row.lines(q, a.postal_lines);
 }
@@ -168,7 +187,7 @@ public:
     q = row.field(q, h.spouse().text);
     q = row.start(q);
     for (std::size_t i = 0; i < h.child_count(); ++i) {
-      if (i) q = row.text(q, "; ");
+      if (i) q = row.known(q, "; ");
       q = row.text(q, h.child(i).text);
     }
     q = row.end(q);

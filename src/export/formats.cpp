@@ -39,10 +39,15 @@ std::string_view phone_type(std::string_view kind) {
   return "home";
 }
 
-uid_text uid_of(const household& h) {
+char* put::uid(text_buffer& b, char* q, const household& h) {
   const address& a = h.parts();
-  return uid_from(
-      household_uuid(h.surname().text, h.head().text, a.postal_lines.empty() ? "" : a.postal_lines.front()));
+  const uuid u =
+      household_uuid(h.surname().text, h.head().text, a.postal_lines.empty() ? "" : a.postal_lines.front());
+  constexpr std::string_view scheme = "urn:uuid:";
+  q = b.fit(q, scheme.size() + uuid_chars);
+  std::memcpy(q, scheme.data(), scheme.size());
+  uuid_digits(u, q + scheme.size());
+  return q + scheme.size() + uuid_chars;
 }
 
 uid_text card_uid(std::string_view index_line, std::span<const std::string_view> rows) {

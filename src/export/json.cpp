@@ -166,7 +166,7 @@ private:
     q = j::string_or_null(b, q, ", \"email\": ", !a.emails.empty(),
                           a.emails.empty() ? std::string_view() : a.emails.front());
     // A UID is letters, digits, hyphens and colons.
-    q = json_strings<true>::string(b, q, ", \"uid\": ", uid_of(h).view());
+    q = put::byte(b, put::uid(b, put::text(b, q, ", \"uid\": \""), h), '"');
     q = j::strings(b, put::text(b, q, ", \"postal_lines\": "), a.postal_lines);
     q = put::text(b, q, ", \"phones\": [");
     for (std::size_t i = 0; i < a.phones.size(); ++i) {

@@ -90,13 +90,18 @@ char* escaped(text_buffer& b, char* q, std::string_view s, Escape escape) {
 // without a label or with one of no kind (Phone, Tel, Main).
 std::string_view phone_type(std::string_view kind);
 
-// A household's UID (uid.h), from its surname, head and first postal line:
-// "urn:uuid:" and its UUID.
+// A UID: "urn:uuid:" and a UUID (uid.h).
 struct uid_text {
   char text[9 + 36];
   std::string_view view() const { return {text, sizeof text}; }
 };
-uid_text uid_of(const household& h);
+namespace put {
+// Writes the household's UID, from its surname, head and first postal line,
+// at q; returns the end. It is written in place: text made in a local and
+// copied on at once would be read back in wider loads than it was stored in,
+// each of which waits for the stores.
+char* uid(text_buffer& b, char* q, const household& h);
+}  // namespace put
 // A card's UID, from its index line and the rows of its text (Windows-1252).
 uid_text card_uid(std::string_view index_line, std::span<const std::string_view> rows);
 

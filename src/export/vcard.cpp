@@ -110,7 +110,7 @@ public:
     v.into(b);
     char* q = b.end();
     q = put::text(b, q, "BEGIN:VCARD\r\nVERSION:3.0\r\n");
-    q = v.end(put::text(b, v.name(q, "UID:"), uid_of(h).view()));
+    q = v.end(put::uid(b, v.name(q, "UID:"), h));
     // The first names: "Walter & Ruth", "Walter", or the spouse's alone.
     const std::string_view surname = h.surname().text, head = h.head().text, spouse = h.spouse().text;
     // The names are looked at all at once: most need no escape.

@@ -112,7 +112,7 @@ bool email_label(std::string_view w) { return w == "e-mail" || w == "email" || w
 
 // A phone number, s without blanks at either end: digits, blanks and
 // ( ) - . + /, 7 to 15 digits, then perhaps an extension.
-bool phone_number_line(std::string_view s) {
+[[gnu::always_inline]] inline bool phone_number_line(std::string_view s) {
   if (s.empty() || !digit(s.back())) return false;
   std::size_t i = 0, digits = 0;
   for (; i < s.size(); ++i) {
@@ -256,7 +256,7 @@ constexpr std::array<unsigned char, 26 * 26> code_table = [] {
 
 // Whether `region` (as printed) names a region of the country `of`: a
 // state's or province's code or name in any case, or two capitals of none.
-bool region_of(std::string_view region, country of) {
+[[gnu::always_inline]] inline bool region_of(std::string_view region, country of) {
   if (region.size() == 2) {
     if (!ascii_letter(region[0]) || !ascii_letter(region[1])) return false;
     const unsigned char known = code_table[static_cast<std::size_t>((lower(region[0]) - 'a') * 26 + (lower(region[1]) - 'a'))];
@@ -275,7 +275,10 @@ bool city_name(std::string_view s) {
                      [](char c) { return of_class(c, is_letter | is_beyond_ascii | is_space | is_city_mark); });
 }
 
-bool city_line(std::string_view s, std::string_view& city, std::string_view& region, std::string_view& code) {
+// The rules a line is tried for are inlined into address_parts(), which
+// tries every address line.
+[[gnu::always_inline]] inline bool city_line(std::string_view s, std::string_view& city, std::string_view& region,
+                                             std::string_view& code) {
   country of;
   const std::size_t size = postal_code_at_end(s, of);
   if (size == 0) return false;
@@ -326,7 +329,7 @@ bool city_line(std::string_view s, std::string_view& city, std::string_view& reg
   return true;
 }
 // A phone, s without blanks at either end.
-bool phone(std::string_view s, std::string_view& number, std::string_view& kind) {
+[[gnu::always_inline]] inline bool phone(std::string_view s, std::string_view& number, std::string_view& kind) {
   if (phone_number_line(s)) {
     number = s;
     kind = {};

@@ -312,7 +312,11 @@ private:
     const char* base() const { return room.get(); }
     span put(std::string_view s, std::uint64_t line) {
       if (cap - used < s.size()) grow(s.size());
-      if (!s.empty()) std::memcpy(room.get() + used, s.data(), s.size());
+      // Most parts are short: moves of a fixed size, where memcpy would be a call.
+      if (s.size() <= 32)
+        copy_short(room.get() + used, s.data(), s.size());
+      else
+        std::memcpy(room.get() + used, s.data(), s.size());
       const span at{static_cast<std::uint32_t>(used), static_cast<std::uint32_t>(s.size()), line};
       used += s.size();
       return at;

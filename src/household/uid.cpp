@@ -201,29 +201,19 @@ sha1 in_space(const uuid& space) {
 }
 }  // namespace
 
-uuid uuid_v5(const uuid& space, std::initializer_list<std::string_view> name) {
-  // A household's name is short: with the namespace and the padding it fits
-  // in one block or two, hashed here straight from one buffer.
-  constexpr std::size_t room = 128;
-  std::size_t total = space.size();
-  for (const std::string_view piece : name) total += piece.size();
-  if (total + 9 > room) {
-    sha1 s = in_space(space);
-    for (const std::string_view piece : name) s.add(piece);
-    return uuid_of(s);
-  }
-  std::uint8_t m[room] = {};
-  std::memcpy(m, space.data(), space.size());
-  std::size_t at = space.size();
-  for (const std::string_view piece : name) {
-    if (piece.empty()) continue;  // an empty view's data may be null
-    std::memcpy(m + at, piece.data(), piece.size());
-    at += piece.size();
-  }
+namespace {
+// A name's message is short: with the namespace and the padding it fits in
+// one block or two, hashed straight from one buffer.
+constexpr std::size_t short_message = 128;
+
+// The version 5 UUID of the message m[0, at): the padding put after it, in
+// short_message bytes (at + 9 at most that).
+uuid uuid_of_short(std::uint8_t (&m)[short_message], std::size_t at) {
   // A 1 bit, zeros, and the length in bits in the last 8 bytes.
-  const std::size_t end = at + 9 <= 64 ? 64 : room;
+  const std::size_t end = at + 9 <= 64 ? 64 : short_message;
   m[at] = 0x80;
-  const std::uint64_t bits = std::uint64_t{total} * 8;
+  std::memset(m + at + 1, 0, end - 8 - (at + 1));
+  const std::uint64_t bits = std::uint64_t{at} * 8;
   for (int i = 0; i < 8; ++i) m[end - 8 + i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
   std::uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
   for (std::size_t b = 0; b < end; b += 64) sha1_block(h, m + b);
@@ -237,6 +227,27 @@ uuid uuid_v5(const uuid& space, std::initializer_list<std::string_view> name) {
   return version_5(u);
 }
 
+// Appends s to the message at m + at.
+std::size_t put(std::uint8_t* m, std::size_t at, std::string_view s) {
+  if (!s.empty()) std::memcpy(m + at, s.data(), s.size());  // an empty view's data may be null
+  return at + s.size();
+}
+}  // namespace
+
+uuid uuid_v5(const uuid& space, std::initializer_list<std::string_view> name) {
+  std::size_t total = space.size();
+  for (const std::string_view piece : name) total += piece.size();
+  if (total + 9 > short_message) {
+    sha1 s = in_space(space);
+    for (const std::string_view piece : name) s.add(piece);
+    return uuid_of(s);
+  }
+  std::uint8_t m[short_message];
+  std::size_t at = put(m, 0, {reinterpret_cast<const char*>(space.data()), space.size()});
+  for (const std::string_view piece : name) at = put(m, at, piece);
+  return uuid_of_short(m, at);
+}
+
 namespace {
 // A byte's two hexadecimal digits, for each byte.
 constexpr std::array<std::array<char, 2>, 256> hex_pairs = [] {
@@ -247,7 +258,9 @@ constexpr std::array<std::array<char, 2>, 256> hex_pairs = [] {
 }();
 }  // namespace
 
-void uuid_text(const uuid& u, char (&out)[uuid_chars]) {
+void uuid_text(const uuid& u, char (&out)[uuid_chars]) { uuid_digits(u, out); }
+
+void uuid_digits(const uuid& u, char* out) {
   // Where each byte's two digits go: groups of 8, 4, 4, 4 and 12 digits, a hyphen between.
   static constexpr unsigned char at[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
   for (std::size_t i = 0; i < u.size(); ++i) std::memcpy(out + at[i], hex_pairs[u[i]].data(), 2);
@@ -261,8 +274,19 @@ std::string uuid_text(const uuid& u) {
 }
 
 uuid household_uuid(std::string_view surname, std::string_view head, std::string_view first_postal_line) {
-  // A line feed parts the three: none of them holds one.
-  return uuid_v5(household_space, {surname, "\n", head, "\n", first_postal_line});
+  // A line feed parts the three: none of them holds one. The pieces are
+  // named one by one, not as a list: a list made just before it is summed
+  // would be read back in wider loads than it was stored in, each of which
+  // waits for the stores.
+  const std::size_t total = household_space.size() + surname.size() + head.size() + first_postal_line.size() + 2;
+  if (total + 9 > short_message) return uuid_v5(household_space, {surname, "\n", head, "\n", first_postal_line});
+  std::uint8_t m[short_message];
+  std::memcpy(m, household_space.data(), household_space.size());
+  std::size_t at = put(m, household_space.size(), surname);
+  m[at++] = '\n';
+  at = put(m, at, head);
+  m[at++] = '\n';
+  return uuid_of_short(m, put(m, at, first_postal_line));
 }
 
 uuid card_uuid(std::string_view index_line, std::span<const std::string_view> rows) {

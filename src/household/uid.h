@@ -47,6 +47,7 @@ uuid uuid_v5(const uuid& space, std::initializer_list<std::string_view> name);
 // As text: 8-4-4-4-12 hexadecimal digits, in small letters.
 inline constexpr std::size_t uuid_chars = 36;
 void uuid_text(const uuid& u, char (&out)[uuid_chars]);
+void uuid_digits(const uuid& u, char* out);  // the same at out[0, uuid_chars)
 std::string uuid_text(const uuid& u);
 
 // A household's UUID, from its surname, head and first postal line (UTF-8;

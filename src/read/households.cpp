@@ -43,8 +43,9 @@ struct columns_read {
 // between the two fields is the right field's, printed early. On a line
 // without a right field, a word after blanks in the right field's columns is
 // one all the same (right_from); other text past the left field is the left
-// field's. Only an e-mail runs on without the line being named.
-columns_read read_columns(std::string_view t, const line_columns& c) {
+// field's. Only an e-mail runs on without the line being named. Inlined
+// where it is called, each call's columns known there.
+[[gnu::always_inline]] inline columns_read read_columns(std::string_view t, const line_columns& c) {
   const std::size_t n = t.size();
   auto text_at = [&](std::size_t k) { return k < n && !isblk(t[k]); };
   auto word_end = [&](std::size_t k) {
@@ -130,13 +131,21 @@ bool plain_ascii(std::string_view s) {
   return ((any | w) & high) == 0;
 }
 
-// s without blanks at either end.
-std::string_view trim_both(std::string_view s) { return trimmed(s); }
-// s without blanks at its end.
-std::string_view trim_end(std::string_view s) {
-  if (s.empty()) return s;
-  s = s.substr(0, trim_len(s.data(), s.size()));  // its first character stays
-  return s.size() == 1 && isblk(s[0]) ? std::string_view() : s;
+// The field t[from, from + n) without blanks at its end. A field that ends
+// before the line's last 32 bytes (an address line or a surname followed by
+// a name on the right) is looked at 32 bytes at once.
+[[gnu::always_inline]] inline std::string_view trim_end(std::string_view t, std::size_t from, std::size_t n) {
+  const char* p = t.data() + from;
+  if (n == 0) return {p, 0};
+  n = n <= 32 && t.size() - from >= 32 ? trim_len32(p, n) : trim_len(p, n);  // its first character stays
+  return n == 1 && isblk(p[0]) ? std::string_view() : std::string_view(p, n);
+}
+// The same without blanks at its start either: a surname, which most often
+// begins at once.
+std::string_view trim_both(std::string_view t, std::size_t from, std::size_t n) {
+  const std::size_t end = from + n;
+  while (from < end && isblk(t[from])) ++from;
+  return trim_end(t, from, end - from);
 }
 }  // namespace
 
@@ -344,14 +353,14 @@ void household_parser::as_printed(household& h, std::ptrdiff_t start, bool spous
     const columns_read r = read_columns(t, c);
     if (r.crosses) h.add_unread(why_unread::crosses, number, t);
     if (c.left_end > 0) {
-      const std::string_view left = t.substr(std::min(c.left_from, t.size()), r.left_end - std::min(c.left_from, r.left_end));
-      if (i == start)
-        {
-          const std::string_view name = trim_both(left);
-          h.set_surname(plain ? name : utf8_of(name, i, static_cast<std::size_t>(name.data() - t.data()), false), number);
-        }
-      else
-        h.add_address_line(plain ? trim_end(left) : utf8_of(trim_end(left), i, c.left_from, false), number);
+      const std::size_t from = std::min(c.left_from, t.size()), size = r.left_end - std::min(c.left_from, r.left_end);
+      if (i == start) {
+        const std::string_view name = trim_both(t, from, size);
+        h.set_surname(plain ? name : utf8_of(name, i, static_cast<std::size_t>(name.data() - t.data()), false), number);
+      } else {
+        const std::string_view line = trim_end(t, from, size);
+        h.add_address_line(plain ? line : utf8_of(line, i, c.left_from, false), number);
+      }
     }
     if (r.right_from < t.size()) {
       const std::string_view right = t.substr(r.right_from);

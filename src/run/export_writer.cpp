@@ -28,6 +28,7 @@ outcome export_writer::open() {
     return ends(outcome::system(made.why));
   }
   direct = out->replaces_at_commit();
+  if (direct) writes = std::make_unique<background_writes>(*out);
   return {};
 }
 
@@ -56,10 +57,10 @@ outcome export_writer::keep() {
   if (direct) {
     // After a failed write the rest goes nowhere; the run goes on to its end,
     // so that it says what it says when the export is held.
-    if (unwritten.ok()) unwritten = out->write(text.data(), text.size());
-  } else if (!held.append(text.data(), text.size())) {
-    return data_failed();
+    writes->write(text);
+    return {};
   }
+  if (!held.append(text.data(), text.size())) return data_failed();
   text.clear();
   return {};
 }
@@ -102,6 +103,7 @@ outcome export_writer::finish() {
   text.append(ended_text);
   if (outcome o = format->ended(notes); !o.ok()) return ends(o);
   if (outcome o = keep(); !o.ok()) return o;
+  if (direct) unwritten = writes->finish();
   if (!unwritten.ok()) return write_failed(unwritten);
   if (!direct && !held.copy_next(*out, held.size())) return data_failed();
   if (status s = put_in_place(*out); !s.ok()) return write_failed(s);

@@ -9,7 +9,8 @@
 // once all are written, after the reader's notes.
 //
 // A regular output file is a new file that takes the old one's place only
-// when the run has succeeded: the export is written into it as it goes. For a
+// when the run has succeeded: the export is written into it as it goes, by
+// a second thread while the run makes what follows (background_writes.h). For a
 // device, a FIFO or standard output what is written waits, as a card file's
 // cards do, until the run has succeeded: in memory up to a cap, then in a
 // spool file. So a run that fails leaves the output as it was, a device or
@@ -28,6 +29,7 @@
 #include "household/notes.h"
 #include "household/writer.h"
 #include "platform/platform.h"
+#include "run/background_writes.h"
 #include "run/file_exports.h"
 
 namespace pewrol {
@@ -82,6 +84,7 @@ private:
   const std::vector<diagnostic>* diagnostics;
   std::unique_ptr<output> out;
   bool direct = false;  // written to `out` as it goes, not held
+  std::unique_ptr<background_writes> writes;  // into `out`, when direct; ends before it
   status unwritten;     // why a write to `out` failed: said at the end, as when held
   card_data held;        // the export so far, when not direct
   std::unique_ptr<export_format> format;

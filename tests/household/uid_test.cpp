@@ -96,6 +96,23 @@ TEST(uuid, a_households_uid_is_of_its_surname_head_and_first_postal_line) {
                         {"418 Larkspur Lane", "Millbrook, OH 45011", "(555) 201-4471", "w@example.org"}, {"Amy"}};
   const std::string uid = uuid_text(household_uuid("ABERNATHY", "Walter", "418 Larkspur Lane"));
   EXPECT_EQ("7d40b334-a303-5ddb-b61b-0fdb9de67663", uid);  // as Python's uuid.uuid5 makes it in our namespace
+  // Names whose message takes one block, two, or more: a third of n letters
+  // in each part, the rest in the postal line (Python's uuid.uuid5 of
+  // "S...\nh...\np..." in our namespace).
+  const struct {
+    std::size_t n;
+    const char* uuid;
+  } lengths[] = {
+      {0, "d7c67161-35cc-5fff-a414-63f519523ff2"},   {37, "8ec3f3e2-0b89-5b28-a3ca-5fbd572f5a30"},
+      {38, "a56deeb9-533f-508b-a328-e374636aff83"},  {101, "40f64418-69ae-52ff-a37d-9446253e57ca"},
+      {102, "89115c99-ebf7-5f52-be4f-041cca39cce0"}, {300, "36148411-7d4d-5565-86ab-71d7b024d801"},
+  };
+  for (const auto& t : lengths) {
+    const std::size_t third = t.n / 3;
+    EXPECT_EQ(t.uuid, uuid_text(household_uuid(std::string(third, 'S'), std::string(third, 'h'),
+                                               std::string(t.n - 2 * third, 'p'))))
+        << t.n;
+  }
   const struct {
     const char* why;
     printed h;
