@@ -65,8 +65,28 @@
     return s;
   }
 
-  const number = new Intl.NumberFormat('en');
-  const plural = (n, one, many) => `${number.format(n)} ${n === 1 ? one : many}`;
+  // Whole numbers with a comma between thousands, as the converter writes
+  // them. (The browser's Intl formatters would do it too, but loading their
+  // locale data costs the tab some 5 MiB.)
+  const grouped = (n) => String(n).replace(/\B(?=(?:[0-9]{3})+$)/g, ',');
+  const plural = (n, one, many) => `${grouped(n)} ${n === 1 ? one : many}`;
+  // Names in the order a person counts them: a run of digits by its number
+  // ("dir-2.crd" before "dir-10.crd"), the rest by its characters.
+  function byNumber(a, b) {
+    const pa = a.match(/[0-9]+|[^0-9]+/g) || [], pb = b.match(/[0-9]+|[^0-9]+/g) || [];
+    for (let i = 0; i < Math.min(pa.length, pb.length); i++) {
+      let x = pa[i], y = pb[i];
+      if (x === y) continue;
+      if (/^[0-9]/.test(x) && /^[0-9]/.test(y)) {
+        x = x.replace(/^0+(?=.)/, '');
+        y = y.replace(/^0+(?=.)/, '');
+        if (x.length !== y.length) return x.length - y.length;
+        if (x === y) continue;
+      }
+      return x < y ? -1 : 1;
+    }
+    return pa.length - pb.length;
+  }
 
   // The outcome line: the text, its colour (`tone`) and what kind of outcome it
   // is (data-outcome).
@@ -328,7 +348,7 @@
         + ' Check that page\'s cards.'
       : remarks ? ' Read the messages: some cards may need a look.' : '';
     if (big) {
-      const n = number.format(Number(big[1].replaceAll(',', '')));
+      const n = grouped(Number(big[1].replaceAll(',', '')));
       return { kind: 'over-599', tone: 'warn', keep: true, offer: retryAt599,
                text: `Done: ${ready}, but ${files > 1 ? 'the largest holds' : 'it holds'} ${n} cards, and the card program`
                  + ` may not open or save more than 599.${look} Convert again at 599 cards a file for files it opens.` };
@@ -531,15 +551,27 @@
   let turn = 0;
 
   // The directory file's bytes read into the converter's memory as the
-  // browser hands them over, with no copy of the whole file beside them.
-  // False when another run or file took the page's turn meanwhile.
+  // browser hands them over, with no copy of the whole file beside them:
+  // each piece lands in one buffer of the page's, used again for the next,
+  // so that the pieces read leave nothing behind for the collector. (A
+  // browser whose file streams hand out pieces of their own instead leaves
+  // those until the collector takes them.) False when another run or file
+  // took the page's turn meanwhile.
+  const pieceSize = 1 << 20;
   async function readIn(file, mine) {
     const size = file.size, at = _web_input(size);
     if (!at && size) throw new Error('no memory for the directory file');
-    const pieces = file.stream().getReader();
+    const stream = file.stream();
+    let pieces, room = null;
+    try {
+      pieces = stream.getReader({ mode: 'byob' });
+      room = new Uint8Array(Math.min(pieceSize, Math.max(size, 1)));
+    } catch {
+      pieces = stream.getReader();
+    }
     let from = 0;
     for (;;) {
-      const { done, value } = await pieces.read();
+      const { done, value } = room ? await pieces.read(room) : await pieces.read();
       if (done) break;
       if (mine !== turn) {
         pieces.cancel();
@@ -549,6 +581,7 @@
       if (from > size) break;
       HEAPU8.set(value, at + from);
       from += value.length;
+      if (room) room = new Uint8Array(value.buffer);  // handed back, whole again
     }
     if (from !== size) throw new Error(`${file.name} changed while it was read`);
     return true;
@@ -602,8 +635,7 @@
       performance.mark('pewrol-show');
       const made = [];
       for (let i = 0; i < _web_files(); i++) made.push({ i, name: UTF8ToString(_web_file_name(i)) });
-      const order = new Intl.Collator('en', { numeric: true });
-      made.sort((a, b) => order.compare(a.name, b.name));
+      made.sort((a, b) => byNumber(a.name, b.name));
 
       // The character set the converter read the directory's text in: its
       // quotes of the directory in the messages are in it.
