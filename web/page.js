@@ -126,13 +126,21 @@
   // directory takes a good part of a second that a user who wants only the
   // card file should not wait for. A click on a link whose file is not made
   // yet waits for it and saves it, as any other click does.
-  const saves = new Map();  // link -> { make, note, tail, url, done }
+  const saves = new Map();  // link -> { make, note, tail, url, done, needsDirectory }
+
+  // The directory file's bytes in the converter, which an export reads again:
+  // a run gives their room back once it has read them (the converter's memory
+  // never shrinks, and the card file then takes their place), and the page
+  // reads them in again once the outcome is on the screen. `ready` says they
+  // are in, `why` why they cannot be (then nothing waits), and `back` settles
+  // when either is known.
+  let directory = { ready: true, why: '', back: Promise.resolve() };
 
   // A link that saves the file `make()` gives (a Blob, or { why } in words
   // when it cannot be made) as `name`, its words `text`; `note(size)` goes
   // after it, given the file's bytes once it is made. `format` (data-format)
   // says which output it is. Returns the link and its note, to go in an item.
-  function saveLink(name, text, note, format, make) {
+  function saveLink(name, text, note, format, make, needsDirectory = false) {
     const a = document.createElement('a');
     a.href = '#';  // the file's own address once it is made
     a.download = name;
@@ -140,16 +148,19 @@
     if (format) a.dataset.format = format;
     const tail = document.createElement('span');
     tail.textContent = note();
-    saves.set(a, { make, note, tail, url: '', done: false });
+    saves.set(a, { make, note, tail, url: '', done: false, needsDirectory });
     return [a, tail];
   }
 
   // Makes the file of the save link `a` if it is not made yet. False when it
-  // cannot be made: the link's item then says why in its place.
+  // cannot be made: the link's item then says why in its place. Null when it
+  // cannot be made yet, the directory being on its way back
+  // (directory.back).
   function made(a) {
     const save = saves.get(a);
     if (!save) return false;
     if (save.done) return Boolean(save.url);
+    if (save.needsDirectory && !directory.ready && !directory.why) return null;
     save.done = true;
     performance.mark('pewrol-make');
     const file = save.make();
@@ -170,7 +181,7 @@
   // its file before the click or the menu needs it.
   function prepare(e) {
     const a = e.target.closest && e.target.closest('a[download]');
-    if (a) made(a);
+    if (a && made(a) === null) directory.back.then(() => made(a));
   }
 
   // Chromium drops the downloads a page starts beyond ten a second, so clicks
@@ -182,19 +193,30 @@
   function saveClick(e) {
     const a = e.target.closest('a[download]');
     if (!a) return;
-    if (!made(a)) {
+    const ready = made(a), plain = e.button === 0 && !e.ctrlKey && !e.metaKey && !e.shiftKey && !e.altKey;
+    if (ready === null) {
+      // Saved once it is made, a moment later, as a queued click is.
+      e.preventDefault();
+      directory.back.then(() => {
+        if (saves.has(a) && made(a) && plain) queue(a);
+      });
+      return;
+    }
+    if (!ready) {
       e.preventDefault();
       return;
     }
-    if (e.button !== 0 || e.ctrlKey || e.metaKey || e.shiftKey || e.altKey) return;
-    const now = performance.now();
-    if (!queued.length && now - lastSave >= spacing) {
-      lastSave = now;
+    if (!plain) return;
+    if (!queued.length && performance.now() - lastSave >= spacing) {
+      lastSave = performance.now();
       return;
     }
     e.preventDefault();
+    queue(a);
+  }
+  function queue(a) {
     queued.push({ href: a.href, name: a.download });
-    if (!drain) drain = setTimeout(saveNext, Math.max(0, lastSave + spacing - now));
+    if (!drain) drain = setTimeout(saveNext, Math.max(0, lastSave + spacing - performance.now()));
   }
   function saveNext() {
     const next = queued.shift();
@@ -217,6 +239,7 @@
     queued = [];
     for (const save of saves.values()) if (save.url) URL.revokeObjectURL(save.url);
     saves.clear();
+    directory = { ready: true, why: '', back: Promise.resolve() };
     delete messages.dataset.status;
     messages.textContent = '';
     offers.replaceChildren();
@@ -398,6 +421,7 @@
   // a Blob, or { why } with the converter's words when it refused. The Blob
   // takes its own copy of the export, which the converter then frees.
   function exportFile(row, run) {
+    if (directory.why) return { why: directory.why };
     const args = [...(run.codepage ? ['--codepage', run.codepage] : []), ...row.options(), '--format', row.format];
     const status = ccall('web_export', 'number', ['string'], [args.join('\n')]);
     if (status !== 0) return { why: consoleText(run.read, [run.name]).split('\n').slice(1).join(' ').trim() };
@@ -427,6 +451,7 @@
     HEAPU8.set(bytes, _web_input(bytes.length));
     if (ccall('web_run', 'number', ['string', 'string', 'string'], ['first.txt', 'first.crd', '']) === 0
         && _web_files() === 1) {
+      if (_web_spent()) HEAPU8.set(bytes, _web_refill());
       consoleText(UTF8ToString(_web_read_as()), []);
       if (_web_cards(0) > 0) cardOf(0, 0);
       for (const row of exportRows) exportFile(row, { name: 'first.txt', codepage: '', read: 'windows-1252' });
@@ -561,6 +586,10 @@
   async function readIn(file, mine) {
     const size = file.size, at = _web_input(size);
     if (!at && size) throw new Error('no memory for the directory file');
+    return readInto(file, mine, at, size);
+  }
+  // The same into the `size` bytes at `at` of the converter's memory.
+  async function readInto(file, mine, at, size) {
     const stream = file.stream();
     let pieces, room = null;
     try {
@@ -585,6 +614,22 @@
     }
     if (from !== size) throw new Error(`${file.name} changed while it was read`);
     return true;
+  }
+
+  // Reads the directory `file` into the converter again after the run `mine`
+  // gave its room back, and says in `d` (the page's `directory`) whether it
+  // is in or why not.
+  async function bringBack(d, file, mine) {
+    try {
+      const at = mine === turn ? _web_refill() : 0;
+      if (!at) d.why = mine === turn ? 'the browser has no memory left for the directory file' : 'another conversion began';
+      else if (await readInto(file, mine, at, _web_directory_size())) d.ready = true;
+      else d.why = 'another conversion began';
+    } catch (e) {
+      d.why = /changed while it was read$/.test(e.message)
+        ? `${file.name} changed after it was converted: convert it again`
+        : `${file.name} could not be read again (${e.message}): convert it again`;
+    }
   }
 
   async function convert() {
@@ -669,7 +714,7 @@
           const li = document.createElement('li');
           li.append(...saveLink(name, row.label,
                                 (size) => `: ${name}, ${row.holds}${size === undefined ? '' : ` (${plural(size, 'byte', 'bytes')})`}`,
-                                row.format, () => exportFile(row, run)));
+                                row.format, () => exportFile(row, run), true));
           downloads.append(li);
         }
       }
@@ -689,6 +734,11 @@
       requestAnimationFrame(() => setTimeout(() => {
         if (mine === turn) showCards();
       }));
+      // Then, for the exports, the directory's bytes again.
+      if (offered.length && _web_spent()) {
+        const d = directory = { ready: false, why: '', back: null };
+        d.back = new Promise((done) => requestAnimationFrame(() => setTimeout(() => bringBack(d, file, mine).then(done))));
+      }
       if (result.offer) {
         const retry = document.createElement('button');
         retry.type = 'button';

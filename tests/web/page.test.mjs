@@ -313,6 +313,40 @@ describe('the page', () => {
     }
   });
 
+  test('export links used the moment the outcome shows wait for the directory to be read in again, and save the program\'s bytes', async () => {
+    const saveDir = scratchDir('early');
+    const tab = await open(browser, { saveDir });
+    try {
+      const { page } = tab;
+      await (await page.$('input#directory')).uploadFile(sample);
+      // Clicked as the outcome is set, before the page can have read the
+      // directory in again: the run gave its room back.
+      const clicked = await page.evaluate(() => new Promise((resolve) => {
+        const messages = document.querySelector('pre#messages');
+        new MutationObserver((_, seen) => {
+          if (messages.dataset.status === undefined) return;
+          seen.disconnect();
+          const spent = _web_spent();
+          for (const f of ['csv', 'xlsx']) document.querySelector(`a[data-format="${f}"]`).click();
+          resolve({ status: messages.dataset.status, spent });
+        }).observe(messages, { attributes: true, attributeFilter: ['data-status'] });
+        document.querySelector('button#convert').click();
+      }));
+      assert.deepEqual(clicked, { status: '0', spent: 1 });
+      const want = programExports(sample).filter((x) => ['csv', 'xlsx'].includes(x.format));
+      for (let waited = 0; tab.finished().length < want.length && waited < 30000; waited += 20) {
+        await new Promise((r) => setTimeout(r, 20));
+      }
+      const saved = new Map(tab.finished().map((f) => [f.name, fs.readFileSync(f.file)]));
+      for (const x of want) assert.ok(saved.get(x.name)?.equals(x.bytes), `${x.name}: the program's bytes`);
+      assert.equal(saved.size, want.length, 'each saved once');
+      assert.deepEqual(tab.log.errors, []);
+    } finally {
+      await tab.page.close();
+      fs.rmSync(saveDir, { recursive: true });
+    }
+  });
+
   test('a file dropped on the page is the one converted', async () => {
     const want = native(sample);
     const tab = await open(browser);
