@@ -653,7 +653,11 @@
       return;
     }
     checkLimit();
-    const mine = ++turn;
+    // The file chosen and not yet converted has been read in already, or is
+    // being read: the run takes those bytes, in the chosen file's turn.
+    const ahead = early !== null && early.file === file && early.turn === turn ? early : null;
+    early = null;
+    const mine = ahead ? turn : ++turn;
     lettersUsed = true;
     performance.mark('pewrol-convert');
     button.disabled = true;
@@ -665,7 +669,7 @@
       if (mine !== turn) return;
       // Timings of the reading, the run and the showing, for the benchmark.
       performance.mark('pewrol-read');
-      if (!await readIn(file, mine)) return;
+      if (!await (ahead ? ahead.read : readIn(file, mine))) return;
       performance.measure('pewrol-read', 'pewrol-read');
       const cp = codepage.value;
       const options = [];
@@ -789,11 +793,18 @@
   let lettersUsed = false;
   codepage.addEventListener('change', () => { lettersUsed = false; });
 
+  // The file just chosen, read into the converter before Convert is pressed
+  // so that the run begins at the press: { file, turn, read (as readIn()) }.
+  // Null once a run has taken it.
+  let early = null;
+
   // A new directory file: what the page showed was about the one before.
   function chosen() {
     if (!picker.files[0] || !vectors) return;
-    turn++;
+    const mine = ++turn, file = picker.files[0];
     clear();
+    early = { file, turn: mine, read: started.then(() => mine === turn && readIn(file, mine)) };
+    early.read.catch(() => {});  // said by the run that takes it, if one does
     const back = lettersUsed && codepage.value !== '';
     if (back) codepage.value = '';
     lettersUsed = false;

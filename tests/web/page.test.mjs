@@ -373,6 +373,43 @@ describe('the page', () => {
     }
   });
 
+  test('a file chosen while the one before is still being read in is the one converted, whole', async () => {
+    const saveDir = scratchDir('second');
+    const tab = await open(browser, { saveDir });
+    try {
+      const { page } = tab;
+      // The page reads a chosen file in at once. The first here, 8 MiB of
+      // other lines, is still being read when the second, as large, takes
+      // its place (and, freed, its room): the sample 1,024 times over.
+      const copies = 1024;
+      const second = path.join(saveDir, 'second.txt');
+      fs.writeFileSync(second, Buffer.concat(new Array(copies).fill(fs.readFileSync(sample))));
+      await page.evaluate((bytes, copies) => {
+        const drop = (file) => {
+          const dt = new DataTransfer();
+          dt.items.add(file);
+          document.querySelector('#cards').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+        };
+        const lines = new Uint8Array(8 << 20).fill(0x58).map((x, i) => (i % 60 === 59 ? 10 : x));
+        drop(new File([lines], 'first.txt'));
+        // its first piece on the way
+        return new Promise((r) => setTimeout(r, 1)).then(() => {
+          drop(new File(new Array(copies).fill(new Uint8Array(bytes)), 'second.txt'));
+        });
+      }, [...fs.readFileSync(sample)], copies);
+      await page.click('button#convert');
+      await page.waitForSelector('pre#messages[data-status]', { timeout: 60000 });
+      assert.equal(await page.$eval('pre#messages', (m) => m.dataset.status), '0');
+      const want = native(second).files[0].bytes;
+      fs.rmSync(second);
+      assert.ok((await save(tab, 'second.crd')).bytes.equals(want), 'the second file\'s cards');
+      assert.deepEqual(tab.log.errors, []);
+    } finally {
+      await tab.page.close();
+      fs.rmSync(saveDir, { recursive: true });
+    }
+  });
+
   test('every control has a label and is reached from the keyboard in order', async () => {
     const tab = await open(browser);
     try {
