@@ -803,8 +803,11 @@
     if (!picker.files[0] || !vectors) return;
     const mine = ++turn, file = picker.files[0];
     clear();
+    // Timed for the benchmark, from the choice until the bytes are in.
+    performance.mark('pewrol-read-ahead');
     early = { file, turn: mine, read: started.then(() => mine === turn && readIn(file, mine)) };
-    early.read.catch(() => {});  // said by the run that takes it, if one does
+    early.read.then((done) => { if (done) performance.measure('pewrol-read-ahead', 'pewrol-read-ahead'); },
+                    () => {});  // a failure is said by the run that takes it, if one does
     const back = lettersUsed && codepage.value !== '';
     if (back) codepage.value = '';
     lettersUsed = false;
