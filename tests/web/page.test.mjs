@@ -373,6 +373,25 @@ describe('the page', () => {
     }
   });
 
+  test('an export whose printout cannot be read in again says why in its place, and the card file still saves', async () => {
+    const saveDir = scratchDir('no-room');
+    const tab = await open(browser, { saveDir });
+    try {
+      // No room in the converter for the printout again after the run.
+      await tab.page.evaluate(() => { _web_refill = () => 0; });
+      const got = await convert(tab, sample);
+      assert.equal(got.status, 0);
+      await tab.page.$eval('a[download="stmarks.csv"]', (a) => a.click());
+      assert.equal(await tab.page.$eval('#downloads li:nth-child(2)', (li) => li.textContent),
+                   'Spreadsheet (CSV): stmarks.csv could not be made: the browser has no memory left for the directory file');
+      assert.ok((await save(tab, 'stmarks.crd')).bytes.equals(native(sample).files[0].bytes));
+      assert.deepEqual(tab.log.errors, []);
+    } finally {
+      await tab.page.close();
+      fs.rmSync(saveDir, { recursive: true });
+    }
+  });
+
   test('a file chosen while the one before is still being read in is the one converted, whole', async () => {
     const saveDir = scratchDir('second');
     const tab = await open(browser, { saveDir });
