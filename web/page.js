@@ -418,18 +418,27 @@
 
   // The file of the export `row` for the last run `run` (its printout's
   // name, the code page chosen, the character set the converter read it in):
-  // a Blob, or { why } with the converter's words when it refused. The Blob
-  // takes its own copy of the export, which the converter then frees.
+  // a Blob, or { why } with the converter's words when it refused. The
+  // converter hands the export over in pieces as it writes it, each copied
+  // into a Blob of its own (the browser holds their bytes apart from the
+  // page's memory), which the export's Blob then joins.
   function exportFile(row, run) {
     if (directory.why) return { why: directory.why };
     const args = [...(run.codepage ? ['--codepage', run.codepage] : []), ...row.options(), '--format', row.format];
-    const status = ccall('web_export', 'number', ['string'], [args.join('\n')]);
+    const pieces = [];
+    Module.pewrolPiece = (at, n) => { pieces.push(new Blob([HEAPU8.subarray(at, at + n)])); };
+    let status;
+    try {
+      status = ccall('web_export', 'number', ['string'], [args.join('\n')]);
+    } finally {
+      Module.pewrolPiece = unexpectedPiece;
+    }
     if (status !== 0) return { why: consoleText(run.read, [run.name]).split('\n').slice(1).join(' ').trim() };
-    const at = _web_output();
-    const blob = new Blob([HEAPU8.subarray(at, at + _web_output_size())], { type: row.type });
-    _web_output_done();
-    return blob;
+    return new Blob(pieces, { type: row.type });
   }
+  // Only an export writes to standard output.
+  const unexpectedPiece = () => { throw new Error('output on standard output outside an export'); };
+  Module.pewrolPiece = unexpectedPiece;
 
   // Once the converter has started, it converts a printout of its own and
   // reads back what the page reads of a run, the page's letters, its cards

@@ -9,7 +9,8 @@
 // status. The run sees exactly the arguments a command line would give; its
 // console text and every card file it made are then read back through the
 // web_* accessors. web_export() runs the program again on the same directory
-// file, for an export written to standard output. Everything stays until the
+// file, for an export written to standard output, which the page gets in
+// pieces as it is written (web_piece). Everything stays until the
 // next web_input(), but for the directory's bytes: web_run() gives their room
 // back once the run has read them to the end, for the card file it writes
 // after that, and the page puts them back through web_refill() before an
@@ -39,9 +40,52 @@
 #include "platform/memory.h"
 #include "platform/platform.h"
 
+// Hands the page the next n bytes at p of what a run writes to standard
+// output: the page keeps its own copy (a Blob, whose bytes the browser keeps
+// out of the page's memory), so the converter's memory never holds a whole
+// export, nor the old and the new room of one that grew.
+EM_JS(void, web_piece, (const char* p, std::size_t n), { Module.pewrolPiece(p, n); });
+
 namespace {
 using pewrol::memory_platform;
 using pewrol::pewrol_run;
+
+// Standard output in pieces: what is written gathers in a buffer of
+// `piece_size`, handed to the page each time it fills and at the end.
+class piece_output : public pewrol::output {
+public:
+  static constexpr std::size_t piece_size = std::size_t(1) << 20;
+
+  ~piece_output() override { hand(); }
+  pewrol::status write(const void* p, std::size_t n) override {
+    const char* c = static_cast<const char*>(p);
+    while (n > 0) {
+      if (held.empty()) held.reserve(piece_size);
+      const std::size_t m = std::min(n, piece_size - held.size());
+      held.append(c, m);
+      c += m;
+      n -= m;
+      if (held.size() == piece_size) hand();
+    }
+    return {};
+  }
+  // What is written reaches the page as it comes: there is nothing to make
+  // durable or to put in place.
+  pewrol::status sync() override {
+    hand();
+    return {};
+  }
+  pewrol::status commit() override { return sync(); }
+  pewrol::status settle() override { return {}; }
+  pewrol::status discard() override { return {}; }
+
+private:
+  void hand() {
+    if (!held.empty()) web_piece(held.data(), held.size());
+    held.clear();
+  }
+  std::string held;
+};
 
 // The page's files, in memory, where the directory file of a run (`directory`,
 // when `spend` is set) gives its room back as soon as the run has read its
@@ -54,6 +98,8 @@ public:
   std::string directory;  // the directory file's name in files
   bool spend = false;     // the next run's reading to the end gives the directory's room back
   bool spent = false;     // it did: the directory holds no bytes until web_refill()
+
+  pewrol::opened<pewrol::output> standard_output() override { return {std::make_unique<piece_output>(), {}}; }
 
   pewrol::opened<pewrol::input> open(const std::string& name) override {
     if (!spend || directory.empty() || identity(name) != identity(directory)) return memory_platform::open(name);
@@ -156,7 +202,6 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE char* web_input(std::size_t n) {
   auto& s = state();
   s.sys.files.clear();
-  s.sys.standard_out = std::string();
   s.cards.clear();
   s.decks = std::vector<pewrol::card_deck>();
   s.console = s.text = std::string();
@@ -217,29 +262,14 @@ EMSCRIPTEN_KEEPALIVE std::size_t web_directory_size() { return state().directory
 
 // Runs the program again on the last run's directory file, with `options`
 // (one argument a line: a --format among them) before the directory file's
-// name and "-": what it writes to standard output is web_output(), its
-// messages web_console(). Returns the exit status; -1, running nothing,
-// while the directory is spent.
+// name and "-": what it writes to standard output goes to the page in
+// pieces, each as web_piece() hands it, its messages are web_console().
+// Returns the exit status; -1, running nothing, while the directory is spent.
 EMSCRIPTEN_KEEPALIVE int web_export(const char* options) {
   auto& s = state();
   if (s.sys.spent) return -1;
-  // Room for the whole export at once, which is seldom more than half as
-  // large again as the directory: a string that grew to tens of megabytes
-  // step by step would hold its old copy and its new one at each step.
-  s.sys.standard_out = std::string();
-  try {
-    s.sys.standard_out.reserve(s.directory_size + s.directory_size / 2);
-  } catch (const std::bad_alloc&) {
-    // it grows as it is written, while memory lasts
-  }
   return run(options, {"--", s.sys.directory, "-"});
 }
-
-EMSCRIPTEN_KEEPALIVE const char* web_output() { return state().sys.standard_out.data(); }
-EMSCRIPTEN_KEEPALIVE std::size_t web_output_size() { return state().sys.standard_out.size(); }
-// Frees web_output() once the page has its own copy: the next export reuses
-// the room.
-EMSCRIPTEN_KEEPALIVE void web_output_done() { state().sys.standard_out = std::string(); }
 
 EMSCRIPTEN_KEEPALIVE const char* web_console() { return state().console.c_str(); }
 // The character set, as web_text() takes its name, that the last run's

@@ -392,6 +392,25 @@ describe('the page', () => {
     }
   });
 
+  test('exports of several megabytes, handed over in pieces, save the program\'s bytes', async () => {
+    const saveDir = scratchDir('large');
+    const tab = await open(browser, { saveDir });
+    try {
+      const big = path.join(saveDir, 'large.txt');
+      fs.writeFileSync(big, Buffer.concat(new Array(512).fill(fs.readFileSync(sample))));
+      const want = programExports(big);
+      assert.ok(want.filter((x) => x.bytes.length > 2 << 20).length >= 3, 'several exports of more than two pieces');
+      const got = await convert(tab, big, { collect: false });
+      fs.rmSync(big);
+      assert.equal(got.status, 0);
+      for (const x of want) assert.ok((await save(tab, x.name)).bytes.equals(x.bytes), `${x.name}: the program's bytes`);
+      assert.deepEqual(tab.log.errors, []);
+    } finally {
+      await tab.page.close();
+      fs.rmSync(saveDir, { recursive: true });
+    }
+  });
+
   test('a file chosen while the one before is still being read in is the one converted, whole', async () => {
     const saveDir = scratchDir('second');
     const tab = await open(browser, { saveDir });
