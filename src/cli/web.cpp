@@ -20,10 +20,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <cstring>
-#include <memory>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -112,6 +112,7 @@ private:
     explicit spending_input(page_platform& p) : sys(p) {}
     pewrol::status read(char* p, std::size_t n, std::size_t& got) override {
       got = 0;
+      if (ended) return {};  // as at the end, every read after it
       auto it = sys.files.find(sys.directory);
       if (it == sys.files.end() || sys.spent) return pewrol::status::from_errno(ENOENT);
       std::string& s = it->second;
@@ -120,7 +121,7 @@ private:
       pos += got;
       if (got == 0 && n > 0) {  // the end: the name stays, as an empty file, for the names the run checks
         s = std::string();
-        sys.spent = true;
+        sys.spent = ended = true;
       }
       return {};
     }
@@ -128,6 +129,7 @@ private:
   private:
     page_platform& sys;
     std::size_t pos = 0;
+    bool ended = false;
   };
 };
 
