@@ -12,7 +12,8 @@
 //
 // Each run takes every file in turn and, for each page (after and before
 // changing places every run), opens the page in a fresh browser, waits until
-// its converter has started, picks the file and clicks Convert, then runs the
+// its converter has started, picks the file and, half a second later (a
+// person takes longer to reach the button), clicks Convert, then runs the
 // program on the same file, the card file on tmpfs, as the page's pair. Taken
 // in the page, with the time of the click as the origin:
 //   - the outcome and links: the first frame drawn with the run's outcome
@@ -27,9 +28,10 @@
 //     largest of the browser's renderers, its own pages' left out), once the
 //     tab has gone idle after the cards, and before the click (the page
 //     loaded, its converter started, the file picked);
-//   - where the page has them, its own measures of reading the file, the
-//     converter's run, its exports and its drawing (performance.measure
-//     'pewrol-*'), and the size of the converter's heap;
+//   - where the page has them, its own measures of reading the file (after
+//     the click, or from the choice, where the page reads a file in when it
+//     is chosen), the converter's run, its exports and its drawing
+//     (performance.measure 'pewrol-*'), and the size of the converter's heap;
 //   - then, where the page makes an export when its link is used, the time
 //     each export link takes to make its file from a press on it, and the
 //     renderer's peak and the converter's heap once all are made.
@@ -170,7 +172,7 @@ async function collect() {
   return {
     outcome: b.outcome - b.click, outcomeSet: b.outcomeSet - b.click, cards: b.cards - b.click,
     links: b.links, drawn: b.drawn, status: Number(document.getElementById('messages').dataset.status),
-    read: took('pewrol-read'), run: took('pewrol-run'), exports: took('pewrol-exports'), show: took('pewrol-show'),
+    read: took('pewrol-read'), readAhead: took('pewrol-read-ahead'), run: took('pewrol-run'), exports: took('pewrol-exports'), show: took('pewrol-show'),
     heap: typeof HEAPU8 === 'undefined' ? NaN : HEAPU8.length,
   };
 }
@@ -202,6 +204,7 @@ async function pageRun(v, file) {
     await tab.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50))));
     const input = await tab.page.$('input#directory');
     await input.uploadFile(file);
+    await new Promise((r) => setTimeout(r, 500));
     await tab.page.evaluate(probe);
     const ready = tabPeak(browser);
     await tab.page.click('button#convert');
@@ -296,6 +299,7 @@ const rows = [
   ['save links shown with the outcome', (m) => m.links, count],
   ['cards in the page when first drawn', (m) => m.drawn, count],
   ["page's own measure: reading the file", (m) => m.read, ms],
+  ['  the same, read in when chosen', (m) => m.readAhead, ms],
   ["page's own measure: converter run", (m) => m.run, ms],
   ["page's own measure: exports", (m) => m.exports, ms],
   ["page's own measure: messages, links, cards", (m) => m.show, ms],

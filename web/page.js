@@ -65,8 +65,28 @@
     return s;
   }
 
-  const number = new Intl.NumberFormat('en');
-  const plural = (n, one, many) => `${number.format(n)} ${n === 1 ? one : many}`;
+  // Whole numbers with a comma between thousands, as the converter writes
+  // them. (The browser's Intl formatters would do it too, but loading their
+  // locale data costs the tab some 5 MiB.)
+  const grouped = (n) => String(n).replace(/\B(?=(?:[0-9]{3})+$)/g, ',');
+  const plural = (n, one, many) => `${grouped(n)} ${n === 1 ? one : many}`;
+  // Names in the order a person counts them: a run of digits by its number
+  // ("dir-2.crd" before "dir-10.crd"), the rest by its characters.
+  function byNumber(a, b) {
+    const pa = a.match(/[0-9]+|[^0-9]+/g) || [], pb = b.match(/[0-9]+|[^0-9]+/g) || [];
+    for (let i = 0; i < Math.min(pa.length, pb.length); i++) {
+      let x = pa[i], y = pb[i];
+      if (x === y) continue;
+      if (/^[0-9]/.test(x) && /^[0-9]/.test(y)) {
+        x = x.replace(/^0+(?=.)/, '');
+        y = y.replace(/^0+(?=.)/, '');
+        if (x.length !== y.length) return x.length - y.length;
+        if (x === y) continue;
+      }
+      return x < y ? -1 : 1;
+    }
+    return pa.length - pb.length;
+  }
 
   // The outcome line: the text, its colour (`tone`) and what kind of outcome it
   // is (data-outcome).
@@ -106,13 +126,21 @@
   // directory takes a good part of a second that a user who wants only the
   // card file should not wait for. A click on a link whose file is not made
   // yet waits for it and saves it, as any other click does.
-  const saves = new Map();  // link -> { make, note, tail, url, done }
+  const saves = new Map();  // link -> { make, note, tail, url, done, needsDirectory }
+
+  // The directory file's bytes in the converter, which an export reads again:
+  // a run gives their room back once it has read them (the converter's memory
+  // never shrinks, and the card file then takes their place), and the page
+  // reads them in again once the outcome is on the screen. `ready` says they
+  // are in, `why` why they cannot be (then nothing waits), and `back` settles
+  // when either is known.
+  let directory = { ready: true, why: '', back: Promise.resolve() };
 
   // A link that saves the file `make()` gives (a Blob, or { why } in words
   // when it cannot be made) as `name`, its words `text`; `note(size)` goes
   // after it, given the file's bytes once it is made. `format` (data-format)
   // says which output it is. Returns the link and its note, to go in an item.
-  function saveLink(name, text, note, format, make) {
+  function saveLink(name, text, note, format, make, needsDirectory = false) {
     const a = document.createElement('a');
     a.href = '#';  // the file's own address once it is made
     a.download = name;
@@ -120,16 +148,19 @@
     if (format) a.dataset.format = format;
     const tail = document.createElement('span');
     tail.textContent = note();
-    saves.set(a, { make, note, tail, url: '', done: false });
+    saves.set(a, { make, note, tail, url: '', done: false, needsDirectory });
     return [a, tail];
   }
 
   // Makes the file of the save link `a` if it is not made yet. False when it
-  // cannot be made: the link's item then says why in its place.
+  // cannot be made: the link's item then says why in its place. Null when it
+  // cannot be made yet, the directory being on its way back
+  // (directory.back).
   function made(a) {
     const save = saves.get(a);
     if (!save) return false;
     if (save.done) return Boolean(save.url);
+    if (save.needsDirectory && !directory.ready && !directory.why) return null;
     save.done = true;
     performance.mark('pewrol-make');
     const file = save.make();
@@ -150,7 +181,7 @@
   // its file before the click or the menu needs it.
   function prepare(e) {
     const a = e.target.closest && e.target.closest('a[download]');
-    if (a) made(a);
+    if (a && made(a) === null) directory.back.then(() => made(a));
   }
 
   // Chromium drops the downloads a page starts beyond ten a second, so clicks
@@ -162,19 +193,30 @@
   function saveClick(e) {
     const a = e.target.closest('a[download]');
     if (!a) return;
-    if (!made(a)) {
+    const ready = made(a), plain = e.button === 0 && !e.ctrlKey && !e.metaKey && !e.shiftKey && !e.altKey;
+    if (ready === null) {
+      // Saved once it is made, a moment later, as a queued click is.
+      e.preventDefault();
+      directory.back.then(() => {
+        if (saves.has(a) && made(a) && plain) queue(a);
+      });
+      return;
+    }
+    if (!ready) {
       e.preventDefault();
       return;
     }
-    if (e.button !== 0 || e.ctrlKey || e.metaKey || e.shiftKey || e.altKey) return;
-    const now = performance.now();
-    if (!queued.length && now - lastSave >= spacing) {
-      lastSave = now;
+    if (!plain) return;
+    if (!queued.length && performance.now() - lastSave >= spacing) {
+      lastSave = performance.now();
       return;
     }
     e.preventDefault();
+    queue(a);
+  }
+  function queue(a) {
     queued.push({ href: a.href, name: a.download });
-    if (!drain) drain = setTimeout(saveNext, Math.max(0, lastSave + spacing - now));
+    if (!drain) drain = setTimeout(saveNext, Math.max(0, lastSave + spacing - performance.now()));
   }
   function saveNext() {
     const next = queued.shift();
@@ -197,6 +239,7 @@
     queued = [];
     for (const save of saves.values()) if (save.url) URL.revokeObjectURL(save.url);
     saves.clear();
+    directory = { ready: true, why: '', back: Promise.resolve() };
     delete messages.dataset.status;
     messages.textContent = '';
     offers.replaceChildren();
@@ -328,7 +371,7 @@
         + ' Check that page\'s cards.'
       : remarks ? ' Read the messages: some cards may need a look.' : '';
     if (big) {
-      const n = number.format(Number(big[1].replaceAll(',', '')));
+      const n = grouped(Number(big[1].replaceAll(',', '')));
       return { kind: 'over-599', tone: 'warn', keep: true, offer: retryAt599,
                text: `Done: ${ready}, but ${files > 1 ? 'the largest holds' : 'it holds'} ${n} cards, and the card program`
                  + ` may not open or save more than 599.${look} Convert again at 599 cards a file for files it opens.` };
@@ -375,17 +418,27 @@
 
   // The file of the export `row` for the last run `run` (its printout's
   // name, the code page chosen, the character set the converter read it in):
-  // a Blob, or { why } with the converter's words when it refused. The Blob
-  // takes its own copy of the export, which the converter then frees.
+  // a Blob, or { why } with the converter's words when it refused. The
+  // converter hands the export over in pieces as it writes it, each copied
+  // into a Blob of its own (the browser holds their bytes apart from the
+  // page's memory), which the export's Blob then joins.
   function exportFile(row, run) {
+    if (directory.why) return { why: directory.why };
     const args = [...(run.codepage ? ['--codepage', run.codepage] : []), ...row.options(), '--format', row.format];
-    const status = ccall('web_export', 'number', ['string'], [args.join('\n')]);
+    const pieces = [];
+    Module.pewrolPiece = (at, n) => { pieces.push(new Blob([HEAPU8.subarray(at, at + n)])); };
+    let status;
+    try {
+      status = ccall('web_export', 'number', ['string'], [args.join('\n')]);
+    } finally {
+      Module.pewrolPiece = unexpectedPiece;
+    }
     if (status !== 0) return { why: consoleText(run.read, [run.name]).split('\n').slice(1).join(' ').trim() };
-    const at = _web_output();
-    const blob = new Blob([HEAPU8.subarray(at, at + _web_output_size())], { type: row.type });
-    _web_output_done();
-    return blob;
+    return new Blob(pieces, { type: row.type });
   }
+  // Only an export writes to standard output.
+  const unexpectedPiece = () => { throw new Error('output on standard output outside an export'); };
+  Module.pewrolPiece = unexpectedPiece;
 
   // Once the converter has started, it converts a printout of its own and
   // reads back what the page reads of a run, the page's letters, its cards
@@ -407,6 +460,7 @@
     HEAPU8.set(bytes, _web_input(bytes.length));
     if (ccall('web_run', 'number', ['string', 'string', 'string'], ['first.txt', 'first.crd', '']) === 0
         && _web_files() === 1) {
+      if (_web_spent()) HEAPU8.set(bytes, _web_refill());
       consoleText(UTF8ToString(_web_read_as()), []);
       if (_web_cards(0) > 0) cardOf(0, 0);
       for (const row of exportRows) exportFile(row, { name: 'first.txt', codepage: '', read: 'windows-1252' });
@@ -531,15 +585,31 @@
   let turn = 0;
 
   // The directory file's bytes read into the converter's memory as the
-  // browser hands them over, with no copy of the whole file beside them.
-  // False when another run or file took the page's turn meanwhile.
+  // browser hands them over, with no copy of the whole file beside them:
+  // each piece lands in one buffer of the page's, used again for the next,
+  // so that the pieces read leave nothing behind for the collector. (A
+  // browser whose file streams hand out pieces of their own instead leaves
+  // those until the collector takes them.) False when another run or file
+  // took the page's turn meanwhile.
+  const pieceSize = 1 << 20;
   async function readIn(file, mine) {
     const size = file.size, at = _web_input(size);
     if (!at && size) throw new Error('no memory for the directory file');
-    const pieces = file.stream().getReader();
+    return readInto(file, mine, at, size);
+  }
+  // The same into the `size` bytes at `at` of the converter's memory.
+  async function readInto(file, mine, at, size) {
+    const stream = file.stream();
+    let pieces, room = null;
+    try {
+      pieces = stream.getReader({ mode: 'byob' });
+      room = new Uint8Array(Math.min(pieceSize, Math.max(size, 1)));
+    } catch {
+      pieces = stream.getReader();
+    }
     let from = 0;
     for (;;) {
-      const { done, value } = await pieces.read();
+      const { done, value } = room ? await pieces.read(room) : await pieces.read();
       if (done) break;
       if (mine !== turn) {
         pieces.cancel();
@@ -549,9 +619,26 @@
       if (from > size) break;
       HEAPU8.set(value, at + from);
       from += value.length;
+      if (room) room = new Uint8Array(value.buffer);  // handed back, whole again
     }
     if (from !== size) throw new Error(`${file.name} changed while it was read`);
     return true;
+  }
+
+  // Reads the directory `file` into the converter again after the run `mine`
+  // gave its room back, and says in `d` (the page's `directory`) whether it
+  // is in or why not.
+  async function bringBack(d, file, mine) {
+    try {
+      const at = mine === turn ? _web_refill() : 0;
+      if (!at) d.why = mine === turn ? 'the browser has no memory left for the directory file' : 'another conversion began';
+      else if (await readInto(file, mine, at, _web_directory_size())) d.ready = true;
+      else d.why = 'another conversion began';
+    } catch (e) {
+      d.why = /changed while it was read$/.test(e.message)
+        ? `${file.name} changed after it was converted: convert it again`
+        : `${file.name} could not be read again (${e.message}): convert it again`;
+    }
   }
 
   async function convert() {
@@ -575,7 +662,11 @@
       return;
     }
     checkLimit();
-    const mine = ++turn;
+    // The file chosen and not yet converted has been read in already, or is
+    // being read: the run takes those bytes, in the chosen file's turn.
+    const ahead = early !== null && early.file === file && early.turn === turn ? early : null;
+    early = null;
+    const mine = ahead ? turn : ++turn;
     lettersUsed = true;
     performance.mark('pewrol-convert');
     button.disabled = true;
@@ -587,7 +678,7 @@
       if (mine !== turn) return;
       // Timings of the reading, the run and the showing, for the benchmark.
       performance.mark('pewrol-read');
-      if (!await readIn(file, mine)) return;
+      if (!await (ahead ? ahead.read : readIn(file, mine))) return;
       performance.measure('pewrol-read', 'pewrol-read');
       const cp = codepage.value;
       const options = [];
@@ -602,8 +693,7 @@
       performance.mark('pewrol-show');
       const made = [];
       for (let i = 0; i < _web_files(); i++) made.push({ i, name: UTF8ToString(_web_file_name(i)) });
-      const order = new Intl.Collator('en', { numeric: true });
-      made.sort((a, b) => order.compare(a.name, b.name));
+      made.sort((a, b) => byNumber(a.name, b.name));
 
       // The character set the converter read the directory's text in: its
       // quotes of the directory in the messages are in it.
@@ -637,7 +727,7 @@
           const li = document.createElement('li');
           li.append(...saveLink(name, row.label,
                                 (size) => `: ${name}, ${row.holds}${size === undefined ? '' : ` (${plural(size, 'byte', 'bytes')})`}`,
-                                row.format, () => exportFile(row, run)));
+                                row.format, () => exportFile(row, run), true));
           downloads.append(li);
         }
       }
@@ -657,6 +747,11 @@
       requestAnimationFrame(() => setTimeout(() => {
         if (mine === turn) showCards();
       }));
+      // Then, for the exports, the directory's bytes again.
+      if (offered.length && _web_spent()) {
+        const d = directory = { ready: false, why: '', back: null };
+        d.back = new Promise((done) => requestAnimationFrame(() => setTimeout(() => bringBack(d, file, mine).then(done))));
+      }
       if (result.offer) {
         const retry = document.createElement('button');
         retry.type = 'button';
@@ -707,11 +802,21 @@
   let lettersUsed = false;
   codepage.addEventListener('change', () => { lettersUsed = false; });
 
+  // The file just chosen, read into the converter before Convert is pressed
+  // so that the run begins at the press: { file, turn, read (as readIn()) }.
+  // Null once a run has taken it.
+  let early = null;
+
   // A new directory file: what the page showed was about the one before.
   function chosen() {
     if (!picker.files[0] || !vectors) return;
-    turn++;
+    const mine = ++turn, file = picker.files[0];
     clear();
+    // Timed for the benchmark, from the choice until the bytes are in.
+    performance.mark('pewrol-read-ahead');
+    early = { file, turn: mine, read: started.then(() => mine === turn && readIn(file, mine)) };
+    early.read.then((done) => { if (done) performance.measure('pewrol-read-ahead', 'pewrol-read-ahead'); },
+                    () => {});  // a failure is said by the run that takes it, if one does
     const back = lettersUsed && codepage.value !== '';
     if (back) codepage.value = '';
     lettersUsed = false;

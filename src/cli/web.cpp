@@ -9,13 +9,21 @@
 // status. The run sees exactly the arguments a command line would give; its
 // console text and every card file it made are then read back through the
 // web_* accessors. web_export() runs the program again on the same directory
-// file, for an export written to standard output. Everything stays until the
-// next web_input().
+// file, for an export written to standard output, which the page gets in
+// pieces as it is written (web_piece). Everything stays until the
+// next web_input(), but for the directory's bytes: web_run() gives their room
+// back once the run has read them to the end, for the card file it writes
+// after that, and the page puts them back through web_refill() before an
+// export reads them again.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -32,14 +40,103 @@
 #include "platform/memory.h"
 #include "platform/platform.h"
 
+// Hands the page the next n bytes at p of what a run writes to standard
+// output: the page keeps its own copy (a Blob, whose bytes the browser keeps
+// out of the page's memory), so the converter's memory never holds a whole
+// export, nor the old and the new room of one that grew.
+EM_JS(void, web_piece, (const char* p, std::size_t n), { Module.pewrolPiece(p, n); });
+
 namespace {
 using pewrol::memory_platform;
 using pewrol::pewrol_run;
 
+// Standard output in pieces: what is written gathers in a buffer of
+// `piece_size`, handed to the page each time it fills and at the end.
+class piece_output : public pewrol::output {
+public:
+  static constexpr std::size_t piece_size = std::size_t(1) << 20;
+
+  ~piece_output() override { hand(); }
+  pewrol::status write(const void* p, std::size_t n) override {
+    const char* c = static_cast<const char*>(p);
+    while (n > 0) {
+      if (held.empty()) held.reserve(piece_size);
+      const std::size_t m = std::min(n, piece_size - held.size());
+      held.append(c, m);
+      c += m;
+      n -= m;
+      if (held.size() == piece_size) hand();
+    }
+    return {};
+  }
+  // What is written reaches the page as it comes: there is nothing to make
+  // durable or to put in place.
+  pewrol::status sync() override {
+    hand();
+    return {};
+  }
+  pewrol::status commit() override { return sync(); }
+  pewrol::status settle() override { return {}; }
+  pewrol::status discard() override { return {}; }
+
+private:
+  void hand() {
+    if (!held.empty()) web_piece(held.data(), held.size());
+    held.clear();
+  }
+  std::string held;
+};
+
+// The page's files, in memory, where the directory file of a run (`directory`,
+// when `spend` is set) gives its room back as soon as the run has read its
+// last byte. The card data and index of a large directory then take the
+// directory's place, and the card file, made only after the last byte, needs
+// no room beyond what the directory had: the converter's memory, which never
+// shrinks, holds the directory or the card file at a time, not both.
+class page_platform : public memory_platform {
+public:
+  std::string directory;  // the directory file's name in files
+  bool spend = false;     // the next run's reading to the end gives the directory's room back
+  bool spent = false;     // it did: the directory holds no bytes until web_refill()
+
+  pewrol::opened<pewrol::output> standard_output() override { return {std::make_unique<piece_output>(), {}}; }
+
+  pewrol::opened<pewrol::input> open(const std::string& name) override {
+    if (!spend || directory.empty() || identity(name) != identity(directory)) return memory_platform::open(name);
+    return {std::make_unique<spending_input>(*this), {}};
+  }
+
+private:
+  class spending_input : public pewrol::input {
+  public:
+    explicit spending_input(page_platform& p) : sys(p) {}
+    pewrol::status read(char* p, std::size_t n, std::size_t& got) override {
+      got = 0;
+      if (ended) return {};  // as at the end, every read after it
+      auto it = sys.files.find(sys.directory);
+      if (it == sys.files.end() || sys.spent) return pewrol::status::from_errno(ENOENT);
+      std::string& s = it->second;
+      got = std::min(n, s.size() - std::min(pos, s.size()));
+      std::memcpy(p, s.data() + pos, got);
+      pos += got;
+      if (got == 0 && n > 0) {  // the end: the name stays, as an empty file, for the names the run checks
+        s = std::string();
+        sys.spent = ended = true;
+      }
+      return {};
+    }
+
+  private:
+    page_platform& sys;
+    std::size_t pos = 0;
+    bool ended = false;
+  };
+};
+
 struct run_state {
   std::string pending;             // the directory bytes the page is filling in
-  memory_platform sys;             // the directory file and the files of the last run
-  std::string directory;           // the directory file's name there
+  page_platform sys;               // the directory file and the files of the last run
+  std::size_t directory_size = 0;  // the directory file's bytes, also once spent
   std::vector<std::string> cards;  // names of the card files it made, in sys.files
   std::string console;             // what the last run printed
   std::string read_as;             // the character set its quotes of the directory are in, as web_text() names it
@@ -107,10 +204,11 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE char* web_input(std::size_t n) {
   auto& s = state();
   s.sys.files.clear();
-  s.sys.standard_out = std::string();
   s.cards.clear();
   s.decks = std::vector<pewrol::card_deck>();
   s.console = s.text = std::string();
+  s.sys.spent = false;
+  s.directory_size = 0;
   try {
     s.pending.assign(n, '\0');
     return s.pending.data();
@@ -121,48 +219,59 @@ EMSCRIPTEN_KEEPALIVE char* web_input(std::size_t n) {
 
 // Runs the program on the directory file `name` (the bytes of web_input())
 // into the card file `card`, with `options` (one argument a line) before the
-// two names. Returns the exit status.
+// two names. Returns the exit status. A run that read the directory to its
+// end leaves it spent (web_spent()).
 EMSCRIPTEN_KEEPALIVE int web_run(const char* name, const char* card, const char* options) {
   auto& s = state();
   s.sys.files.clear();
   s.cards.clear();
   s.decks.clear();
-  s.directory = name;
-  s.sys.files[s.directory] = std::move(s.pending);
+  s.sys.directory = name;
+  s.directory_size = s.pending.size();
+  s.sys.files[s.sys.directory] = std::move(s.pending);
   s.pending = std::string();
 
-  const int status = run(options, {"--", s.directory, card});  // a name may begin with '-'
+  s.sys.spend = true;
+  s.sys.spent = false;
+  const int status = run(options, {"--", s.sys.directory, card});  // a name may begin with '-'
+  s.sys.spend = false;
   for (const auto& [fn, bytes] : s.sys.files)
-    if (fn != s.directory) s.cards.push_back(fn);
+    if (fn != s.sys.directory) s.cards.push_back(fn);
   s.decks.resize(s.cards.size());
   return status;
 }
 
+// True when the last run gave the directory's room back: an export then
+// needs its bytes again, through web_refill().
+EMSCRIPTEN_KEEPALIVE int web_spent() { return state().sys.spent ? 1 : 0; }
+
+// A buffer for the last run's directory file's bytes again, as many as it
+// had (web_directory_size()); null when there is no room for them, or no
+// spent directory to fill.
+EMSCRIPTEN_KEEPALIVE char* web_refill() {
+  auto& s = state();
+  auto dir = s.sys.files.find(s.sys.directory);
+  if (!s.sys.spent || dir == s.sys.files.end()) return nullptr;
+  try {
+    dir->second.assign(s.directory_size, '\0');
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  s.sys.spent = false;
+  return dir->second.data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t web_directory_size() { return state().directory_size; }
+
 // Runs the program again on the last run's directory file, with `options`
 // (one argument a line: a --format among them) before the directory file's
-// name and "-": what it writes to standard output is web_output(), its
-// messages web_console(). Returns the exit status.
+// name and "-": what it writes to standard output goes to the page in
+// pieces, each as web_piece() hands it, its messages are web_console().
+// Returns the exit status; -1, running nothing, while the directory is spent.
 EMSCRIPTEN_KEEPALIVE int web_export(const char* options) {
   auto& s = state();
-  // Room for the whole export at once, which is seldom more than half as
-  // large again as the directory: a string that grew to tens of megabytes
-  // step by step would hold its old copy and its new one at each step.
-  s.sys.standard_out = std::string();
-  if (auto dir = s.sys.files.find(s.directory); dir != s.sys.files.end()) {
-    try {
-      s.sys.standard_out.reserve(dir->second.size() + dir->second.size() / 2);
-    } catch (const std::bad_alloc&) {
-      // it grows as it is written, while memory lasts
-    }
-  }
-  return run(options, {"--", s.directory, "-"});
+  if (s.sys.spent) return -1;
+  return run(options, {"--", s.sys.directory, "-"});
 }
-
-EMSCRIPTEN_KEEPALIVE const char* web_output() { return state().sys.standard_out.data(); }
-EMSCRIPTEN_KEEPALIVE std::size_t web_output_size() { return state().sys.standard_out.size(); }
-// Frees web_output() once the page has its own copy: the next export reuses
-// the room.
-EMSCRIPTEN_KEEPALIVE void web_output_done() { state().sys.standard_out = std::string(); }
 
 EMSCRIPTEN_KEEPALIVE const char* web_console() { return state().console.c_str(); }
 // The character set, as web_text() takes its name, that the last run's

@@ -313,6 +313,40 @@ describe('the page', () => {
     }
   });
 
+  test('export links used the moment the outcome shows wait for the directory to be read in again, and save the program\'s bytes', async () => {
+    const saveDir = scratchDir('early');
+    const tab = await open(browser, { saveDir });
+    try {
+      const { page } = tab;
+      await (await page.$('input#directory')).uploadFile(sample);
+      // Clicked as the outcome is set, before the page can have read the
+      // directory in again: the run gave its room back.
+      const clicked = await page.evaluate(() => new Promise((resolve) => {
+        const messages = document.querySelector('pre#messages');
+        new MutationObserver((_, seen) => {
+          if (messages.dataset.status === undefined) return;
+          seen.disconnect();
+          const spent = _web_spent();
+          for (const f of ['csv', 'xlsx']) document.querySelector(`a[data-format="${f}"]`).click();
+          resolve({ status: messages.dataset.status, spent });
+        }).observe(messages, { attributes: true, attributeFilter: ['data-status'] });
+        document.querySelector('button#convert').click();
+      }));
+      assert.deepEqual(clicked, { status: '0', spent: 1 });
+      const want = programExports(sample).filter((x) => ['csv', 'xlsx'].includes(x.format));
+      for (let waited = 0; tab.finished().length < want.length && waited < 30000; waited += 20) {
+        await new Promise((r) => setTimeout(r, 20));
+      }
+      const saved = new Map(tab.finished().map((f) => [f.name, fs.readFileSync(f.file)]));
+      for (const x of want) assert.ok(saved.get(x.name)?.equals(x.bytes), `${x.name}: the program's bytes`);
+      assert.equal(saved.size, want.length, 'each saved once');
+      assert.deepEqual(tab.log.errors, []);
+    } finally {
+      await tab.page.close();
+      fs.rmSync(saveDir, { recursive: true });
+    }
+  });
+
   test('a file dropped on the page is the one converted', async () => {
     const want = native(sample);
     const tab = await open(browser);
@@ -336,6 +370,81 @@ describe('the page', () => {
       assert.deepEqual(tab.log.errors, []);
     } finally {
       await tab.page.close();
+    }
+  });
+
+  test('an export whose printout cannot be read in again says why in its place, and the card file still saves', async () => {
+    const saveDir = scratchDir('no-room');
+    const tab = await open(browser, { saveDir });
+    try {
+      // No room in the converter for the printout again after the run.
+      await tab.page.evaluate(() => { _web_refill = () => 0; });
+      const got = await convert(tab, sample);
+      assert.equal(got.status, 0);
+      await tab.page.$eval('a[download="stmarks.csv"]', (a) => a.click());
+      assert.equal(await tab.page.$eval('#downloads li:nth-child(2)', (li) => li.textContent),
+                   'Spreadsheet (CSV): stmarks.csv could not be made: the browser has no memory left for the directory file');
+      assert.ok((await save(tab, 'stmarks.crd')).bytes.equals(native(sample).files[0].bytes));
+      assert.deepEqual(tab.log.errors, []);
+    } finally {
+      await tab.page.close();
+      fs.rmSync(saveDir, { recursive: true });
+    }
+  });
+
+  test('exports of several megabytes, handed over in pieces, save the program\'s bytes', async () => {
+    const saveDir = scratchDir('large');
+    const tab = await open(browser, { saveDir });
+    try {
+      const big = path.join(saveDir, 'large.txt');
+      fs.writeFileSync(big, Buffer.concat(new Array(512).fill(fs.readFileSync(sample))));
+      const want = programExports(big);
+      assert.ok(want.filter((x) => x.bytes.length > 2 << 20).length >= 3, 'several exports of more than two pieces');
+      const got = await convert(tab, big, { collect: false });
+      fs.rmSync(big);
+      assert.equal(got.status, 0);
+      for (const x of want) assert.ok((await save(tab, x.name)).bytes.equals(x.bytes), `${x.name}: the program's bytes`);
+      assert.deepEqual(tab.log.errors, []);
+    } finally {
+      await tab.page.close();
+      fs.rmSync(saveDir, { recursive: true });
+    }
+  });
+
+  test('a file chosen while the one before is still being read in is the one converted, whole', async () => {
+    const saveDir = scratchDir('second');
+    const tab = await open(browser, { saveDir });
+    try {
+      const { page } = tab;
+      // The page reads a chosen file in at once. The first here, 8 MiB of
+      // other lines, is still being read when the second, as large, takes
+      // its place (and, freed, its room): the sample 1,024 times over.
+      const copies = 1024;
+      const second = path.join(saveDir, 'second.txt');
+      fs.writeFileSync(second, Buffer.concat(new Array(copies).fill(fs.readFileSync(sample))));
+      await page.evaluate((bytes, copies) => {
+        const drop = (file) => {
+          const dt = new DataTransfer();
+          dt.items.add(file);
+          document.querySelector('#cards').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+        };
+        const lines = new Uint8Array(8 << 20).fill(0x58).map((x, i) => (i % 60 === 59 ? 10 : x));
+        drop(new File([lines], 'first.txt'));
+        // its first piece on the way
+        return new Promise((r) => setTimeout(r, 1)).then(() => {
+          drop(new File(new Array(copies).fill(new Uint8Array(bytes)), 'second.txt'));
+        });
+      }, [...fs.readFileSync(sample)], copies);
+      await page.click('button#convert');
+      await page.waitForSelector('pre#messages[data-status]', { timeout: 60000 });
+      assert.equal(await page.$eval('pre#messages', (m) => m.dataset.status), '0');
+      const want = native(second).files[0].bytes;
+      fs.rmSync(second);
+      assert.ok((await save(tab, 'second.crd')).bytes.equals(want), 'the second file\'s cards');
+      assert.deepEqual(tab.log.errors, []);
+    } finally {
+      await tab.page.close();
+      fs.rmSync(saveDir, { recursive: true });
     }
   });
 
