@@ -12,6 +12,7 @@
 #include "export/marks.h"
 #include "export/zip.h"
 #include "household/blank.h"
+#include "print/pdf_marks.h"
 #include "read/decoder.h"
 #include "read/lines.h"
 #include "read/pages.h"
@@ -73,6 +74,8 @@ void check_twins(const uint8_t* data, std::size_t size) {
       check_marks<pewrol::marks::csv>("the csv marks", p, n, at);
       check_marks<pewrol::marks::json>("the json marks", p, n, at);
       check_marks<pewrol::marks::vcard>("the vcard marks", p, n, at);
+      check_marks<pewrol::print::marks::not_printable>("the WinAnsi mapping's marks", p, n, at);
+      check_marks<pewrol::print::marks::escaped>("the PDF string's marks", p, n, at);
     }
   }
 }

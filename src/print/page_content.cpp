@@ -2,21 +2,11 @@
 #include "print/page_content.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
+#include "print/pdf_marks.h"
+
 namespace pewrol::print {
-
-namespace {
-
-// The bytes a literal string holds as they stand: printable ASCII but the parentheses and the backslash.
-constexpr std::array<bool, 256> stands = [] {
-  std::array<bool, 256> s{};
-  for (int b = 0x20; b < 0x7F; ++b) s[static_cast<std::size_t>(b)] = b != '(' && b != ')' && b != '\\';
-  return s;
-}();
-
-}  // namespace
 
 void page_content::text(font f, length size, length x, length y, std::string_view text) {
   // Written through a pointer into the room, which each write asks for first.
@@ -67,11 +57,17 @@ void page_content::clear() {
 
 char* put_pdf_string(char* at, std::string_view text) {
   *at++ = '(';
-  for (char c : text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // The bytes that stand as they are, a run at a time, then the one after them escaped.
+    const std::size_t run = pewrol::marks::first<marks::escaped>(text.substr(i));
+    std::memcpy(at, text.data() + i, run);
+    at += run;
+    i += run;
+    if (i == text.size()) break;
+    const char c = text[i++];
     const auto b = static_cast<unsigned char>(c);
-    if (stands[b]) {
-      *at++ = c;
-    } else if (b == '(' || b == ')' || b == '\\') {
+    if (b == '(' || b == ')' || b == '\\') {
       *at++ = '\\';
       *at++ = c;
     } else {

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "print/pdf_marks.h"
 #include "print/utf8.h"
 
 namespace pewrol::print {
@@ -32,8 +33,7 @@ void append_winansi(std::string& out, std::string_view utf8, std::uint64_t& unma
   std::size_t i = 0;
   while (i < utf8.size()) {
     // Printable ASCII, most of any text, is its own WinAnsi: a run of it at a time.
-    std::size_t run = i;
-    while (run < utf8.size() && utf8[run] >= 0x20 && utf8[run] < 0x7F) ++run;
+    const std::size_t run = i + pewrol::marks::first<marks::not_printable>(utf8.substr(i));
     out.append(utf8.data() + i, run - i);
     if (run == utf8.size()) break;
     i = run;

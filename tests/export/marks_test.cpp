@@ -1,6 +1,8 @@
-// marks_test.cpp - what each export format marks in its text, sixteen bytes at a time and a byte at a time:
-// the two forms agree on every byte, and the fast search for the first marked byte agrees with its plain twin.
+// marks_test.cpp - what each export format and each PDF writer marks in its text, sixteen bytes at a time and a
+// byte at a time: the two forms agree on every byte, and the fast search for the first marked byte agrees with its
+// plain twin.
 #include "export/marks.h"
+#include "print/pdf_marks.h"
 
 #include <random>
 #include <string>
@@ -27,6 +29,8 @@ TEST(marks, each_format_marks_a_byte_alike_in_both_forms) {
   expect_byte_forms_agree<marks::csv>("csv");
   expect_byte_forms_agree<marks::json>("json");
   expect_byte_forms_agree<marks::vcard>("vcard");
+  expect_byte_forms_agree<print::marks::not_printable>("WinAnsi mapping");
+  expect_byte_forms_agree<print::marks::escaped>("PDF string");
 }
 
 template <class Marks>
@@ -36,7 +40,7 @@ void expect_firsts_agree(const char* format) {
   // each marked kind among them, at every offset: the fast search finds what the plain one finds, and reads no
   // byte outside the text (the sanitizers and valgrind hold it to that).
   std::mt19937 gen(26);
-  const std::string bytes = std::string("abcXYZ 019-.'", 13) + std::string("\",\r\n\\;\x7f\x01\t\x80\xe9\xff", 12);
+  const std::string bytes = std::string("abcXYZ 019-.'", 13) + std::string("\",\r\n\\;\x7f\x01\t\x80\xe9\xff()\x1f\x7e", 16);
   for (int round = 0; round < 20000; ++round) {
     const std::size_t n = gen() % 70;
     std::string text(n, ' ');
@@ -52,5 +56,7 @@ TEST(marks, the_fast_search_finds_what_the_plain_twin_finds) {
   expect_firsts_agree<marks::csv>("csv");
   expect_firsts_agree<marks::json>("json");
   expect_firsts_agree<marks::vcard>("vcard");
+  expect_firsts_agree<print::marks::not_printable>("WinAnsi mapping");
+  expect_firsts_agree<print::marks::escaped>("PDF string");
 }
 }  // namespace
