@@ -37,6 +37,14 @@
 #include "platform/outcome.h"
 #include "platform/platform.h"
 
+// Where each compiler takes the attribute that inlines a lambda's call:
+// GCC after the parameters as a standard attribute, Clang as a GNU one.
+#if defined(__clang__)
+#define PEWROL_INLINE_LAMBDA __attribute__((always_inline))
+#else
+#define PEWROL_INLINE_LAMBDA [[gnu::always_inline]]
+#endif
+
 namespace pewrol {
 
 // The index of the first byte of p[i, n) below 27 (LF, CR, NUL, Ctrl-Z, tab
@@ -238,7 +246,7 @@ line_reader::stop line_reader::scan(Page& page) {
       std::size_t watched_at = marks.watched_n ? marks.watched[0] : n;
       // One read of `len` characters from `from`, ended by a LF or not;
       // false when the page takes no more.
-      auto read = [&](std::size_t len, bool lf) [[gnu::always_inline]] {
+      auto read = [&](std::size_t len, bool lf) PEWROL_INLINE_LAMBDA {
         line l;
         l.at = at + from;
         l.len = len;
