@@ -699,18 +699,34 @@ std::string without_blanks(std::string s) {
 // cuts them: a beginning of the surname, ",", a beginning of the head, then "&"
 // and a beginning of the spouse, the whole cut anywhere at the card's 40
 // characters. A card field keeps the blanks before a name that the JSON drops,
-// so it may cut a name at another place.
+// so it may cut a name at another place. Between the "&" and the spouse may
+// stand the tail of an e-mail address that runs on into the spouse's column,
+// which the card takes for a spouse: text of one of the household's address
+// lines that hold '@'.
 bool names_cut_apart(const std::string& index, const std::string& surname, const std::string& head,
-                     const std::string& spouse) {
+                     const std::string& spouse, const std::vector<std::string>& address_lines) {
   const std::string i = without_blanks(index), s = without_blanks(surname), h = without_blanks(head),
                     p = without_blanks(spouse);
+  auto email_tail_then_spouse = [&](const std::string& after) {
+    for (std::size_t k = 1; k <= after.size(); ++k) {
+      const std::string tail = after.substr(0, k);
+      if (p.starts_with(after.substr(k)) &&
+          std::any_of(address_lines.begin(), address_lines.end(), [&](const std::string& a) {
+            return a.find('@') != std::string::npos && without_blanks(a).find(tail) != std::string::npos;
+          }))
+        return true;
+    }
+    return false;
+  };
   for (std::size_t a = 0; a <= s.size(); ++a) {
     if (!i.starts_with(s.substr(0, a) + ",")) continue;
     const std::string after_surname = i.substr(a + 1);
     for (std::size_t b = 0; b <= h.size(); ++b) {
       if (!after_surname.starts_with(h.substr(0, b))) continue;
       const std::string rest = after_surname.substr(b);
-      if (rest.empty() || (rest.starts_with("&") && p.starts_with(rest.substr(1)))) return true;
+      if (rest.empty()) return true;
+      if (rest.starts_with("&") && (p.starts_with(rest.substr(1)) || email_tail_then_spouse(rest.substr(1))))
+        return true;
     }
   }
   return false;
@@ -781,23 +797,9 @@ void check_exports(const run_setup& bs, const file_names& n, const run& base, co
         // Text holding '@' that runs on from the address column into the
         // spouse's is whole in the JSON's address line and no spouse; the card
         // takes its tail for one, before the spouse the JSON reads after it,
-        // if any. Blanks aside (the card's fields keep those before a name),
-        // the index line is the JSON's names, " & ", that tail and a beginning
-        // of the JSON's spouse.
-        const std::string bare_index = without_blanks(index), bare_names = without_blanks(line + " & "),
-                          bare_spouse = without_blanks(h.spouse);
-        const std::string rest =
-            bare_index.starts_with(bare_names) ? bare_index.substr(bare_names.size()) : std::string();
-        bool email_tail = false;
-        for (std::size_t k = 1; !same && k <= rest.size() && !email_tail; ++k) {
-          const std::string tail = rest.substr(0, k);
-          email_tail = bare_spouse.starts_with(rest.substr(k)) &&
-                       std::any_of(h.address_lines.begin(), h.address_lines.end(), [&](const std::string& a) {
-                         return a.find('@') != std::string::npos && without_blanks(a).find(tail) != std::string::npos;
-                       });
-        }
-        const bool loose = !same && (email_tail || without_blanks(whole).starts_with(without_blanks(index)) ||
-                                     names_cut_apart(index, h.surname, h.head, h.spouse));
+        // if any (names_cut_apart).
+        const bool loose = !same && (without_blanks(whole).starts_with(without_blanks(index)) ||
+                                     names_cut_apart(index, h.surname, h.head, h.spouse, h.address_lines));
         // Where a line's text runs across a column, or an e-mail address into
         // the names' columns, the card keeps its own reading, and the run
         // names the household: a line of its own for each.
