@@ -23,9 +23,9 @@ struct not_printable {
 struct escaped {
   static bytes16::vec vector(bytes16::vec v) {
     using namespace bytes16;
-    return ~in(v, 0x20, 0x7F - 0x20) | is(v, '(') | is(v, ')') | is(v, '\\');
+    return not_printable::vector(v) | is(v, '(') | is(v, ')') | is(v, '\\');
   }
-  static constexpr bool byte(unsigned char b) { return b < 0x20 || b >= 0x7F || b == '(' || b == ')' || b == '\\'; }
+  static constexpr bool byte(unsigned char b) { return not_printable::byte(b) || b == '(' || b == ')' || b == '\\'; }
 };
 
 }  // namespace pewrol::print::marks
