@@ -324,6 +324,65 @@ std::string_view household_parser::utf8_of(std::string_view bytes, std::ptrdiff_
   return utf8;
 }
 
+namespace {
+// What a line of a household block holds, by where it stands in the block:
+// on the left an address line or nothing, on the right the spouse, a child
+// or nothing. Each kind's columns are known when compiling, so that reading
+// a line of it is done with them.
+enum class left_part : unsigned char { none, address };
+enum class right_part : unsigned char { none, spouse, child };
+
+template <left_part L, right_part R>
+constexpr line_columns columns_of() {
+  constexpr auto head = static_cast<std::size_t>(columns::head);
+  line_columns c;
+  if constexpr (L == left_part::address) {
+    c.left_from = static_cast<std::size_t>(columns::address);
+    c.left_end = head;
+    c.address = true;
+  }
+  c.gap_from = head;
+  if constexpr (R == right_part::spouse) c.right_from = head, c.right_width = spouse_width;
+  if constexpr (R == right_part::child) c.right_from = static_cast<std::size_t>(columns::child), c.right_width = child_width;
+  return c;
+}
+}  // namespace
+
+template <int L, int R>
+void household_parser::printed_line(household& h, std::ptrdiff_t i, bool plain) {
+  constexpr line_columns c = columns_of<static_cast<left_part>(L), static_cast<right_part>(R)>();
+  const std::string_view t = pages.line(i);
+  const std::uint64_t number = pages.number(i);
+  const columns_read r = read_columns(t, c);
+  if (r.crosses) h.add_unread(why_unread::crosses, number, t);
+  if constexpr (c.left_end > 0) {
+    const std::size_t from = std::min(c.left_from, t.size()), size = r.left_end - std::min(c.left_from, r.left_end);
+    const std::string_view line = trim_end(t, from, size);
+    h.add_address_line(plain ? line : utf8_of(line, i, c.left_from, false), number);
+  }
+  if (r.right_from < t.size()) {
+    const std::string_view right = t.substr(r.right_from);
+    const std::string_view text = plain ? right : utf8_of(right, i, r.right_from, false);
+    if constexpr (static_cast<right_part>(R) == right_part::spouse)
+      h.set_spouse(text, number);
+    else
+      h.add_child(text, number);
+  }
+}
+
+bool household_parser::plain_lines(std::ptrdiff_t from, std::ptrdiff_t to, bool questions) const {
+  // The lines of a block follow one another in the reader's bytes, with only
+  // line ends, margins and lines the page left out between them: when none
+  // of those bytes is beyond ASCII (nor a Unicode file's '?'), no line is
+  // either, and the bytes are looked at once.
+  const std::string_view first = pages.line(from), last = pages.line(to - 1);
+  if (last.data() >= first.data()) {
+    const std::string_view all(first.data(), static_cast<std::size_t>(last.data() - first.data()) + last.size());
+    if (plain_ascii(all) && !(questions && all.find('?') != std::string_view::npos)) return true;
+  }
+  return false;
+}
+
 void household_parser::as_printed(household& h, std::ptrdiff_t start, bool spouse, std::size_t addresses,
                                   std::ptrdiff_t children_from, std::size_t children) {
   using namespace columns;
@@ -332,45 +391,50 @@ void household_parser::as_printed(household& h, std::ptrdiff_t start, bool spous
   const auto children_to = children_from + static_cast<std::ptrdiff_t>(children);
   const std::ptrdiff_t last = std::max({start + 1, address_to, children_to});
   const bool questions = stood_for && !stood_for->empty();
-  for (std::ptrdiff_t i = start; i < last; ++i) {
+  // Most households are plain ASCII, their fields too: the lines are looked
+  // at once, else each on its own.
+  const bool all_plain = plain_lines(start, last, questions);
+  auto plain_line = [&](std::ptrdiff_t i) {
+    if (all_plain) return true;
     const std::string_view t = pages.line(i);
-    const std::uint64_t number = pages.number(i);
-    // Most lines are plain ASCII, their fields too: the line is looked at once.
-    const bool plain = plain_ascii(t) && !(questions && t.find('?') != std::string_view::npos);
-    line_columns c;
-    if (i == start) {
-      c = {static_cast<std::size_t>(surname), static_cast<std::size_t>(head - 1), static_cast<std::size_t>(head - 1),
-           static_cast<std::size_t>(head), head_width, false};
-    } else {
-      const bool has_address = i < address_to, has_child = i >= children_from && i < children_to;
-      const bool has_spouse = spouse && i == start + 1;
-      if (has_address) c.left_from = static_cast<std::size_t>(columns::address), c.left_end = static_cast<std::size_t>(head);
-      c.address = has_address;
-      c.gap_from = static_cast<std::size_t>(head);
-      if (has_spouse) c.right_from = static_cast<std::size_t>(head), c.right_width = spouse_width;
-      if (has_child) c.right_from = static_cast<std::size_t>(child), c.right_width = child_width;
-    }
+    return plain_ascii(t) && !(questions && t.find('?') != std::string_view::npos);
+  };
+
+  {  // the first line: the surname, and the head on the right
+    const std::string_view t = pages.line(start);
+    const std::uint64_t number = pages.number(start);
+    const bool plain = plain_line(start);
+    constexpr line_columns c{static_cast<std::size_t>(surname), static_cast<std::size_t>(head - 1),
+                             static_cast<std::size_t>(head - 1), static_cast<std::size_t>(head), head_width, false};
     const columns_read r = read_columns(t, c);
     if (r.crosses) h.add_unread(why_unread::crosses, number, t);
-    if (c.left_end > 0) {
-      const std::size_t from = std::min(c.left_from, t.size()), size = r.left_end - std::min(c.left_from, r.left_end);
-      if (i == start) {
-        const std::string_view name = trim_both(t, from, size);
-        h.set_surname(plain ? name : utf8_of(name, i, static_cast<std::size_t>(name.data() - t.data()), false), number);
-      } else {
-        const std::string_view line = trim_end(t, from, size);
-        h.add_address_line(plain ? line : utf8_of(line, i, c.left_from, false), number);
-      }
-    }
+    const std::size_t from = std::min(c.left_from, t.size()), size = r.left_end - std::min(c.left_from, r.left_end);
+    const std::string_view name = trim_both(t, from, size);
+    h.set_surname(plain ? name : utf8_of(name, start, static_cast<std::size_t>(name.data() - t.data()), false), number);
     if (r.right_from < t.size()) {
       const std::string_view right = t.substr(r.right_from);
-      const std::string_view text = plain ? right : utf8_of(right, i, r.right_from, false);
-      if (i == start)
-        h.set_head(text, number);
-      else if (spouse && i == start + 1)
-        h.set_spouse(text, number);
+      h.set_head(plain ? right : utf8_of(right, start, r.right_from, false), number);
+    }
+  }
+  constexpr int none = 0, address_line = 1, spouse_line = 1, child_line = 2;
+  for (std::ptrdiff_t i = start + 1; i < last; ++i) {
+    const bool plain = plain_line(i);
+    const bool has_address = i < address_to;
+    if (spouse && i == start + 1) {
+      if (has_address)
+        printed_line<address_line, spouse_line>(h, i, plain);
       else
-        h.add_child(text, number);
+        printed_line<none, spouse_line>(h, i, plain);
+    } else if (i >= children_from && i < children_to) {
+      if (has_address)
+        printed_line<address_line, child_line>(h, i, plain);
+      else
+        printed_line<none, child_line>(h, i, plain);
+    } else {
+      if (has_address)
+        printed_line<address_line, none>(h, i, plain);
+      else
+        printed_line<none, none>(h, i, plain);
     }
   }
   h.read_address([&](std::size_t k) { return pages.line(start + 1 + static_cast<std::ptrdiff_t>(k)); });

@@ -68,6 +68,14 @@ private:
   // start + 1 or none, `children` children from `children_from`.
   void as_printed(household& h, std::ptrdiff_t start, bool spouse, std::size_t addresses,
                   std::ptrdiff_t children_from, std::size_t children);
+  // Line i of such a block as printed, its parts in columns of kind L (an
+  // address line or none) and R (the spouse, a child or none); its text
+  // plain ASCII when `plain`.
+  template <int L, int R>
+  void printed_line(household& h, std::ptrdiff_t i, bool plain);
+  // Lines [from, to) are all plain ASCII (and hold no Unicode file's '?',
+  // where there are any: `questions`).
+  bool plain_lines(std::ptrdiff_t from, std::ptrdiff_t to, bool questions) const;
   // The continuation's children as printed, on the lines from `from`.
   void children_as_printed(household& h, std::ptrdiff_t from, std::size_t children);
   // `bytes`, of line i from column `col`, in UTF-8: in `utf8`, or `bytes`
