@@ -181,7 +181,7 @@ public:
 
   void write(text_buffer& b, const household& h, std::size_t number) override {
     row.into(b);
-    char* q = put::number(b, b.end(), number);
+    char* q = put::text(b, b.end(), numbers.text(number));
     q = row.field(q, h.surname().text);
     q = row.field(q, h.head().text);
     q = row.field(q, h.spouse().text);
@@ -200,6 +200,7 @@ public:
 
 private:
   cells row;
+  counted_numbers numbers;
 };
 
 // One row per person: the head always, the spouse when there is one, then
@@ -221,13 +222,11 @@ public:
     t = put_contacts(t, row, h.parts());
     t = put::text(tail, t, "\r\n");
     tail.take(t);
-    char household_number[20];
-    const auto number_size = static_cast<std::size_t>(
-        std::to_chars(household_number, household_number + sizeof household_number, number).ptr - household_number);
+    const std::string_view household_number = numbers.text(number);
     row.into(b);
     char* q = b.end();
     auto person = [&](std::string_view role, std::string_view first) {
-      q = put::text(b, q, std::string_view(household_number, number_size));
+      q = put::text(b, q, household_number);
       q = put::text(b, q, role);
       q = row.field(q, first);
       q = put::text(b, q, tail.text());
@@ -243,6 +242,7 @@ public:
 private:
   text_buffer tail;  // the household's cells from the last name on
   cells row;
+  counted_numbers numbers;
 };
 
 // A card file's cards: Card, Index line, Text (the rows of its text, one a
