@@ -179,6 +179,14 @@ bool household_parser::too_many(const household& h, std::ptrdiff_t start) {
 }
 
 void household_parser::cut(household& h) {
+  if (set)
+    cut_card<false>(h);
+  else
+    cut_card<true>(h);
+}
+
+template <bool whole_card>
+void household_parser::cut_card(household& h) {
   using namespace columns;
   const std::ptrdiff_t start = cursor_at;
   if (!pages.has(start)) return;
@@ -203,11 +211,11 @@ void household_parser::cut(household& h) {
   h.hold();
   const std::string_view top = v.text(start);
   h.card().set_surname(from(top, surname));
-  h.card().set_head(from(top, head));
+  if constexpr (whole_card) h.card().set_head(from(top, head));
 
   std::string_view t = line_at(start + 1);
   if (at(t, columns::address) == '-') {  // a one-line block: surname and head alone
-    if (set) as_printed(h, start, false, 0, start + 1, 0);
+    if constexpr (!whole_card) as_printed(h, start, false, 0, start + 1, 0);
     cursor_at = start + 2;
     pages.release_before(cursor_at);
     return;
@@ -216,10 +224,10 @@ void household_parser::cut(household& h) {
   std::ptrdiff_t children_from = start + 2;  // on the second line, column 33 is the spouse's
   std::ptrdiff_t separator = 0;      // 0: none found; line 0 is heading, never a separator
   const bool spouse = !isblk(at(t, head));
-  if (spouse)
-    h.card().set_spouse(from(t, head));
-  else
+  if (!spouse)
     children_from = start + 1;
+  else if constexpr (whole_card)
+    h.card().set_spouse(from(t, head));
 
   for (std::ptrdiff_t i = start + 1;; t = line_at(++i)) {
     const char c = at(t, columns::address);
@@ -229,7 +237,10 @@ void household_parser::cut(household& h) {
       break;
     }
     if (h.card().address_count() == most_rows && too_many(h, start)) return;
-    h.card().add_address(padded_line{t.substr(columns::address)});
+    if constexpr (whole_card)
+      h.card().add_address(padded_line{t.substr(columns::address)});
+    else
+      h.card().count_address();
   }
 
   std::ptrdiff_t i = children_from;
@@ -243,7 +254,10 @@ void household_parser::cut(household& h) {
       break;
     }
     if (h.card().child_count() == most_rows && too_many(h, start)) return;
-    h.card().add_child(padded_line{k.substr(child)});
+    if constexpr (whole_card)
+      h.card().add_child(padded_line{k.substr(child)});
+    else
+      h.card().count_child();
   }
 
   if (separator == 0) {
@@ -253,7 +267,7 @@ void household_parser::cut(household& h) {
     }
     separator = pages.lines_read();  // the household runs on into the next page
   }
-  if (set) as_printed(h, start, spouse, h.card().address_count(), children_from, h.card().child_count());
+  if constexpr (!whole_card) as_printed(h, start, spouse, h.card().address_count(), children_from, h.card().child_count());
   cursor_at = separator + 1;
   pages.release_before(cursor_at);
 }
@@ -287,7 +301,10 @@ void household_parser::finish(household& held) {
       continue;
     }
     if (held.card().child_count() == most_rows && too_many(held, start)) return;
-    held.card().add_child(v.field(i, columns::child));
+    if (set)
+      held.card().count_child();
+    else
+      held.card().add_child(v.field(i, columns::child));
     ++taken;
   }
   if (!read.ok()) return;  // the children ran on to a read that failed

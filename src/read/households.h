@@ -57,6 +57,11 @@ public:
   bool ok() const { return read.ok(); }
 
 private:
+  // cut(): the card's reading whole, or (a household read as printed, whose
+  // card is not written) its surname and the count of its lists alone, what
+  // its notes and the household as printed ask of it.
+  template <bool whole_card>
+  void cut_card(household& h);
   // The reports of cut(), kept out of its way: the separators of the
   // household begun at line `start` stand apart; it has none, and its
   // children stopped at `stop`; it has too many lines (true).
