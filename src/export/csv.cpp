@@ -170,6 +170,9 @@ char* put_contacts(char* q, cells& row, const address& a) {
   return row.lines(q, a.postal_lines);
 }
 
+// No name of h holds a byte that asks for quotes.
+bool plain_names(const household& h) { return marks::first<marks::csv>(h.name_text()) == h.name_text().size(); }
+
 // One row per household.
 class csv_export final : public export_format {
 public:
@@ -182,13 +185,25 @@ public:
   void write(text_buffer& b, const household& h, std::size_t number) override {
     row.into(b);
     char* q = put::text(b, b.end(), numbers.text(number));
-    q = row.field(q, h.surname().text);
-    q = row.field(q, h.head().text);
-    q = row.field(q, h.spouse().text);
-    q = row.start(q);
-    for (std::size_t i = 0; i < h.child_count(); ++i) {
-      if (i) q = row.known(q, "; ");
-      q = row.text(q, h.child(i).text);
+    // The names are looked at all at once: most need no quotes.
+    if (plain_names(h)) {
+      q = row.known_field(q, h.surname().text);
+      q = row.known_field(q, h.head().text);
+      q = row.known_field(q, h.spouse().text);
+      q = row.start(q);
+      for (std::size_t i = 0; i < h.child_count(); ++i) {
+        if (i) q = row.known(q, "; ");
+        q = row.known(q, h.child(i).text);
+      }
+    } else {
+      q = row.field(q, h.surname().text);
+      q = row.field(q, h.head().text);
+      q = row.field(q, h.spouse().text);
+      q = row.start(q);
+      for (std::size_t i = 0; i < h.child_count(); ++i) {
+        if (i) q = row.known(q, "; ");
+        q = row.text(q, h.child(i).text);
+      }
     }
     q = row.end(q);
     q = put_contacts(q, row, h.parts());
@@ -218,7 +233,8 @@ public:
     // and copied after each person's first name.
     tail.clear();
     row.into(tail);
-    char* t = row.field(tail.end(), h.surname().text);
+    const bool plain = plain_names(h);  // the names looked at all at once: most need no quotes
+    char* t = plain ? row.known_field(tail.end(), h.surname().text) : row.field(tail.end(), h.surname().text);
     t = put_contacts(t, row, h.parts());
     t = put::text(tail, t, "\r\n");
     tail.take(t);
@@ -228,7 +244,7 @@ public:
     auto person = [&](std::string_view role, std::string_view first) {
       q = put::text(b, q, household_number);
       q = put::text(b, q, role);
-      q = row.field(q, first);
+      q = plain ? row.known_field(q, first) : row.field(q, first);
       q = put::text(b, q, tail.text());
     };
     person(",Head", h.head().text);
