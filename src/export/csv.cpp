@@ -31,14 +31,9 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 constexpr std::string_view contact_columns =
     "Street,City,Region,Postal code,Phone,Other phones,E-mail,Other e-mails,Notes,Address\r\n";
 
-// What a byte asks of the cell it is in.
+// What the bytes of a cell ask of it: a comma, a double quote, CR or LF
+// quotes, a double quote its doubling too.
 enum : unsigned char { quotes = 1, doubled = 2 };
-constexpr std::array<unsigned char, 256> asks = [] {
-  std::array<unsigned char, 256> a{};
-  a[','] = a['\r'] = a['\n'] = quotes;
-  a['"'] = quotes | doubled;
-  return a;
-}();
 
 // The first bytes of a cell a spreadsheet would run as a formula.
 constexpr byte_set formula_start = bytes_of("=+-@\t\r");
@@ -101,9 +96,11 @@ public:
   }
 
 private:
-  // Notes what the bytes of s ask.
+  // Notes what the bytes of s ask, s beginning with one that asks for
+  // quotes: quotes, and the doubling of a double quote where s holds one.
   [[gnu::noinline]] void ask(std::string_view s) {
-    for (const char c : s) asked |= asks[static_cast<unsigned char>(c)];
+    asked |= quotes;
+    if (!(asked & doubled) && s.find('"') != std::string_view::npos) asked |= doubled;
   }
   // Puts the cell that ends at q in double quotes, a single quote first for
   // a formula.
