@@ -82,6 +82,9 @@ public:
     q = known(q, s);
     return end(q, phone);
   }
+  // A cell of one piece, known to hold none of the bytes that ask for
+  // quotes when `plain`.
+  char* name_field(char* q, std::string_view s, bool plain) { return plain ? known_field(q, s) : field(q, s); }
   // A cell of several pieces, one a line.
   template <class Range>
   char* lines(char* q, const Range& pieces) {
@@ -183,24 +186,14 @@ public:
     row.into(b);
     char* q = put::text(b, b.end(), numbers.text(number));
     // The names are looked at all at once: most need no quotes.
-    if (plain_names(h)) {
-      q = row.known_field(q, h.surname().text);
-      q = row.known_field(q, h.head().text);
-      q = row.known_field(q, h.spouse().text);
-      q = row.start(q);
-      for (std::size_t i = 0; i < h.child_count(); ++i) {
-        if (i) q = row.known(q, "; ");
-        q = row.known(q, h.child(i).text);
-      }
-    } else {
-      q = row.field(q, h.surname().text);
-      q = row.field(q, h.head().text);
-      q = row.field(q, h.spouse().text);
-      q = row.start(q);
-      for (std::size_t i = 0; i < h.child_count(); ++i) {
-        if (i) q = row.known(q, "; ");
-        q = row.text(q, h.child(i).text);
-      }
+    const bool plain = plain_names(h);
+    q = row.name_field(q, h.surname().text, plain);
+    q = row.name_field(q, h.head().text, plain);
+    q = row.name_field(q, h.spouse().text, plain);
+    q = row.start(q);
+    for (std::size_t i = 0; i < h.child_count(); ++i) {
+      if (i) q = row.known(q, "; ");
+      q = plain ? row.known(q, h.child(i).text) : row.text(q, h.child(i).text);
     }
     q = row.end(q);
     q = put_contacts(q, row, h.parts());
@@ -231,7 +224,7 @@ public:
     tail.clear();
     row.into(tail);
     const bool plain = plain_names(h);  // the names looked at all at once: most need no quotes
-    char* t = plain ? row.known_field(tail.end(), h.surname().text) : row.field(tail.end(), h.surname().text);
+    char* t = row.name_field(tail.end(), h.surname().text, plain);
     t = put_contacts(t, row, h.parts());
     t = put::text(tail, t, "\r\n");
     tail.take(t);
@@ -241,7 +234,7 @@ public:
     auto person = [&](std::string_view role, std::string_view first) {
       q = put::text(b, q, household_number);
       q = put::text(b, q, role);
-      q = plain ? row.known_field(q, first) : row.field(q, first);
+      q = row.name_field(q, first, plain);
       q = put::text(b, q, tail.text());
     };
     person(",Head", h.head().text);
