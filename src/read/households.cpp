@@ -341,33 +341,22 @@ std::string_view household_parser::utf8_of(std::string_view bytes, std::ptrdiff_
   return utf8;
 }
 
-namespace {
-// What a line of a household block holds, by where it stands in the block:
-// on the left an address line or nothing, on the right the spouse, a child
-// or nothing. Each kind's columns are known when compiling, so that reading
-// a line of it is done with them.
-enum class left_part : unsigned char { none, address };
-enum class right_part : unsigned char { none, spouse, child };
-
-template <left_part L, right_part R>
-constexpr line_columns columns_of() {
-  constexpr auto head = static_cast<std::size_t>(columns::head);
-  line_columns c;
-  if constexpr (L == left_part::address) {
-    c.left_from = static_cast<std::size_t>(columns::address);
-    c.left_end = head;
-    c.address = true;
-  }
-  c.gap_from = head;
-  if constexpr (R == right_part::spouse) c.right_from = head, c.right_width = spouse_width;
-  if constexpr (R == right_part::child) c.right_from = static_cast<std::size_t>(columns::child), c.right_width = child_width;
-  return c;
-}
-}  // namespace
-
-template <int L, int R>
+template <household_parser::left_part L, household_parser::right_part R>
 void household_parser::printed_line(household& h, std::ptrdiff_t i, bool plain) {
-  constexpr line_columns c = columns_of<static_cast<left_part>(L), static_cast<right_part>(R)>();
+  // Its columns, known when compiling.
+  constexpr line_columns c = [] {
+    constexpr auto head = static_cast<std::size_t>(columns::head);
+    line_columns k;
+    if constexpr (L == left_part::address) {
+      k.left_from = static_cast<std::size_t>(columns::address);
+      k.left_end = head;
+      k.address = true;
+    }
+    k.gap_from = head;
+    if constexpr (R == right_part::spouse) k.right_from = head, k.right_width = spouse_width;
+    if constexpr (R == right_part::child) k.right_from = static_cast<std::size_t>(columns::child), k.right_width = child_width;
+    return k;
+  }();
   const std::string_view t = pages.line(i);
   const std::uint64_t number = pages.number(i);
   const columns_read r = read_columns(t, c);
@@ -380,7 +369,7 @@ void household_parser::printed_line(household& h, std::ptrdiff_t i, bool plain) 
   if (r.right_from < t.size()) {
     const std::string_view right = t.substr(r.right_from);
     const std::string_view text = plain ? right : utf8_of(right, i, r.right_from, false);
-    if constexpr (static_cast<right_part>(R) == right_part::spouse)
+    if constexpr (R == right_part::spouse)
       h.set_spouse(text, number);
     else
       h.add_child(text, number);
@@ -433,25 +422,26 @@ void household_parser::as_printed(household& h, std::ptrdiff_t start, bool spous
       h.set_head(plain ? right : utf8_of(right, start, r.right_from, false), number);
     }
   }
-  constexpr int none = 0, address_line = 1, spouse_line = 1, child_line = 2;
+  using L = left_part;
+  using R = right_part;
   for (std::ptrdiff_t i = start + 1; i < last; ++i) {
     const bool plain = plain_line(i);
     const bool has_address = i < address_to;
     if (spouse && i == start + 1) {
       if (has_address)
-        printed_line<address_line, spouse_line>(h, i, plain);
+        printed_line<L::address, R::spouse>(h, i, plain);
       else
-        printed_line<none, spouse_line>(h, i, plain);
+        printed_line<L::none, R::spouse>(h, i, plain);
     } else if (i >= children_from && i < children_to) {
       if (has_address)
-        printed_line<address_line, child_line>(h, i, plain);
+        printed_line<L::address, R::child>(h, i, plain);
       else
-        printed_line<none, child_line>(h, i, plain);
+        printed_line<L::none, R::child>(h, i, plain);
     } else {
       if (has_address)
-        printed_line<address_line, none>(h, i, plain);
+        printed_line<L::address, R::none>(h, i, plain);
       else
-        printed_line<none, none>(h, i, plain);
+        printed_line<L::none, R::none>(h, i, plain);
     }
   }
   h.read_address([&](std::size_t k) { return pages.line(start + 1 + static_cast<std::ptrdiff_t>(k)); });

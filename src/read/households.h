@@ -73,10 +73,14 @@ private:
   // start + 1 or none, `children` children from `children_from`.
   void as_printed(household& h, std::ptrdiff_t start, bool spouse, std::size_t addresses,
                   std::ptrdiff_t children_from, std::size_t children);
-  // Line i of such a block as printed, its parts in columns of kind L (an
-  // address line or none) and R (the spouse, a child or none); its text
-  // plain ASCII when `plain`.
-  template <int L, int R>
+  // What a line of a household block holds, by where it stands in the
+  // block: on the left an address line or nothing, on the right the spouse,
+  // a child or nothing.
+  enum class left_part : unsigned char { none, address };
+  enum class right_part : unsigned char { none, spouse, child };
+  // Line i of such a block as printed, its parts those of L and R, in
+  // columns known when compiling; its text plain ASCII when `plain`.
+  template <left_part L, right_part R>
   void printed_line(household& h, std::ptrdiff_t i, bool plain);
   // Lines [from, to) are all plain ASCII (and hold no Unicode file's '?',
   // where there are any: `questions`).
