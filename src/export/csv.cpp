@@ -31,14 +31,9 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 constexpr std::string_view contact_columns =
     "Street,City,Region,Postal code,Phone,Other phones,E-mail,Other e-mails,Notes,Address\r\n";
 
-// What a byte asks of the cell it is in.
+// What the bytes of a cell ask of it: a comma, a double quote, CR or LF
+// quotes, a double quote its doubling too.
 enum : unsigned char { quotes = 1, doubled = 2 };
-constexpr std::array<unsigned char, 256> asks = [] {
-  std::array<unsigned char, 256> a{};
-  a[','] = a['\r'] = a['\n'] = quotes;
-  a['"'] = quotes | doubled;
-  return a;
-}();
 
 // The first bytes of a cell a spreadsheet would run as a formula.
 constexpr byte_set formula_start = bytes_of("=+-@\t\r");
@@ -87,6 +82,9 @@ public:
     q = known(q, s);
     return end(q, phone);
   }
+  // A cell of one piece, known to hold none of the bytes that ask for
+  // quotes when `plain`.
+  char* name_field(char* q, std::string_view s, bool plain) { return plain ? known_field(q, s) : field(q, s); }
   // A cell of several pieces, one a line.
   template <class Range>
   char* lines(char* q, const Range& pieces) {
@@ -101,9 +99,11 @@ public:
   }
 
 private:
-  // Notes what the bytes of s ask.
+  // Notes what the bytes of s ask, s beginning with one that asks for
+  // quotes: quotes, and the doubling of a double quote where s holds one.
   [[gnu::noinline]] void ask(std::string_view s) {
-    for (const char c : s) asked |= asks[static_cast<unsigned char>(c)];
+    asked |= quotes;
+    if (!(asked & doubled) && s.find('"') != std::string_view::npos) asked |= doubled;
   }
   // Puts the cell that ends at q in double quotes, a single quote first for
   // a formula.
@@ -170,6 +170,9 @@ char* put_contacts(char* q, cells& row, const address& a) {
   return row.lines(q, a.postal_lines);
 }
 
+// No name of h holds a byte that asks for quotes.
+bool plain_names(const household& h) { return marks::first<marks::csv>(h.name_text()) == h.name_text().size(); }
+
 // One row per household.
 class csv_export final : public export_format {
 public:
@@ -181,14 +184,16 @@ public:
 
   void write(text_buffer& b, const household& h, std::size_t number) override {
     row.into(b);
-    char* q = put::number(b, b.end(), number);
-    q = row.field(q, h.surname().text);
-    q = row.field(q, h.head().text);
-    q = row.field(q, h.spouse().text);
+    char* q = put::text(b, b.end(), numbers.text(number));
+    // The names are looked at all at once: most need no quotes.
+    const bool plain = plain_names(h);
+    q = row.name_field(q, h.surname().text, plain);
+    q = row.name_field(q, h.head().text, plain);
+    q = row.name_field(q, h.spouse().text, plain);
     q = row.start(q);
     for (std::size_t i = 0; i < h.child_count(); ++i) {
       if (i) q = row.known(q, "; ");
-      q = row.text(q, h.child(i).text);
+      q = plain ? row.known(q, h.child(i).text) : row.text(q, h.child(i).text);
     }
     q = row.end(q);
     q = put_contacts(q, row, h.parts());
@@ -200,6 +205,7 @@ public:
 
 private:
   cells row;
+  counted_numbers numbers;
 };
 
 // One row per person: the head always, the spouse when there is one, then
@@ -217,19 +223,18 @@ public:
     // and copied after each person's first name.
     tail.clear();
     row.into(tail);
-    char* t = row.field(tail.end(), h.surname().text);
+    const bool plain = plain_names(h);  // the names looked at all at once: most need no quotes
+    char* t = row.name_field(tail.end(), h.surname().text, plain);
     t = put_contacts(t, row, h.parts());
     t = put::text(tail, t, "\r\n");
     tail.take(t);
-    char household_number[20];
-    const auto number_size = static_cast<std::size_t>(
-        std::to_chars(household_number, household_number + sizeof household_number, number).ptr - household_number);
+    const std::string_view household_number = numbers.text(number);
     row.into(b);
     char* q = b.end();
     auto person = [&](std::string_view role, std::string_view first) {
-      q = put::text(b, q, std::string_view(household_number, number_size));
+      q = put::text(b, q, household_number);
       q = put::text(b, q, role);
-      q = row.field(q, first);
+      q = row.name_field(q, first, plain);
       q = put::text(b, q, tail.text());
     };
     person(",Head", h.head().text);
@@ -243,6 +248,7 @@ public:
 private:
   text_buffer tail;  // the household's cells from the last name on
   cells row;
+  counted_numbers numbers;
 };
 
 // A card file's cards: Card, Index line, Text (the rows of its text, one a

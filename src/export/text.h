@@ -85,6 +85,37 @@ char* escaped(text_buffer& b, char* q, std::string_view s, Escape escape) {
 }
 }  // namespace put
 
+// The numbers of rows written one after another (1, 2, 3, ...), as decimal
+// text: the last one's digits counted on by one in place, where writing each
+// number anew would divide it by ten for every digit. Any other number is
+// written anew.
+class counted_numbers {
+public:
+  std::string_view text(std::uint64_t n) {
+    if (n == last + 1 && n != 0) {
+      std::size_t i = most;
+      while (i > from && digits[i - 1] == '9') digits[--i] = '0';
+      if (i == from)
+        digits[--from] = '1';  // 9...9 and one: a digit more
+      else
+        ++digits[i - 1];
+    } else {
+      char own[most];
+      const std::size_t size = static_cast<std::size_t>(std::to_chars(own, own + most, n).ptr - own);
+      from = most - size;
+      std::memcpy(digits + from, own, size);
+    }
+    last = n;
+    return {digits + from, most - from};
+  }
+
+private:
+  static constexpr std::size_t most = 20;  // the digits of the largest 64-bit number
+  char digits[most] = {};
+  std::size_t from = most;  // the number's digits are digits[from, most)
+  std::uint64_t last = 0;
+};
+
 // What a phone's label says it is, as the contact formats name the kinds of
 // telephone: "home", "cell", "work", "fax", "pager"; "home" for a phone
 // without a label or with one of no kind (Phone, Tel, Main).

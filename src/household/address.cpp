@@ -368,7 +368,6 @@ bool read_city_line(std::string_view line, std::string_view& city, std::string_v
 
 void address_parts(address& a, std::span<const address_line_text> lines) {
   a.clear();
-  a.kinds.resize(lines.size(), line_kind::postal);
   // One pass: each line is a phone, an e-mail or a postal line, and the
   // last postal line that reads as a city line is the city line. An e-mail
   // ends in a letter, a phone and a postal code in a digit: a line is
@@ -382,14 +381,14 @@ void address_parts(address& a, std::span<const address_line_text> lines) {
       if (last & is_letter) {
         std::string_view mail;
         if (s.find('@') != std::string_view::npos && email(s, mail)) {
-          a.kinds[i] = line_kind::email;
+          a.kinds.push_back(line_kind::email);
           a.emails.push_back(mail);
           continue;
         }
       } else if (last & is_digit) {
         std::string_view number, kind;
         if (phone(s, number, kind)) {
-          a.kinds[i] = line_kind::phone;
+          a.kinds.push_back(line_kind::phone);
           a.phones.push_back({number, kind, lines[i].line});
           continue;
         }
@@ -403,6 +402,7 @@ void address_parts(address& a, std::span<const address_line_text> lines) {
       }
     }
     if (a.first_postal == address::none) a.first_postal = i;
+    a.kinds.push_back(line_kind::postal);
     a.postal_lines.push_back(s);
   }
   // The postal lines after the city line are notes.

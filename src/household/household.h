@@ -104,6 +104,17 @@ public:
     cut(line, child_fields[child_n++], child_width);
   }
 
+  // One more address line, or child, counted but not cut: for a household
+  // read as printed, whose card is not written (household::card()).
+  void count_address() {
+    if (address_n == address_room) address_room = grow(address_fields);
+    ++address_n;
+  }
+  void count_child() {
+    if (child_n == child_room) child_room = grow(child_fields);
+    ++child_n;
+  }
+
   // Empties the fields. The lists keep their storage for the next household.
   void clear() {
     surname_field.len = head_field.len = spouse_field.len = 0;
@@ -210,7 +221,9 @@ public:
   household(household&&) = default;
   household& operator=(household&&) = default;
 
-  // The card's reading, which the reader always fills.
+  // The card's reading, which the reader fills: whole for a card, and for a
+  // household read as printed (an export's) its surname and the number of
+  // its address lines and children alone.
   card_fields& card() { return card_part; }
   const card_fields& card() const { return card_part; }
 

@@ -179,6 +179,14 @@ bool household_parser::too_many(const household& h, std::ptrdiff_t start) {
 }
 
 void household_parser::cut(household& h) {
+  if (set)
+    cut_card<false>(h);
+  else
+    cut_card<true>(h);
+}
+
+template <bool whole_card>
+void household_parser::cut_card(household& h) {
   using namespace columns;
   const std::ptrdiff_t start = cursor_at;
   if (!pages.has(start)) return;
@@ -203,11 +211,11 @@ void household_parser::cut(household& h) {
   h.hold();
   const std::string_view top = v.text(start);
   h.card().set_surname(from(top, surname));
-  h.card().set_head(from(top, head));
+  if constexpr (whole_card) h.card().set_head(from(top, head));
 
   std::string_view t = line_at(start + 1);
   if (at(t, columns::address) == '-') {  // a one-line block: surname and head alone
-    if (set) as_printed(h, start, false, 0, start + 1, 0);
+    if constexpr (!whole_card) as_printed(h, start, false, 0, start + 1, 0);
     cursor_at = start + 2;
     pages.release_before(cursor_at);
     return;
@@ -216,10 +224,10 @@ void household_parser::cut(household& h) {
   std::ptrdiff_t children_from = start + 2;  // on the second line, column 33 is the spouse's
   std::ptrdiff_t separator = 0;      // 0: none found; line 0 is heading, never a separator
   const bool spouse = !isblk(at(t, head));
-  if (spouse)
-    h.card().set_spouse(from(t, head));
-  else
+  if (!spouse)
     children_from = start + 1;
+  else if constexpr (whole_card)
+    h.card().set_spouse(from(t, head));
 
   for (std::ptrdiff_t i = start + 1;; t = line_at(++i)) {
     const char c = at(t, columns::address);
@@ -229,7 +237,10 @@ void household_parser::cut(household& h) {
       break;
     }
     if (h.card().address_count() == most_rows && too_many(h, start)) return;
-    h.card().add_address(padded_line{t.substr(columns::address)});
+    if constexpr (whole_card)
+      h.card().add_address(padded_line{t.substr(columns::address)});
+    else
+      h.card().count_address();
   }
 
   std::ptrdiff_t i = children_from;
@@ -243,7 +254,10 @@ void household_parser::cut(household& h) {
       break;
     }
     if (h.card().child_count() == most_rows && too_many(h, start)) return;
-    h.card().add_child(padded_line{k.substr(child)});
+    if constexpr (whole_card)
+      h.card().add_child(padded_line{k.substr(child)});
+    else
+      h.card().count_child();
   }
 
   if (separator == 0) {
@@ -253,7 +267,7 @@ void household_parser::cut(household& h) {
     }
     separator = pages.lines_read();  // the household runs on into the next page
   }
-  if (set) as_printed(h, start, spouse, h.card().address_count(), children_from, h.card().child_count());
+  if constexpr (!whole_card) as_printed(h, start, spouse, h.card().address_count(), children_from, h.card().child_count());
   cursor_at = separator + 1;
   pages.release_before(cursor_at);
 }
@@ -287,7 +301,10 @@ void household_parser::finish(household& held) {
       continue;
     }
     if (held.card().child_count() == most_rows && too_many(held, start)) return;
-    held.card().add_child(v.field(i, columns::child));
+    if (set)
+      held.card().count_child();
+    else
+      held.card().add_child(v.field(i, columns::child));
     ++taken;
   }
   if (!read.ok()) return;  // the children ran on to a read that failed
@@ -324,6 +341,54 @@ std::string_view household_parser::utf8_of(std::string_view bytes, std::ptrdiff_
   return utf8;
 }
 
+template <household_parser::left_part L, household_parser::right_part R>
+void household_parser::printed_line(household& h, std::ptrdiff_t i, bool plain) {
+  // Its columns, known when compiling.
+  constexpr line_columns c = [] {
+    constexpr auto head = static_cast<std::size_t>(columns::head);
+    line_columns k;
+    if constexpr (L == left_part::address) {
+      k.left_from = static_cast<std::size_t>(columns::address);
+      k.left_end = head;
+      k.address = true;
+    }
+    k.gap_from = head;
+    if constexpr (R == right_part::spouse) k.right_from = head, k.right_width = spouse_width;
+    if constexpr (R == right_part::child) k.right_from = static_cast<std::size_t>(columns::child), k.right_width = child_width;
+    return k;
+  }();
+  const std::string_view t = pages.line(i);
+  const std::uint64_t number = pages.number(i);
+  const columns_read r = read_columns(t, c);
+  if (r.crosses) h.add_unread(why_unread::crosses, number, t);
+  if constexpr (c.left_end > 0) {
+    const std::size_t from = std::min(c.left_from, t.size()), size = r.left_end - std::min(c.left_from, r.left_end);
+    const std::string_view line = trim_end(t, from, size);
+    h.add_address_line(plain ? line : utf8_of(line, i, c.left_from, false), number);
+  }
+  if (r.right_from < t.size()) {
+    const std::string_view right = t.substr(r.right_from);
+    const std::string_view text = plain ? right : utf8_of(right, i, r.right_from, false);
+    if constexpr (R == right_part::spouse)
+      h.set_spouse(text, number);
+    else
+      h.add_child(text, number);
+  }
+}
+
+bool household_parser::plain_lines(std::ptrdiff_t from, std::ptrdiff_t to, bool questions) const {
+  // The lines of a block follow one another in the reader's bytes, with only
+  // line ends, margins and lines the page left out between them: when none
+  // of those bytes is beyond ASCII (nor a Unicode file's '?'), no line is
+  // either, and the bytes are looked at once.
+  const std::string_view first = pages.line(from), last = pages.line(to - 1);
+  if (last.data() >= first.data()) {
+    const std::string_view all(first.data(), static_cast<std::size_t>(last.data() - first.data()) + last.size());
+    if (plain_ascii(all) && !(questions && all.find('?') != std::string_view::npos)) return true;
+  }
+  return false;
+}
+
 void household_parser::as_printed(household& h, std::ptrdiff_t start, bool spouse, std::size_t addresses,
                                   std::ptrdiff_t children_from, std::size_t children) {
   using namespace columns;
@@ -332,45 +397,51 @@ void household_parser::as_printed(household& h, std::ptrdiff_t start, bool spous
   const auto children_to = children_from + static_cast<std::ptrdiff_t>(children);
   const std::ptrdiff_t last = std::max({start + 1, address_to, children_to});
   const bool questions = stood_for && !stood_for->empty();
-  for (std::ptrdiff_t i = start; i < last; ++i) {
+  // Most households are plain ASCII, their fields too: the lines are looked
+  // at once, else each on its own.
+  const bool all_plain = plain_lines(start, last, questions);
+  auto plain_line = [&](std::ptrdiff_t i) {
+    if (all_plain) return true;
     const std::string_view t = pages.line(i);
-    const std::uint64_t number = pages.number(i);
-    // Most lines are plain ASCII, their fields too: the line is looked at once.
-    const bool plain = plain_ascii(t) && !(questions && t.find('?') != std::string_view::npos);
-    line_columns c;
-    if (i == start) {
-      c = {static_cast<std::size_t>(surname), static_cast<std::size_t>(head - 1), static_cast<std::size_t>(head - 1),
-           static_cast<std::size_t>(head), head_width, false};
-    } else {
-      const bool has_address = i < address_to, has_child = i >= children_from && i < children_to;
-      const bool has_spouse = spouse && i == start + 1;
-      if (has_address) c.left_from = static_cast<std::size_t>(columns::address), c.left_end = static_cast<std::size_t>(head);
-      c.address = has_address;
-      c.gap_from = static_cast<std::size_t>(head);
-      if (has_spouse) c.right_from = static_cast<std::size_t>(head), c.right_width = spouse_width;
-      if (has_child) c.right_from = static_cast<std::size_t>(child), c.right_width = child_width;
-    }
+    return plain_ascii(t) && !(questions && t.find('?') != std::string_view::npos);
+  };
+
+  {  // the first line: the surname, and the head on the right
+    const std::string_view t = pages.line(start);
+    const std::uint64_t number = pages.number(start);
+    const bool plain = plain_line(start);
+    constexpr line_columns c{static_cast<std::size_t>(surname), static_cast<std::size_t>(head - 1),
+                             static_cast<std::size_t>(head - 1), static_cast<std::size_t>(head), head_width, false};
     const columns_read r = read_columns(t, c);
     if (r.crosses) h.add_unread(why_unread::crosses, number, t);
-    if (c.left_end > 0) {
-      const std::size_t from = std::min(c.left_from, t.size()), size = r.left_end - std::min(c.left_from, r.left_end);
-      if (i == start) {
-        const std::string_view name = trim_both(t, from, size);
-        h.set_surname(plain ? name : utf8_of(name, i, static_cast<std::size_t>(name.data() - t.data()), false), number);
-      } else {
-        const std::string_view line = trim_end(t, from, size);
-        h.add_address_line(plain ? line : utf8_of(line, i, c.left_from, false), number);
-      }
-    }
+    const std::size_t from = std::min(c.left_from, t.size()), size = r.left_end - std::min(c.left_from, r.left_end);
+    const std::string_view name = trim_both(t, from, size);
+    h.set_surname(plain ? name : utf8_of(name, start, static_cast<std::size_t>(name.data() - t.data()), false), number);
     if (r.right_from < t.size()) {
       const std::string_view right = t.substr(r.right_from);
-      const std::string_view text = plain ? right : utf8_of(right, i, r.right_from, false);
-      if (i == start)
-        h.set_head(text, number);
-      else if (spouse && i == start + 1)
-        h.set_spouse(text, number);
+      h.set_head(plain ? right : utf8_of(right, start, r.right_from, false), number);
+    }
+  }
+  using L = left_part;
+  using R = right_part;
+  for (std::ptrdiff_t i = start + 1; i < last; ++i) {
+    const bool plain = plain_line(i);
+    const bool has_address = i < address_to;
+    if (spouse && i == start + 1) {
+      if (has_address)
+        printed_line<L::address, R::spouse>(h, i, plain);
       else
-        h.add_child(text, number);
+        printed_line<L::none, R::spouse>(h, i, plain);
+    } else if (i >= children_from && i < children_to) {
+      if (has_address)
+        printed_line<L::address, R::child>(h, i, plain);
+      else
+        printed_line<L::none, R::child>(h, i, plain);
+    } else {
+      if (has_address)
+        printed_line<L::address, R::none>(h, i, plain);
+      else
+        printed_line<L::none, R::none>(h, i, plain);
     }
   }
   h.read_address([&](std::size_t k) { return pages.line(start + 1 + static_cast<std::ptrdiff_t>(k)); });

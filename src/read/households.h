@@ -57,6 +57,11 @@ public:
   bool ok() const { return read.ok(); }
 
 private:
+  // cut(): the card's reading whole, or (a household read as printed, whose
+  // card is not written) its surname and the count of its lists alone, what
+  // its notes and the household as printed ask of it.
+  template <bool whole_card>
+  void cut_card(household& h);
   // The reports of cut(), kept out of its way: the separators of the
   // household begun at line `start` stand apart; it has none, and its
   // children stopped at `stop`; it has too many lines (true).
@@ -68,6 +73,18 @@ private:
   // start + 1 or none, `children` children from `children_from`.
   void as_printed(household& h, std::ptrdiff_t start, bool spouse, std::size_t addresses,
                   std::ptrdiff_t children_from, std::size_t children);
+  // What a line of a household block holds, by where it stands in the
+  // block: on the left an address line or nothing, on the right the spouse,
+  // a child or nothing.
+  enum class left_part : unsigned char { none, address };
+  enum class right_part : unsigned char { none, spouse, child };
+  // Line i of such a block as printed, its parts those of L and R, in
+  // columns known when compiling; its text plain ASCII when `plain`.
+  template <left_part L, right_part R>
+  void printed_line(household& h, std::ptrdiff_t i, bool plain);
+  // Lines [from, to) are all plain ASCII (and hold no Unicode file's '?',
+  // where there are any: `questions`).
+  bool plain_lines(std::ptrdiff_t from, std::ptrdiff_t to, bool questions) const;
   // The continuation's children as printed, on the lines from `from`.
   void children_as_printed(household& h, std::ptrdiff_t from, std::size_t children);
   // `bytes`, of line i from column `col`, in UTF-8: in `utf8`, or `bytes`

@@ -1,10 +1,14 @@
 // export_csv_test.cpp - the CSV forms: one row per household, one per person,
 // and a card file's cards; quoting, formulas, character sets.
+#include <charconv>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "export/text.h"
 #include "export_fixture.h"
 
 namespace {
@@ -133,6 +137,22 @@ TEST(csv, cards_of_a_card_file) {
                            {{"ABERNATHY, Walter & Ruth", "418 Larkspur Lane\r\nMillbrook, OH 45011\r\n"},
                             {"=CMD", ""},
                             {"Ren\xE9", "x\r\n\r\ny"}}));
+}
+
+// The household numbers are counted on in place: every number as to_chars
+// writes it, across each carry to a digit more, and after a number that does
+// not follow the one before.
+TEST(csv, household_numbers_counted_on_are_the_numbers) {
+  pewrol::counted_numbers numbers;
+  auto decimal = [](std::uint64_t n) {
+    char d[20];
+    return std::string(d, std::to_chars(d, d + sizeof d, n).ptr);
+  };
+  for (std::uint64_t n = 1; n <= 100'001; ++n) ASSERT_EQ(decimal(n), numbers.text(n));
+  constexpr std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
+  for (const std::uint64_t n : {std::uint64_t{7}, std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{999},
+                                std::uint64_t{1000}, std::uint64_t{5}, top - 2, top - 1, top, std::uint64_t{9}, std::uint64_t{10}})
+    EXPECT_EQ(decimal(n), numbers.text(n)) << n;
 }
 
 TEST(export, formats_by_name) {

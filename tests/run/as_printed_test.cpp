@@ -151,6 +151,40 @@ TEST(as_printed, text_across_a_column_is_read_as_the_printout_meant) {
   }
 }
 
+// A block's lines are looked at all at once for letters beyond ASCII: a
+// letter on any one of them, the last too, comes out in UTF-8, and the
+// plain lines around it as they are. 8-bit Windows-1252: 0xE9 is é.
+TEST(as_printed, a_letter_beyond_ascii_on_any_one_line_of_a_block) {
+  const std::vector<std::string> plain = {
+      cols({{0, "GREEN"}, {31, "Mark"}}), cols({{2, "12 Hill St"}, {31, "Ruth"}}),
+      cols({{2, "Millbrook, OH 45011"}, {33, "Amy"}}), cols({{2, "(555) 201-7711"}, {33, "Zoe"}})};
+  const struct {
+    std::size_t line;       // the line given the letter
+    std::string_view with;  // the text whose byte `at` it takes the place of, and how json holds it then
+    std::size_t at;
+    std::string_view held;
+  } cases[] = {
+      {0, "GREEN", 2, "\"surname\": \"GR\xC3\xA9" "EN\""},
+      {1, "Ruth", 1, "\"spouse\": \"R\xC3\xA9th\""},
+      {2, "Millbrook", 6, "\"city\": \"Millbr\xC3\xA9ok\""},
+      {3, "Zoe", 1, "\"Z\xC3\xA9" "e\"]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.with);
+    std::string page = heading();
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      std::string l = plain[i];
+      if (i == c.line) l[l.find(c.with) + c.at] = '\xE9';
+      page += l + "\n";
+    }
+    page += sep + "\nChurch use only: ____ checked\n";
+    const std::string out = run_export(page, "json");
+    EXPECT_NE(std::string::npos, out.find(c.held)) << out;
+    for (const std::string_view other : {"\"head\": \"Mark\"", "\"Amy\"", "\"(555) 201-7711\""})
+      EXPECT_NE(std::string::npos, out.find(other)) << out;
+  }
+}
+
 TEST(as_printed, the_card_file_keeps_its_own_reading) {
   // The same directory to a card file, before and after: the cards cut the
   // names to their widths and write '?' for what Windows-1252 lacks.
