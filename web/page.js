@@ -131,10 +131,12 @@
   // The directory file's bytes in the converter, which an export reads again:
   // a run gives their room back once it has read them (the converter's memory
   // never shrinks, and the card file then takes their place), and the page
-  // reads them in again once the outcome is on the screen. `ready` says they
-  // are in, `why` why they cannot be (then nothing waits), and `back` settles
-  // when either is known.
-  let directory = { ready: true, why: '', back: Promise.resolve() };
+  // reads them in again when an export is first asked for, so that a run
+  // whose exports are not wanted never holds the directory and the card file
+  // at once. `ready` says they are in, `why` why they cannot be (then nothing
+  // waits), `back` settles when either is known, and `fetch()` starts their
+  // reading when it has not begun.
+  let directory = { ready: true, why: '', back: Promise.resolve(), fetch: () => {} };
 
   // A link that saves the file `make()` gives (a Blob, or { why } in words
   // when it cannot be made) as `name`, its words `text`; `note(size)` goes
@@ -160,7 +162,10 @@
     const save = saves.get(a);
     if (!save) return false;
     if (save.done) return Boolean(save.url);
-    if (save.needsDirectory && !directory.ready && !directory.why) return null;
+    if (save.needsDirectory && !directory.ready && !directory.why) {
+      directory.fetch();
+      return null;
+    }
     save.done = true;
     performance.mark('pewrol-make');
     const file = save.make();
@@ -239,7 +244,7 @@
     queued = [];
     for (const save of saves.values()) if (save.url) URL.revokeObjectURL(save.url);
     saves.clear();
-    directory = { ready: true, why: '', back: Promise.resolve() };
+    directory = { ready: true, why: '', back: Promise.resolve(), fetch: () => {} };
     delete messages.dataset.status;
     messages.textContent = '';
     offers.replaceChildren();
@@ -747,10 +752,14 @@
       requestAnimationFrame(() => setTimeout(() => {
         if (mine === turn) showCards();
       }));
-      // Then, for the exports, the directory's bytes again.
+      // The directory's bytes again when an export needs them.
       if (offered.length && _web_spent()) {
-        const d = directory = { ready: false, why: '', back: null };
-        d.back = new Promise((done) => requestAnimationFrame(() => setTimeout(() => bringBack(d, file, mine).then(done))));
+        let begin;
+        const d = directory = { ready: false, why: '', back: new Promise((r) => { begin = r; }), fetch: null };
+        d.fetch = () => {
+          d.fetch = () => {};
+          begin(bringBack(d, file, mine));
+        };
       }
       if (result.offer) {
         const retry = document.createElement('button');

@@ -347,6 +347,40 @@ describe('the page', () => {
     }
   });
 
+  test('the printout is read in again only when an export is asked for, and that export saves the program\'s bytes', async () => {
+    const saveDir = scratchDir('lazy');
+    const tab = await open(browser, { saveDir });
+    try {
+      const got = await convert(tab, sample);
+      assert.equal(got.status, 0);
+      // The outcome shown and the cards drawn, the page idle a while: the
+      // converter holds the card file, and not the printout beside it.
+      await tab.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 300))));
+      assert.equal(await tab.page.evaluate(() => _web_spent()), 1, 'the printout not read in again yet');
+      assert.ok((await save(tab, 'stmarks.crd')).bytes.equals(native(sample).files[0].bytes), 'the card file saves');
+      assert.equal(await tab.page.evaluate(() => _web_spent()), 1, 'nor for the card file');
+      const csv = programExports(sample).find((x) => x.format === 'csv');
+      assert.ok((await save(tab, csv.name)).bytes.equals(csv.bytes), `${csv.name}: the program's bytes`);
+      assert.equal(await tab.page.evaluate(() => _web_spent()), 0, 'read in again for the export');
+      assert.deepEqual(tab.log.errors, []);
+
+      // A printout gone before its first export is asked for: the export says
+      // so in its place, and the card file still saves.
+      const gone = path.join(saveDir, 'gone.txt');
+      fs.copyFileSync(sample, gone);
+      assert.equal((await convert(tab, gone)).status, 0);
+      fs.rmSync(gone);
+      await tab.page.$eval('a[download="gone.csv"]', (a) => a.click());
+      await tab.page.waitForFunction(() => !document.querySelector('a[download="gone.csv"]'));
+      assert.match(await tab.page.$eval('#downloads li:nth-child(2)', (li) => li.textContent),
+                   /^Spreadsheet \(CSV\): gone\.csv could not be made: gone\.txt (?:could not be read again \(.+\)|changed after it was converted): convert it again$/);
+      assert.ok((await save(tab, 'gone.crd')).bytes.equals(native(sample).files[0].bytes), 'the card file saves');
+    } finally {
+      await tab.page.close();
+      fs.rmSync(saveDir, { recursive: true });
+    }
+  });
+
   test('a file dropped on the page is the one converted', async () => {
     const want = native(sample);
     const tab = await open(browser);
@@ -401,9 +435,9 @@ describe('the page', () => {
       const want = programExports(big);
       assert.ok(want.filter((x) => x.bytes.length > 2 << 20).length >= 3, 'several exports of more than two pieces');
       const got = await convert(tab, big, { collect: false });
-      fs.rmSync(big);
       assert.equal(got.status, 0);
       for (const x of want) assert.ok((await save(tab, x.name)).bytes.equals(x.bytes), `${x.name}: the program's bytes`);
+      fs.rmSync(big);
       assert.deepEqual(tab.log.errors, []);
     } finally {
       await tab.page.close();
