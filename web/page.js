@@ -449,36 +449,40 @@
   Module.pewrolPiece = unexpectedPiece;
 
   // Once the converter has started, it converts a printout of its own and
-  // reads back what the page reads of a run, the page's letters, its cards
-  // and an export of each kind. The browser compiles the converter's code
-  // quickly when it is first called, and well only once it has run a while:
-  // without this the converter's first run on 600 households takes 11-15 ms,
-  // and every later one 2-3. Nothing of it stays, and nothing is shown.
+  // reads back what the page reads of a run, the page's letters and its
+  // cards. The browser compiles the converter's code quickly when it is first
+  // called, and well only once it has run a while: without this the
+  // converter's first run on 600 households takes 11-15 ms, and every later
+  // one 2-3. Nothing of it is shown. The exports are left out: making each
+  // would leave the converter's memory some 8 MiB larger for good, and an
+  // export runs long enough to have its code compiled well as it goes.
   started.then(() => {
     const lines = [];
     for (let h = 0; h < warmUpHouseholds; h++) {
       if (h % 60 === 0) {
-        if (h) lines.push('Church use only');
-        lines.push('SURNAME/ADDRESS/PHONE          HEAD/SPOUSE  CHILDREN', '='.repeat(53));
+        if (h) lines.push(warmUpFooter);
+        lines.push(' '.repeat(28) + 'First Church', ' '.repeat(25) + 'Membership Directory',
+                   ' '.repeat(24) + 'Directory as of May 1, 2024', ' '.repeat(33) + `Page ${h / 60 + 1}`,
+                   'SURNAME/ADDRESS/PHONE          HEAD/SPOUSE    CHILDREN', '='.repeat(72));
       }
       lines.push(`FAMILY${h}`.padEnd(31) + `Ann${h} & Al`, `  ${h} Elm St`.padEnd(33) + 'Bo', '  ' + '-'.repeat(48));
     }
-    lines.push('Church use only', '');
+    lines.push(warmUpFooter, '');
     const bytes = new TextEncoder().encode(lines.join('\r\n'));
     _web_input(bytes.length);
     feed = { pieces: [bytes], k: 0, at: 0, keep: false };
     const status = ccall('web_run', 'number', ['string', 'string', 'string'], ['first.txt', 'first.crd', '']);
     feed = null;
-    if (status === 0 && _web_files() === 1) {
-      consoleText(UTF8ToString(_web_read_as()), []);
-      if (_web_cards(0) > 0) cardOf(0, 0);
-      directory = { ready: true, why: '', pieces: [bytes] };
-      for (const row of exportRows) exportFile(row, { name: 'first.txt', codepage: '', read: 'windows-1252' });
-      directory = noDirectory();
-    }
+    const cards = status === 0 && _web_files() === 1 ? _web_cards(0) : 0;
+    consoleText(UTF8ToString(_web_read_as()), []);
+    if (cards > 0) cardOf(0, 0);
     _web_input(0);
+    // What it came to, for the tests: a warm-up that converts nothing warms
+    // little of the converter.
+    performance.mark('pewrol-warm-up', { detail: { status, cards } });
   });
   const warmUpHouseholds = 1500;
+  const warmUpFooter = 'Church use only: ____ checked ____ updated';
 
   // The bytes of the last run's card file i, where the converter holds them.
   function cardFileBytes(i) {

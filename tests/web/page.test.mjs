@@ -545,6 +545,17 @@ describe('the page', () => {
     }
   });
 
+  test('the converter warms up on a printout of the page\'s own that it converts whole', async () => {
+    const tab = await open(browser);
+    try {
+      const warmed = await tab.page.waitForFunction(() => performance.getEntriesByName('pewrol-warm-up')[0]?.detail);
+      assert.deepEqual(await warmed.jsonValue(), { status: 0, cards: 1500 });
+      assert.deepEqual(tab.log.errors, []);
+    } finally {
+      await tab.page.close();
+    }
+  });
+
   test('weighs at most 1 MB', () => {
     assert.ok(fs.statSync(pagePath).size <= 1 << 20, `${pagePath} is ${fs.statSync(pagePath).size} bytes`);
   });
