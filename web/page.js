@@ -430,7 +430,7 @@
   // page's memory), which the export's Blob then joins.
   function exportFile(row, run) {
     if (directory.why) return { why: directory.why };
-    feed = { pieces: directory.pieces, k: 0, at: 0, keep: true };
+    feed = { pieces: directory.pieces, k: 0, base: 0, keep: true };
     const args = [...(run.codepage ? ['--codepage', run.codepage] : []), ...row.options(), '--format', row.format];
     const pieces = [];
     Module.pewrolPiece = (at, n) => { pieces.push(new Blob([HEAPU8.subarray(at, at + n)])); };
@@ -470,7 +470,7 @@
     lines.push(warmUpFooter, '');
     const bytes = new TextEncoder().encode(lines.join('\r\n'));
     _web_input(bytes.length);
-    feed = { pieces: [bytes], k: 0, at: 0, keep: false };
+    feed = { pieces: [bytes], k: 0, base: 0, keep: false };
     const status = ccall('web_run', 'number', ['string', 'string', 'string'], ['first.txt', 'first.crd', '']);
     feed = null;
     const cards = status === 0 && _web_files() === 1 ? _web_cards(0) : 0;
@@ -651,25 +651,30 @@
     return pieces;
   }
 
-  // The directory the converter is reading through web_read(): piece k of
-  // `pieces` from its byte `at`; each piece read is let go unless `keep`
-  // says it is read again (the exports'). Null outside a run.
+  // The directory the converter is reading through web_read(): its
+  // `pieces`, of which piece k begins at byte `base`; each piece read to its
+  // end is let go unless `keep` says it is read again (the exports'). Null
+  // outside a run.
   let feed = null;
-  Module.pewrolRead = (p, n) => {
+  Module.pewrolRead = (p, n, from) => {
     if (!feed) return -1;
     let got = 0;
-    while (got < n && feed.k < feed.pieces.length) {
-      const piece = feed.pieces[feed.k], m = Math.min(n - got, piece.length - feed.at);
-      HEAPU8.set(piece.subarray(feed.at, feed.at + m), p + got);
+    while (got < n) {
+      while (feed.k > 0 && from < feed.base && feed.pieces[feed.k - 1]) feed.base -= feed.pieces[--feed.k].length;
+      while (feed.k < feed.pieces.length && feed.pieces[feed.k] && from >= feed.base + feed.pieces[feed.k].length) {
+        feed.base += feed.pieces[feed.k++].length;
+      }
+      if (feed.k >= feed.pieces.length) break;  // the end
+      const piece = feed.pieces[feed.k];
+      if (!piece || from < feed.base) return -1;  // let go already
+      const at = from - feed.base, m = Math.min(n - got, piece.length - at);
+      HEAPU8.set(piece.subarray(at, at + m), p + got);
       got += m;
-      feed.at += m;
-      if (feed.at === piece.length) {
-        if (!feed.keep) {
-          feed.pieces[feed.k] = null;
-          letGo(piece);
-        }
-        feed.k++;
-        feed.at = 0;
+      from += m;
+      if (at + m === piece.length && !feed.keep) {
+        feed.pieces[feed.k++] = null;
+        feed.base += piece.length;
+        letGo(piece);  // its length 0 from here on
       }
     }
     return got;
@@ -747,7 +752,7 @@
 
       performance.mark('pewrol-run');
       _web_input(file.size);
-      feed = { pieces, k: 0, at: 0, keep: false };
+      feed = { pieces, k: 0, base: 0, keep: false };
       let status;
       try {
         status = ccall('web_run', 'number', ['string', 'string', 'string'],

@@ -23,10 +23,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -48,9 +46,10 @@
 // export, nor the old and the new room of one that grew.
 EM_JS(void, web_piece, (const char* p, std::size_t n), { Module.pewrolPiece(p, n); });
 
-// Copies up to n of the directory file's next bytes into p: the number
-// copied, 0 at its end, or -1 when the page cannot give them.
-EM_JS(double, web_read, (char* p, std::size_t n), { return Module.pewrolRead(p, n); });
+// Copies up to n of the directory file's bytes from byte `from` on into p:
+// the number copied, 0 at its end, or -1 when the page cannot give them (it
+// has let them go).
+EM_JS(double, web_read, (char* p, std::size_t n, double from), { return Module.pewrolRead(p, n, from); });
 
 namespace {
 using pewrol::memory_platform;
@@ -114,15 +113,17 @@ private:
     explicit page_input(std::uint64_t n) : bytes(n) {}
     pewrol::status read(char* p, std::size_t n, std::size_t& got) override {
       got = 0;
-      const double r = web_read(p, n);
+      const double r = web_read(p, n, static_cast<double>(pos));
       if (r < 0) return pewrol::status::from_errno(EIO);
       got = static_cast<std::size_t>(r);
+      pos += got;
       return {};
     }
     std::uint64_t size() const override { return bytes; }
 
   private:
     std::uint64_t bytes;
+    std::uint64_t pos = 0;  // where the next read begins
   };
 };
 
