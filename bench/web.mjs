@@ -178,15 +178,16 @@ async function collect() {
 }
 
 // Where the page makes a save link's file when the link is used: the time
-// each export link takes to make its file from a press on it (the page's
-// 'pewrol-make'), in ms by format, and the converter's heap after them all.
+// each export link takes to make its file from a press on it (for the first,
+// the printout's reading in again with it), in ms by format, and the
+// converter's heap after them all.
 async function makeExports() {
   const took = {};
   for (const a of document.querySelectorAll('#downloads a[download][data-format]:not([data-format="crd"])')) {
-    const before = performance.getEntriesByName('pewrol-make', 'measure').length;
+    const item = a.parentElement, t = performance.now();
     a.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }));
-    const m = performance.getEntriesByName('pewrol-make', 'measure');
-    if (m.length > before) took[a.dataset.format] = m[m.length - 1].duration;
+    while (a.getAttribute('href') === '#' && a.parentElement === item) await new Promise((r) => setTimeout(r, 0));
+    took[a.dataset.format] = performance.now() - t;
   }
   await new Promise((r) => requestIdleCallback(r, { timeout: 2000 }));
   return { took, heap: typeof HEAPU8 === 'undefined' ? NaN : HEAPU8.length };

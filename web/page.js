@@ -128,13 +128,15 @@
   // yet waits for it and saves it, as any other click does.
   const saves = new Map();  // link -> { make, note, tail, url, done, needsDirectory }
 
-  // The directory file's bytes in the converter, which an export reads again:
-  // a run gives their room back once it has read them (the converter's memory
-  // never shrinks, and the card file then takes their place), and the page
-  // reads them in again once the outcome is on the screen. `ready` says they
-  // are in, `why` why they cannot be (then nothing waits), and `back` settles
-  // when either is known.
-  let directory = { ready: true, why: '', back: Promise.resolve() };
+  // The directory file's bytes again, for the exports (`pieces`, as
+  // readIn() gives them): a run lets each piece go once it has read it, and
+  // the page reads the file in again when an export is first asked for, so
+  // that a run whose exports are not wanted never holds the directory beside
+  // its card data and card file. `ready` says they are in, `why` why they
+  // cannot be (then nothing waits), `back` settles when either is known, and
+  // `fetch()` starts their reading when it has not begun.
+  const noDirectory = () => ({ ready: true, why: '', back: Promise.resolve(), fetch: () => {}, pieces: null });
+  let directory = noDirectory();
 
   // A link that saves the file `make()` gives (a Blob, or { why } in words
   // when it cannot be made) as `name`, its words `text`; `note(size)` goes
@@ -160,7 +162,10 @@
     const save = saves.get(a);
     if (!save) return false;
     if (save.done) return Boolean(save.url);
-    if (save.needsDirectory && !directory.ready && !directory.why) return null;
+    if (save.needsDirectory && !directory.ready && !directory.why) {
+      directory.fetch();
+      return null;
+    }
     save.done = true;
     performance.mark('pewrol-make');
     const file = save.make();
@@ -239,7 +244,8 @@
     queued = [];
     for (const save of saves.values()) if (save.url) URL.revokeObjectURL(save.url);
     saves.clear();
-    directory = { ready: true, why: '', back: Promise.resolve() };
+    if (directory.pieces) directory.pieces.forEach(letGo);
+    directory = noDirectory();
     delete messages.dataset.status;
     messages.textContent = '';
     offers.replaceChildren();
@@ -424,6 +430,7 @@
   // page's memory), which the export's Blob then joins.
   function exportFile(row, run) {
     if (directory.why) return { why: directory.why };
+    feed = { pieces: directory.pieces, k: 0, base: 0, keep: true };
     const args = [...(run.codepage ? ['--codepage', run.codepage] : []), ...row.options(), '--format', row.format];
     const pieces = [];
     Module.pewrolPiece = (at, n) => { pieces.push(new Blob([HEAPU8.subarray(at, at + n)])); };
@@ -432,6 +439,7 @@
       status = ccall('web_export', 'number', ['string'], [args.join('\n')]);
     } finally {
       Module.pewrolPiece = unexpectedPiece;
+      feed = null;
     }
     if (status !== 0) return { why: consoleText(run.read, [run.name]).split('\n').slice(1).join(' ').trim() };
     return new Blob(pieces, { type: row.type });
@@ -441,33 +449,40 @@
   Module.pewrolPiece = unexpectedPiece;
 
   // Once the converter has started, it converts a printout of its own and
-  // reads back what the page reads of a run, the page's letters, its cards
-  // and an export of each kind. The browser compiles the converter's code
-  // quickly when it is first called, and well only once it has run a while:
-  // without this the converter's first run on 600 households takes 11-15 ms,
-  // and every later one 2-3. Nothing of it stays, and nothing is shown.
+  // reads back what the page reads of a run, the page's letters and its
+  // cards. The browser compiles the converter's code quickly when it is first
+  // called, and well only once it has run a while: without this the
+  // converter's first run on 600 households takes 11-15 ms, and every later
+  // one 2-3. Nothing of it is shown. The exports are left out: making each
+  // would leave the converter's memory some 8 MiB larger for good, and an
+  // export runs long enough to have its code compiled well as it goes.
   started.then(() => {
     const lines = [];
     for (let h = 0; h < warmUpHouseholds; h++) {
       if (h % 60 === 0) {
-        if (h) lines.push('Church use only');
-        lines.push('SURNAME/ADDRESS/PHONE          HEAD/SPOUSE  CHILDREN', '='.repeat(53));
+        if (h) lines.push(warmUpFooter);
+        lines.push(' '.repeat(28) + 'First Church', ' '.repeat(25) + 'Membership Directory',
+                   ' '.repeat(24) + 'Directory as of May 1, 2024', ' '.repeat(33) + `Page ${h / 60 + 1}`,
+                   'SURNAME/ADDRESS/PHONE          HEAD/SPOUSE    CHILDREN', '='.repeat(72));
       }
       lines.push(`FAMILY${h}`.padEnd(31) + `Ann${h} & Al`, `  ${h} Elm St`.padEnd(33) + 'Bo', '  ' + '-'.repeat(48));
     }
-    lines.push('Church use only', '');
+    lines.push(warmUpFooter, '');
     const bytes = new TextEncoder().encode(lines.join('\r\n'));
-    HEAPU8.set(bytes, _web_input(bytes.length));
-    if (ccall('web_run', 'number', ['string', 'string', 'string'], ['first.txt', 'first.crd', '']) === 0
-        && _web_files() === 1) {
-      if (_web_spent()) HEAPU8.set(bytes, _web_refill());
-      consoleText(UTF8ToString(_web_read_as()), []);
-      if (_web_cards(0) > 0) cardOf(0, 0);
-      for (const row of exportRows) exportFile(row, { name: 'first.txt', codepage: '', read: 'windows-1252' });
-    }
+    _web_input(bytes.length);
+    feed = { pieces: [bytes], k: 0, base: 0, keep: false };
+    const status = ccall('web_run', 'number', ['string', 'string', 'string'], ['first.txt', 'first.crd', '']);
+    feed = null;
+    const cards = status === 0 && _web_files() === 1 ? _web_cards(0) : 0;
+    consoleText(UTF8ToString(_web_read_as()), []);
+    if (cards > 0) cardOf(0, 0);
     _web_input(0);
+    // What it came to, for the tests: a warm-up that converts nothing warms
+    // little of the converter.
+    performance.mark('pewrol-warm-up', { detail: { status, cards } });
   });
   const warmUpHouseholds = 1500;
+  const warmUpFooter = 'Church use only: ____ checked ____ updated';
 
   // The bytes of the last run's card file i, where the converter holds them.
   function cardFileBytes(i) {
@@ -584,59 +599,108 @@
   // while it read the file shows nothing.
   let turn = 0;
 
-  // The directory file's bytes read into the converter's memory as the
-  // browser hands them over, with no copy of the whole file beside them:
-  // each piece lands in one buffer of the page's, used again for the next,
-  // so that the pieces read leave nothing behind for the collector. (A
-  // browser whose file streams hand out pieces of their own instead leaves
-  // those until the collector takes them.) False when another run or file
-  // took the page's turn meanwhile.
+  // The directory file's bytes as the browser hands them over, in pieces of
+  // `pieceSize` (the last may be shorter): the converter takes them through
+  // web_read() (`feed`), and a run lets each go once it has read it. The
+  // browser hands them over into one buffer, used again for each, and they
+  // are copied from it into pieces of the page's own: memory a file stream
+  // has had is given back only when the collector next runs. False when
+  // another run or file took the page's turn meanwhile.
   const pieceSize = 1 << 20;
   async function readIn(file, mine) {
-    const size = file.size, at = _web_input(size);
-    if (!at && size) throw new Error('no memory for the directory file');
-    return readInto(file, mine, at, size);
-  }
-  // The same into the `size` bytes at `at` of the converter's memory.
-  async function readInto(file, mine, at, size) {
+    const size = file.size, pieces = [];
     const stream = file.stream();
-    let pieces, room = null;
+    let reader, room = null;
     try {
-      pieces = stream.getReader({ mode: 'byob' });
-      room = new Uint8Array(Math.min(pieceSize, Math.max(size, 1)));
+      reader = stream.getReader({ mode: 'byob' });
+      room = new Uint8Array(Math.max(1, Math.min(pieceSize, size)));
     } catch {
-      pieces = stream.getReader();
+      reader = stream.getReader();
     }
-    let from = 0;
+    let from = 0, piece = null, filled = 0;
     for (;;) {
-      const { done, value } = room ? await pieces.read(room) : await pieces.read();
-      if (done) break;
+      const got = room ? await reader.read(room) : await reader.read();
+      if (got.done) break;
       if (mine !== turn) {
-        pieces.cancel();
+        reader.cancel();
         return false;
       }
-      if (value.length > size - from) from = Infinity;  // longer than when it was chosen
-      if (from > size) break;
-      HEAPU8.set(value, at + from);
+      const value = got.value;
+      if (value.length > size - from) {
+        from = Infinity;  // longer than when it was chosen
+        break;
+      }
+      for (let at = 0; at < value.length;) {
+        if (!piece) {
+          piece = new Uint8Array(Math.min(pieceSize, size - from - at));
+          filled = 0;
+        }
+        const m = Math.min(piece.length - filled, value.length - at);
+        piece.set(value.subarray(at, at + m), filled);
+        filled += m;
+        at += m;
+        if (filled === piece.length) {
+          pieces.push(piece);
+          piece = null;
+        }
+      }
       from += value.length;
       if (room) room = new Uint8Array(value.buffer);  // handed back, whole again
     }
     if (from !== size) throw new Error(`${file.name} changed while it was read`);
-    return true;
+    return pieces;
   }
 
-  // Reads the directory `file` into the converter again after the run `mine`
-  // gave its room back, and says in `d` (the page's `directory`) whether it
-  // is in or why not.
+  // The directory the converter is reading through web_read(): its
+  // `pieces`, of which piece k begins at byte `base`; each piece read to its
+  // end is let go unless `keep` says it is read again (the exports'). Null
+  // outside a run.
+  let feed = null;
+  Module.pewrolRead = (p, n, from) => {
+    if (!feed) return -1;
+    let got = 0;
+    while (got < n) {
+      while (feed.k > 0 && from < feed.base && feed.pieces[feed.k - 1]) feed.base -= feed.pieces[--feed.k].length;
+      while (feed.k < feed.pieces.length && feed.pieces[feed.k] && from >= feed.base + feed.pieces[feed.k].length) {
+        feed.base += feed.pieces[feed.k++].length;
+      }
+      if (feed.k >= feed.pieces.length) break;  // the end
+      const piece = feed.pieces[feed.k];
+      if (!piece || from < feed.base) return -1;  // let go already
+      const at = from - feed.base, m = Math.min(n - got, piece.length - at);
+      HEAPU8.set(piece.subarray(at, at + m), p + got);
+      got += m;
+      from += m;
+      if (at + m === piece.length && !feed.keep) {
+        feed.pieces[feed.k++] = null;
+        feed.base += piece.length;
+        letGo(piece);  // its length 0 from here on
+      }
+    }
+    return got;
+  };
+  // Gives a piece's memory back at once, where the browser can, rather than
+  // when its collector next runs.
+  const letGo = (piece) => { if (piece.buffer.transfer) piece.buffer.transfer(0); };
+
+  // Reads the directory `file` in again after the run `mine`, for the
+  // exports, and says in `d` (the page's `directory`) whether it is in or
+  // why not.
   async function bringBack(d, file, mine) {
+    performance.mark('pewrol-read-again');
     try {
-      const at = mine === turn ? _web_refill() : 0;
-      if (!at) d.why = mine === turn ? 'the browser has no memory left for the directory file' : 'another conversion began';
-      else if (await readInto(file, mine, at, _web_directory_size())) d.ready = true;
-      else d.why = 'another conversion began';
+      const pieces = mine === turn ? await readIn(file, mine) : false;
+      if (!pieces) {
+        d.why = 'another conversion began';
+        return;
+      }
+      d.pieces = pieces;
+      d.ready = true;
+      performance.measure('pewrol-read-again', 'pewrol-read-again');
     } catch (e) {
       d.why = /changed while it was read$/.test(e.message)
         ? `${file.name} changed after it was converted: convert it again`
+        : e instanceof RangeError ? 'the browser has no memory left for the directory file'
         : `${file.name} could not be read again (${e.message}): convert it again`;
     }
   }
@@ -678,7 +742,8 @@
       if (mine !== turn) return;
       // Timings of the reading, the run and the showing, for the benchmark.
       performance.mark('pewrol-read');
-      if (!await (ahead ? ahead.read : readIn(file, mine))) return;
+      const pieces = await (ahead ? ahead.read : readIn(file, mine));
+      if (!pieces) return;
       performance.measure('pewrol-read', 'pewrol-read');
       const cp = codepage.value;
       const options = [];
@@ -686,8 +751,16 @@
       if (limit) options.push('--max-cards', limit);
 
       performance.mark('pewrol-run');
-      const status = ccall('web_run', 'number', ['string', 'string', 'string'],
-                           [file.name, cardName(file.name), options.join('\n')]);
+      _web_input(file.size);
+      feed = { pieces, k: 0, base: 0, keep: false };
+      let status;
+      try {
+        status = ccall('web_run', 'number', ['string', 'string', 'string'],
+                       [file.name, cardName(file.name), options.join('\n')]);
+      } finally {
+        feed = null;
+        for (const piece of pieces) if (piece) letGo(piece);  // those a run that stopped early did not read
+      }
       performance.measure('pewrol-run', 'pewrol-run');
 
       performance.mark('pewrol-show');
@@ -747,10 +820,14 @@
       requestAnimationFrame(() => setTimeout(() => {
         if (mine === turn) showCards();
       }));
-      // Then, for the exports, the directory's bytes again.
-      if (offered.length && _web_spent()) {
-        const d = directory = { ready: false, why: '', back: null };
-        d.back = new Promise((done) => requestAnimationFrame(() => setTimeout(() => bringBack(d, file, mine).then(done))));
+      // The directory's bytes again when an export needs them.
+      if (offered.length) {
+        let begin;
+        const d = directory = { ready: false, why: '', back: new Promise((r) => { begin = r; }), fetch: null, pieces: null };
+        d.fetch = () => {
+          d.fetch = () => {};
+          begin(bringBack(d, file, mine));
+        };
       }
       if (result.offer) {
         const retry = document.createElement('button');
@@ -812,6 +889,7 @@
     if (!picker.files[0] || !vectors) return;
     const mine = ++turn, file = picker.files[0];
     clear();
+    if (early) early.read.then((pieces) => { if (pieces) pieces.forEach(letGo); }, () => {});  // a file never converted
     // Timed for the benchmark, from the choice until the bytes are in.
     performance.mark('pewrol-read-ahead');
     early = { file, turn: mine, read: started.then(() => mine === turn && readIn(file, mine)) };

@@ -4,27 +4,27 @@
 // memory, and the letters and cards the page shows, read as the program reads
 // them.
 //
-// The page puts the directory file's bytes in a buffer it gets from web_input(),
-// names the file and the options, and calls web_run(), which returns the exit
-// status. The run sees exactly the arguments a command line would give; its
-// console text and every card file it made are then read back through the
-// web_* accessors. web_export() runs the program again on the same directory
-// file, for an export written to standard output, which the page gets in
-// pieces as it is written (web_piece). Everything stays until the
-// next web_input(), but for the directory's bytes: web_run() gives their room
-// back once the run has read them to the end, for the card file it writes
-// after that, and the page puts them back through web_refill() before an
-// export reads them again.
+// The page holds the directory file's bytes itself, in pieces, names their
+// size to web_input(), and calls web_run() with the file's name and the
+// options, which returns the exit status. The run reads the directory
+// through web_read(), which copies the page's pieces into the converter's
+// memory as the run asks for them, and the page lets each piece go once it
+// is read: the converter's memory, which never shrinks, holds a read's worth
+// of the directory at a time, and the card data and the card file the rest
+// of its room. The run sees exactly the arguments a command line would give;
+// its console text and every card file it made are then read back through
+// the web_* accessors. web_export() runs the program again on the same
+// directory file, whose bytes the page hands over again, for an export
+// written to standard output, which the page gets in pieces as it is written
+// (web_piece). Everything stays until the next web_input().
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -45,6 +45,11 @@
 // out of the page's memory), so the converter's memory never holds a whole
 // export, nor the old and the new room of one that grew.
 EM_JS(void, web_piece, (const char* p, std::size_t n), { Module.pewrolPiece(p, n); });
+
+// Copies up to n of the directory file's bytes from byte `from` on into p:
+// the number copied, 0 at its end, or -1 when the page cannot give them (it
+// has let them go).
+EM_JS(double, web_read, (char* p, std::size_t n, double from), { return Module.pewrolRead(p, n, from); });
 
 namespace {
 using pewrol::memory_platform;
@@ -87,56 +92,43 @@ private:
   std::string held;
 };
 
-// The page's files, in memory, where the directory file of a run (`directory`,
-// when `spend` is set) gives its room back as soon as the run has read its
-// last byte. The card data and index of a large directory then take the
-// directory's place, and the card file, made only after the last byte, needs
-// no room beyond what the directory had: the converter's memory, which never
-// shrinks, holds the directory or the card file at a time, not both.
+// The page's files, in memory, but for the directory file (`directory`),
+// whose bytes the page hands over as the run reads them. Its name is in the
+// files, as an empty file, for the names the run checks against it.
 class page_platform : public memory_platform {
 public:
-  std::string directory;  // the directory file's name in files
-  bool spend = false;     // the next run's reading to the end gives the directory's room back
-  bool spent = false;     // it did: the directory holds no bytes until web_refill()
+  std::string directory;             // the directory file's name in files
+  std::uint64_t directory_size = 0;  // its size, as the page's file gives it
 
   pewrol::opened<pewrol::output> standard_output() override { return {std::make_unique<piece_output>(), {}}; }
 
   pewrol::opened<pewrol::input> open(const std::string& name) override {
-    if (!spend || directory.empty() || identity(name) != identity(directory)) return memory_platform::open(name);
-    return {std::make_unique<spending_input>(*this), {}};
+    if (directory.empty() || identity(name) != identity(directory)) return memory_platform::open(name);
+    return {std::make_unique<page_input>(directory_size), {}};
   }
 
 private:
-  class spending_input : public pewrol::input {
+  class page_input : public pewrol::input {
   public:
-    explicit spending_input(page_platform& p) : sys(p) {}
+    explicit page_input(std::uint64_t n) : bytes(n) {}
     pewrol::status read(char* p, std::size_t n, std::size_t& got) override {
       got = 0;
-      if (ended) return {};  // as at the end, every read after it
-      auto it = sys.files.find(sys.directory);
-      if (it == sys.files.end() || sys.spent) return pewrol::status::from_errno(ENOENT);
-      std::string& s = it->second;
-      got = std::min(n, s.size() - std::min(pos, s.size()));
-      std::memcpy(p, s.data() + pos, got);
+      const double r = web_read(p, n, static_cast<double>(pos));
+      if (r < 0) return pewrol::status::from_errno(EIO);
+      got = static_cast<std::size_t>(r);
       pos += got;
-      if (got == 0 && n > 0) {  // the end: the name stays, as an empty file, for the names the run checks
-        s = std::string();
-        sys.spent = ended = true;
-      }
       return {};
     }
+    std::uint64_t size() const override { return bytes; }
 
   private:
-    page_platform& sys;
-    std::size_t pos = 0;
-    bool ended = false;
+    std::uint64_t bytes;
+    std::uint64_t pos = 0;  // where the next read begins
   };
 };
 
 struct run_state {
-  std::string pending;             // the directory bytes the page is filling in
   page_platform sys;               // the directory file and the files of the last run
-  std::size_t directory_size = 0;  // the directory file's bytes, also once spent
   std::vector<std::string> cards;  // names of the card files it made, in sys.files
   std::string console;             // what the last run printed
   std::string read_as;             // the character set its quotes of the directory are in, as web_text() names it
@@ -199,78 +191,42 @@ void append_rows(std::string& out, std::string_view bytes, const pewrol::charact
 
 extern "C" {
 
-// A buffer of n bytes for the next run's directory file. Frees what the last
-// run left.
-EMSCRIPTEN_KEEPALIVE char* web_input(std::size_t n) {
+// Says that the next run's directory file has n bytes, which web_read()
+// takes from the page. Frees what the last run left.
+EMSCRIPTEN_KEEPALIVE void web_input(double n) {
   auto& s = state();
   s.sys.files.clear();
+  s.sys.directory.clear();
+  s.sys.directory_size = static_cast<std::uint64_t>(n);
   s.cards.clear();
   s.decks = std::vector<pewrol::card_deck>();
   s.console = s.text = std::string();
-  s.sys.spent = false;
-  s.directory_size = 0;
-  try {
-    s.pending.assign(n, '\0');
-    return s.pending.data();
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
 }
 
-// Runs the program on the directory file `name` (the bytes of web_input())
+// Runs the program on the directory file `name` (of web_input()'s size)
 // into the card file `card`, with `options` (one argument a line) before the
-// two names. Returns the exit status. A run that read the directory to its
-// end leaves it spent (web_spent()).
+// two names. Returns the exit status.
 EMSCRIPTEN_KEEPALIVE int web_run(const char* name, const char* card, const char* options) {
   auto& s = state();
   s.sys.files.clear();
   s.cards.clear();
   s.decks.clear();
   s.sys.directory = name;
-  s.directory_size = s.pending.size();
-  s.sys.files[s.sys.directory] = std::move(s.pending);
-  s.pending = std::string();
-
-  s.sys.spend = true;
-  s.sys.spent = false;
+  s.sys.files[s.sys.directory];
   const int status = run(options, {"--", s.sys.directory, card});  // a name may begin with '-'
-  s.sys.spend = false;
   for (const auto& [fn, bytes] : s.sys.files)
     if (fn != s.sys.directory) s.cards.push_back(fn);
   s.decks.resize(s.cards.size());
   return status;
 }
 
-// True when the last run gave the directory's room back: an export then
-// needs its bytes again, through web_refill().
-EMSCRIPTEN_KEEPALIVE int web_spent() { return state().sys.spent ? 1 : 0; }
-
-// A buffer for the last run's directory file's bytes again, as many as it
-// had (web_directory_size()); null when there is no room for them, or no
-// spent directory to fill.
-EMSCRIPTEN_KEEPALIVE char* web_refill() {
-  auto& s = state();
-  auto dir = s.sys.files.find(s.sys.directory);
-  if (!s.sys.spent || dir == s.sys.files.end()) return nullptr;
-  try {
-    dir->second.assign(s.directory_size, '\0');
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  s.sys.spent = false;
-  return dir->second.data();
-}
-EMSCRIPTEN_KEEPALIVE std::size_t web_directory_size() { return state().directory_size; }
-
-// Runs the program again on the last run's directory file, with `options`
-// (one argument a line: a --format among them) before the directory file's
-// name and "-": what it writes to standard output goes to the page in
-// pieces, each as web_piece() hands it, its messages are web_console().
-// Returns the exit status; -1, running nothing, while the directory is spent.
+// Runs the program again on the last run's directory file, its bytes read
+// through web_read() again, with `options` (one argument a line: a --format
+// among them) before the directory file's name and "-": what it writes to
+// standard output goes to the page in pieces, each as web_piece() hands it,
+// its messages are web_console(). Returns the exit status.
 EMSCRIPTEN_KEEPALIVE int web_export(const char* options) {
-  auto& s = state();
-  if (s.sys.spent) return -1;
-  return run(options, {"--", s.sys.directory, "-"});
+  return run(options, {"--", state().sys.directory, "-"});
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_console() { return state().console.c_str(); }

@@ -319,20 +319,20 @@ describe('the page', () => {
     try {
       const { page } = tab;
       await (await page.$('input#directory')).uploadFile(sample);
-      // Clicked as the outcome is set, before the page can have read the
-      // directory in again: the run gave its room back.
+      // Clicked as the outcome is set, before the page has read the
+      // directory in again: the run let its bytes go as it read them.
       const clicked = await page.evaluate(() => new Promise((resolve) => {
         const messages = document.querySelector('pre#messages');
         new MutationObserver((_, seen) => {
           if (messages.dataset.status === undefined) return;
           seen.disconnect();
-          const spent = _web_spent();
+          const again = performance.getEntriesByName('pewrol-read-again', 'measure').length;
           for (const f of ['csv', 'xlsx']) document.querySelector(`a[data-format="${f}"]`).click();
-          resolve({ status: messages.dataset.status, spent });
+          resolve({ status: messages.dataset.status, again });
         }).observe(messages, { attributes: true, attributeFilter: ['data-status'] });
         document.querySelector('button#convert').click();
       }));
-      assert.deepEqual(clicked, { status: '0', spent: 1 });
+      assert.deepEqual(clicked, { status: '0', again: 0 });
       const want = programExports(sample).filter((x) => ['csv', 'xlsx'].includes(x.format));
       for (let waited = 0; tab.finished().length < want.length && waited < 30000; waited += 20) {
         await new Promise((r) => setTimeout(r, 20));
@@ -341,6 +341,43 @@ describe('the page', () => {
       for (const x of want) assert.ok(saved.get(x.name)?.equals(x.bytes), `${x.name}: the program's bytes`);
       assert.equal(saved.size, want.length, 'each saved once');
       assert.deepEqual(tab.log.errors, []);
+    } finally {
+      await tab.page.close();
+      fs.rmSync(saveDir, { recursive: true });
+    }
+  });
+
+  // How often the page has read a printout in again for its exports.
+  const readAgain = () => performance.getEntriesByName('pewrol-read-again', 'measure').length;
+
+  test('the printout is read in again only when an export is asked for, and that export saves the program\'s bytes', async () => {
+    const saveDir = scratchDir('lazy');
+    const tab = await open(browser, { saveDir });
+    try {
+      const got = await convert(tab, sample);
+      assert.equal(got.status, 0);
+      // The outcome shown and the cards drawn, the page idle a while: the
+      // converter holds the card file, and not the printout beside it.
+      await tab.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 300))));
+      assert.equal(await tab.page.evaluate(readAgain), 0, 'the printout not read in again yet');
+      assert.ok((await save(tab, 'stmarks.crd')).bytes.equals(native(sample).files[0].bytes), 'the card file saves');
+      assert.equal(await tab.page.evaluate(readAgain), 0, 'nor for the card file');
+      const csv = programExports(sample).find((x) => x.format === 'csv');
+      assert.ok((await save(tab, csv.name)).bytes.equals(csv.bytes), `${csv.name}: the program's bytes`);
+      assert.equal(await tab.page.evaluate(readAgain), 1, 'read in again for the export');
+      assert.deepEqual(tab.log.errors, []);
+
+      // A printout gone before its first export is asked for: the export says
+      // so in its place, and the card file still saves.
+      const gone = path.join(saveDir, 'gone.txt');
+      fs.copyFileSync(sample, gone);
+      assert.equal((await convert(tab, gone)).status, 0);
+      fs.rmSync(gone);
+      await tab.page.$eval('a[download="gone.csv"]', (a) => a.click());
+      await tab.page.waitForFunction(() => !document.querySelector('a[download="gone.csv"]'));
+      assert.match(await tab.page.$eval('#downloads li:nth-child(2)', (li) => li.textContent),
+                   /^Spreadsheet \(CSV\): gone\.csv could not be made: gone\.txt (?:could not be read again \(.+\)|changed after it was converted): convert it again$/);
+      assert.ok((await save(tab, 'gone.crd')).bytes.equals(native(sample).files[0].bytes), 'the card file saves');
     } finally {
       await tab.page.close();
       fs.rmSync(saveDir, { recursive: true });
@@ -377,10 +414,12 @@ describe('the page', () => {
     const saveDir = scratchDir('no-room');
     const tab = await open(browser, { saveDir });
     try {
-      // No room in the converter for the printout again after the run.
-      await tab.page.evaluate(() => { _web_refill = () => 0; });
       const got = await convert(tab, sample);
       assert.equal(got.status, 0);
+      // No memory in the browser for the printout again after the run.
+      await tab.page.evaluate(() => {
+        File.prototype.stream = () => { throw new RangeError('Array buffer allocation failed'); };
+      });
       await tab.page.$eval('a[download="stmarks.csv"]', (a) => a.click());
       assert.equal(await tab.page.$eval('#downloads li:nth-child(2)', (li) => li.textContent),
                    'Spreadsheet (CSV): stmarks.csv could not be made: the browser has no memory left for the directory file');
@@ -401,9 +440,9 @@ describe('the page', () => {
       const want = programExports(big);
       assert.ok(want.filter((x) => x.bytes.length > 2 << 20).length >= 3, 'several exports of more than two pieces');
       const got = await convert(tab, big, { collect: false });
-      fs.rmSync(big);
       assert.equal(got.status, 0);
       for (const x of want) assert.ok((await save(tab, x.name)).bytes.equals(x.bytes), `${x.name}: the program's bytes`);
+      fs.rmSync(big);
       assert.deepEqual(tab.log.errors, []);
     } finally {
       await tab.page.close();
@@ -503,6 +542,17 @@ describe('the page', () => {
       assert.deepEqual(log.errors, []);
     } finally {
       await page.close();
+    }
+  });
+
+  test('the converter warms up on a printout of the page\'s own that it converts whole', async () => {
+    const tab = await open(browser);
+    try {
+      const warmed = await tab.page.waitForFunction(() => performance.getEntriesByName('pewrol-warm-up')[0]?.detail);
+      assert.deepEqual(await warmed.jsonValue(), { status: 0, cards: 1500 });
+      assert.deepEqual(tab.log.errors, []);
+    } finally {
+      await tab.page.close();
     }
   });
 
