@@ -20,12 +20,12 @@ std::ptrdiff_t width_before_notes(std::string_view s) {
 
 card& card_layout::lay_out(const household& h) {
   body.clear();
-  card& laid = lay_out(h, body.end(room_for(h)));
+  card& laid = lay_out(h, body.end(room_for(h)), line);
   body.take(laid.block + laid.size);
   return laid;
 }
 
-card& card_layout::lay_out(const household& of, char* const room) {
+card& card_layout::lay_out(const household& of, char* const room, char* const title) {
   const card_fields& h = of.card();
   const std::size_t addresses = h.address_count(), children = h.child_count();
   // The address column's width: the widest address line, until the columns share out the room.
@@ -93,15 +93,11 @@ card& card_layout::lay_out(const household& of, char* const room) {
   put16(reinterpret_cast<unsigned char*>(b) + 2, static_cast<uint16_t>(c.text_size()));
 
   // The index line, built with fixed-size moves as the rows are, then cut at
-  // 40 characters: what lies past them is zero.
-  // The stores stay within `line` by the fields' widths alone: the surname,
-  // the comma, the head and the ampersand end at most at index_end, and the
-  // spouse's slot of field::room bytes is stored there.
-  constexpr std::size_t index_end = surname_width + 2 + head_width + 3;
-  static_assert(index_end + field::room <= sizeof line && card_width + sizeof(index_entry::title) <= sizeof line);
+  // 40 characters: what lies past them is zero. The stores stay within the
+  // title's room by the fields' widths alone.
   std::size_t k = 0;
   auto put = [&](const char* p, std::size_t n) {
-    std::memcpy(line + k, p, field::room);
+    std::memcpy(title + k, p, field::room);
     k += n;
   };
   static constexpr char comma[field::room] = ", ", amp[field::room] = " & ";
@@ -113,8 +109,9 @@ card& card_layout::lay_out(const household& of, char* const room) {
     put(h.spouse().data(), h.spouse().size());
   }
   if (k > card_width) k = card_width;
-  std::memset(line + k, 0, sizeof(index_entry::title));
-  c.index = line;
+  std::memset(title + k, 0, sizeof(index_entry::title));
+  c.index = title;
+  c.index_size = k;
   return c;
 }
 
