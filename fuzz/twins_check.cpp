@@ -47,12 +47,20 @@ void check_twins(const uint8_t* data, std::size_t size) {
   auto check_marks_of = [&](std::size_t at, std::size_t n) {
     pewrol::line_marks& fast = marks[0];
     pewrol::line_marks& plain = marks[1];
-    pewrol::mark_lines<page_framer::footer>(bytes + at, n, fast);
     pewrol::plain_mark_lines<page_framer::footer>(bytes + at, n, plain);
-    if (fast.lfs != plain.lfs || fast.watched_n != plain.watched_n ||
-        !std::equal(fast.lf.begin(), fast.lf.begin() + fast.lfs, plain.lf.begin()) ||
-        !std::equal(fast.watched.begin(), fast.watched.begin() + fast.watched_n, plain.watched.begin()))
-      disagree("mark_lines", at, n);
+    auto same = [&] {
+      return fast.lfs == plain.lfs && fast.watched_n == plain.watched_n &&
+             std::equal(fast.lf.begin(), fast.lf.begin() + fast.lfs, plain.lf.begin()) &&
+             std::equal(fast.watched.begin(), fast.watched.begin() + fast.watched_n, plain.watched.begin());
+    };
+    pewrol::vec16_mark_lines<page_framer::footer>(bytes + at, n, fast);
+    if (!same()) disagree("mark_lines, sixteen bytes to a test,", at, n);
+#if defined(PEWROL_AVX2_MARKS)
+    if (pewrol::host_has_avx2()) {
+      pewrol::avx2_mark_lines<page_framer::footer>(bytes + at, n, fast);
+      if (!same()) disagree("mark_lines, 32 bytes to a test,", at, n);
+    }
+#endif
   };
   for (std::size_t at = 0; at < std::max<std::size_t>(starts, 1); ++at)
     for (std::size_t n : {size - std::min(at, size), std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65}})

@@ -31,6 +31,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include "household/blank.h"
 #include "household/bytes16.h"
 #include "household/notes.h"
@@ -68,10 +72,11 @@ constexpr bool can_watch() {
 // of the places where `watched` begins whole (its last bytes may lie past n:
 // the bytes up to n + watched.size() - 1 must be there to read), each in
 // order, counted from p, at most n of each. mark_lines() looks at the bytes
-// 64 at a time, sixteen to a test, and reads on to a multiple of 64 past p,
-// whose bytes (and the watched text's length after them) must be there to
-// read too, and which make no difference; plain_mark_lines() looks at a byte
-// at a time, and defines it.
+// 64 at a time, and reads on to a multiple of 64 past p, whose bytes (and
+// the watched text's length after them) must be there to read too, and
+// which make no difference: with 32 bytes to a test where the host has AVX2
+// (avx2_mark_lines()), else sixteen to a test (vec16_mark_lines());
+// plain_mark_lines() looks at a byte at a time, and defines it.
 inline constexpr std::size_t marks_most = 1024;  // the most bytes one pass marks
 struct line_marks {
   std::array<std::uint16_t, marks_most> lf;
@@ -89,8 +94,23 @@ void plain_mark_lines(const char* p, std::size_t n, line_marks& m) {
   }
 }
 
+// The marks of the 64 bytes p[k, k + 64) whose bits are set in `at` (bit j
+// for byte k + j): each an LF or the watched text's first character, told
+// apart by the byte; lfs and found are the marks so far.
 template <const std::string_view& watched>
-[[gnu::always_inline]] inline void mark_lines(const char* p, std::size_t n, line_marks& m) {
+[[gnu::always_inline]] inline void marks_of(const char* p, std::size_t k, std::uint64_t at, line_marks& m,
+                                            std::size_t& lfs, std::size_t& found) {
+  for (; at; at &= at - 1) {
+    const std::size_t i = k + static_cast<std::size_t>(std::countr_zero(at));
+    if (p[i] == '\n')
+      m.lf[lfs++] = static_cast<std::uint16_t>(i);
+    else if (std::memcmp(p + i + 1, watched.data() + 1, watched.size() - 1) == 0)
+      m.watched[found++] = static_cast<std::uint16_t>(i);
+  }
+}
+
+template <const std::string_view& watched>
+[[gnu::always_inline]] inline void vec16_mark_lines(const char* p, std::size_t n, line_marks& m) {
   static_assert(can_watch<watched>());
   using namespace bytes16;
   if constexpr (!native_vectors) {
@@ -99,25 +119,57 @@ template <const std::string_view& watched>
     constexpr auto first = static_cast<unsigned char>(watched.front());
     n = std::min(n, marks_most);
     std::size_t lfs = 0, found = 0;
-    for (std::size_t k = 0; k < n; k += 64) {
-      // The LFs and the watched text's first character, told apart by the byte.
-      auto stops = [&](std::size_t j) {
+    // The LFs and the watched text's first character of 64 bytes, a bit each.
+    auto stops = [p](std::size_t k) PEWROL_INLINE_LAMBDA {
+      auto of = [p, k](std::size_t j) PEWROL_INLINE_LAMBDA {
         const vec v = load(p + k + j);
         return std::uint64_t{bits(is(v, '\n') | is(v, first))} << j;
       };
-      std::uint64_t at = stops(0) | stops(16) | stops(32) | stops(48);
-      if (n - k < 64) at &= (std::uint64_t{1} << (n - k)) - 1;
-      for (; at; at &= at - 1) {
-        const std::size_t i = k + static_cast<std::size_t>(std::countr_zero(at));
-        if (p[i] == '\n')
-          m.lf[lfs++] = static_cast<std::uint16_t>(i);
-        else if (std::memcmp(p + i + 1, watched.data() + 1, watched.size() - 1) == 0)
-          m.watched[found++] = static_cast<std::uint16_t>(i);
-      }
-    }
+      return of(0) | of(16) | of(32) | of(48);
+    };
+    std::size_t k = 0;
+    for (; k + 64 <= n; k += 64) marks_of<watched>(p, k, stops(k), m, lfs, found);
+    if (k < n) marks_of<watched>(p, k, stops(k) & ((std::uint64_t{1} << (n - k)) - 1), m, lfs, found);
     m.lfs = lfs;
     m.watched_n = found;
   }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PEWROL_AVX2_MARKS 1
+// True when the host runs AVX2 (the processor has it and the system keeps
+// its registers): asked once.
+bool host_has_avx2();
+
+// Written without lambdas: a lambda's body would not take the function's target.
+template <const std::string_view& watched>
+[[gnu::target("avx2"), gnu::noinline]] void avx2_mark_lines(const char* p, std::size_t n, line_marks& m) {
+  static_assert(can_watch<watched>());
+  const __m256i lf = _mm256_set1_epi8('\n'), first = _mm256_set1_epi8(watched.front());
+  n = std::min(n, marks_most);
+  std::size_t lfs = 0, found = 0;
+  for (std::size_t k = 0; k < n; k += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k + 32));
+    const auto low = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(a, lf), _mm256_cmpeq_epi8(a, first))));
+    const auto high = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(b, lf), _mm256_cmpeq_epi8(b, first))));
+    std::uint64_t at = std::uint64_t{high} << 32 | low;
+    if (n - k < 64) at &= (std::uint64_t{1} << (n - k)) - 1;
+    marks_of<watched>(p, k, at, m, lfs, found);
+  }
+  m.lfs = lfs;
+  m.watched_n = found;
+}
+#endif
+
+template <const std::string_view& watched>
+[[gnu::always_inline]] inline void mark_lines(const char* p, std::size_t n, line_marks& m) {
+#if defined(PEWROL_AVX2_MARKS)
+  if (host_has_avx2()) return avx2_mark_lines<watched>(p, n, m);
+#endif
+  vec16_mark_lines<watched>(p, n, m);
 }
 
 // trim_len() of a read's text, its common cases inline: most reads end in a
