@@ -289,36 +289,34 @@ line_reader::stop line_reader::scan(Page& page) {
     // of 108 characters as come before it; and then reads of 108 while the
     // bytes marked hold them whole.
     if (at + reach < fast_end) {
-      const std::size_t n = std::min(marks_most, fast_end - reach - at);
-      const char* const p = data + at;
-      mark_lines<watched>(p, n, marks);
-      const std::size_t lfs = marks.lfs;
-      std::size_t from = 0;  // the next read, from p
+      // The places here are counted from data, as `at` is.
+      const std::size_t base = at, marked_end = at + std::min(marks_most, fast_end - reach - at);
+      mark_lines<watched>(data + base, marked_end - base, marks);
       std::size_t next_watched = 0;  // the first of the watched text's places not yet in a read
-      std::size_t watched_at = marks.watched_n ? marks.watched[0] : n;
-      // One read of `len` characters from `from`, ended by a LF or not;
+      std::size_t watched_at = marks.watched_n ? base + marks.watched[0] : marked_end;
+      // One read of `len` characters from `at`, ended by a LF or not;
       // false when the page takes no more.
       auto read = [&](std::size_t len, bool lf) PEWROL_INLINE_LAMBDA {
         line l;
-        l.at = at + from;
+        l.at = at;
         l.len = len;
-        l.text = p + from;
+        l.text = data + at;
         l.trimmed = trim_read(l.text, len);
         l.watched = false;
-        if (watched_at < from + len) [[unlikely]] {
+        if (watched_at < at + len) [[unlikely]] {
           // It stands in the read's text when it begins there whole.
           l.watched = std::string_view(l.text, l.trimmed).find(watched) != std::string_view::npos;
-          while (next_watched < marks.watched_n && marks.watched[next_watched] < from + len) ++next_watched;
-          watched_at = next_watched < marks.watched_n ? marks.watched[next_watched] : n;
+          while (next_watched < marks.watched_n && base + marks.watched[next_watched] < at + len) ++next_watched;
+          watched_at = next_watched < marks.watched_n ? base + marks.watched[next_watched] : marked_end;
         }
         l.number = number;
         number += lf;
-        from += len + lf;
+        at += len + lf;
         return page.take(l);
       };
       bool taken = false;
-      for (const std::uint16_t *lf = marks.lf.data(), *lf_end = lf + lfs; lf != lf_end; ++lf) {
-        std::size_t len = *lf - from;
+      for (const std::uint16_t *lf = marks.lf.data(), *lf_end = lf + marks.lfs; lf != lf_end; ++lf) {
+        std::size_t len = base + *lf - at;
         if (len >= read_max) [[unlikely]] {
           for (; len >= read_max; len -= read_max)
             if (!read(read_max, false)) break;
@@ -332,14 +330,12 @@ line_reader::stop line_reader::scan(Page& page) {
           break;
         }
       }
-      while (!taken && n - from >= read_max) taken = !read(read_max, false);
-      const bool some = from > 0;
-      at += from;
+      while (!taken && marked_end - at >= read_max) taken = !read(read_max, false);
       if (taken) {
         why = stop::taken;
         break;
       }
-      if (some) continue;
+      if (at > base) continue;
     }
     // Lines are read on through the bytes at hand; the page is asked
     // whether it wants more when they are used up, so that what it holds
