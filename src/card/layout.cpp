@@ -53,13 +53,14 @@ card& card_layout::lay_out(const household& of, char* const room, char* const ti
   if (!c.too_wide) address_room = (address_room - child_width + fit_width) / 2;
 
   // The block: its head, then each row cut at 40 characters and ended by CR LF.
-  const std::size_t rows = std::max(addresses, children);
+  const std::size_t both = std::min(addresses, children), rows = std::max(addresses, children);
   const auto child_column = static_cast<std::size_t>(address_room + 1);
   // Each piece is copied as a whole field slot or a whole row of blanks, moves
   // of fixed size; what lands past a piece's end is written over by the next
   // piece or the row's CR LF, or lies past the block. Row i begins at most
   // 42 * i bytes into the rows and stores at most row_most bytes from there:
-  // room_for() holds them all.
+  // room_for() holds them all. The rows with an address and a child come
+  // first, then those with only one of them.
   static constexpr char blanks[card_width + 1] = "                                        ";
   const std::size_t col = std::min(child_column, card_width);
   // The fields in locals: the rows' stores, of bytes, could be taken to change
@@ -67,23 +68,30 @@ card& card_layout::lay_out(const household& of, char* const room, char* const ti
   const field* const address_of = addresses ? &h.address(0) : nullptr;
   const field* const child_of = children ? &h.child(0) : nullptr;
   char* q = room + block_head;
-  for (std::size_t i = 0; i < rows; ++i) {
-    std::size_t w = 2;  // the row's width so far: a row without an address starts with two blanks
-    if (i < addresses) {
-      std::memcpy(q, address_of[i].data(), field::room);
-      w = address_of[i].size();
-    } else {
-      std::memcpy(q, blanks, 2);
-    }
-    if (i < children) {
-      std::memcpy(q + w, blanks, card_width);  // the gap up to the children's column
-      w = std::max(w, col);
-      std::memcpy(q + w, child_of[i].data(), field::room);
-      w += child_of[i].size();
-    }
+  auto row_end = [&q](std::size_t w) {
     q += std::min(w, card_width);  // rows are cut at 40
-    *q++ = '\r';
-    *q++ = '\n';
+    std::memcpy(q, "\r\n", 2);
+    q += 2;
+  };
+  std::size_t i = 0;
+  for (; i < both; ++i) {
+    std::memcpy(q, address_of[i].data(), field::room);
+    const std::size_t w = address_of[i].size();
+    std::memcpy(q + w, blanks, card_width);  // the gap up to the children's column
+    const std::size_t at = std::max(w, col);
+    std::memcpy(q + at, child_of[i].data(), field::room);
+    row_end(at + child_of[i].size());
+  }
+  for (; i < addresses; ++i) {
+    std::memcpy(q, address_of[i].data(), field::room);
+    row_end(address_of[i].size());
+  }
+  // A row without an address starts with two blanks.
+  const std::size_t alone_at = std::max<std::size_t>(2, col);
+  for (; i < rows; ++i) {
+    std::memcpy(q, blanks, card_width);
+    std::memcpy(q + alone_at, child_of[i].data(), field::room);
+    row_end(alone_at + child_of[i].size());
   }
   char* const b = room;
   c.block = b;
