@@ -55,7 +55,7 @@ void check_twins(const uint8_t* data, std::size_t size) {
     };
     pewrol::vec16_mark_lines<page_framer::footer>(bytes + at, n, fast);
     if (!same()) disagree("mark_lines, sixteen bytes to a test,", at, n);
-#if defined(PEWROL_AVX2_MARKS)
+#if defined(PEWROL_AVX2)
     if (pewrol::host_has_avx2()) {
       pewrol::avx2_mark_lines<page_framer::footer>(bytes + at, n, fast);
       if (!same()) disagree("mark_lines, 32 bytes to a test,", at, n);
@@ -78,6 +78,10 @@ void check_twins(const uint8_t* data, std::size_t size) {
       if (n <= 32 && pewrol::trim_len32(p, n) != pewrol::plain_trim_len(p, n)) disagree("trim_len32", at, n);
       const auto* u = reinterpret_cast<const unsigned char*>(p);
       if (pewrol::ascii_run(u, n) != pewrol::plain_ascii_run(u, n)) disagree("ascii_run", at, n);
+#if defined(PEWROL_AVX2)
+      if (pewrol::host_has_avx2() && pewrol::avx2_text_run(u, n) != pewrol::plain_text_run(u, n))
+        disagree("text_run, 32 bytes to a test,", at, n);
+#endif
       if (pewrol::crc32_fast(0, {p, n}) != pewrol::crc32_plain(0, {p, n})) disagree("crc32", at, n);
       check_marks<pewrol::marks::csv>("the csv marks", p, n, at);
       check_marks<pewrol::marks::json>("the json marks", p, n, at);

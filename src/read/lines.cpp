@@ -39,15 +39,6 @@ std::size_t first_control(const char* p, std::size_t i, std::size_t n) {
 
 std::size_t trim_read_rest(const char* p, std::size_t n) { return trim_len(p, n); }
 
-#if defined(PEWROL_AVX2_MARKS)
-bool host_has_avx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-#endif
 
 line_reader::line_reader(std::unique_ptr<input> in, const std::string& fn, note_sink& n)
     : fp(std::move(in)), name(fn), notes(n) {}

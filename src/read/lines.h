@@ -31,15 +31,12 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
-
 #include "household/blank.h"
 #include "household/bytes16.h"
 #include "household/notes.h"
 #include "platform/outcome.h"
 #include "platform/platform.h"
+#include "read/host.h"
 
 // Where each compiler takes the attribute that inlines a lambda's call:
 // GCC after the parameters as a standard attribute, Clang as a GNU one.
@@ -135,12 +132,7 @@ template <const std::string_view& watched>
   }
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define PEWROL_AVX2_MARKS 1
-// True when the host runs AVX2 (the processor has it and the system keeps
-// its registers): asked once.
-bool host_has_avx2();
-
+#if defined(PEWROL_AVX2)
 // Written without lambdas: a lambda's body would not take the function's target.
 template <const std::string_view& watched>
 [[gnu::target("avx2"), gnu::noinline]] void avx2_mark_lines(const char* p, std::size_t n, line_marks& m) {
@@ -166,7 +158,7 @@ template <const std::string_view& watched>
 
 template <const std::string_view& watched>
 [[gnu::always_inline]] inline void mark_lines(const char* p, std::size_t n, line_marks& m) {
-#if defined(PEWROL_AVX2_MARKS)
+#if defined(PEWROL_AVX2)
   if (host_has_avx2()) return avx2_mark_lines<watched>(p, n, m);
 #endif
   vec16_mark_lines<watched>(p, n, m);

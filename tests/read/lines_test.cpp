@@ -327,7 +327,7 @@ TEST(mark_lines, agrees_with_the_plain_marks_everywhere) {
   std::vector<std::pair<const char*, void (*)(const char*, std::size_t, line_marks&)>> passes = {
       {"sixteen to a test", [](const char* p, std::size_t n, line_marks& m) { vec16_mark_lines<footer>(p, n, m); }},
       {"as the reader runs it", [](const char* p, std::size_t n, line_marks& m) { mark_lines<footer>(p, n, m); }}};
-#if defined(PEWROL_AVX2_MARKS)
+#if defined(PEWROL_AVX2)
   if (host_has_avx2()) passes.emplace_back("32 to a test", &avx2_mark_lines<footer>);
 #endif
   std::vector<char> buf(400);
