@@ -91,6 +91,32 @@ void plain_mark_lines(const char* p, std::size_t n, line_marks& m) {
   }
 }
 
+// True when the watched text's characters after its first stand at q: most
+// often told by the first eight of them, in one test of a word (no call of
+// the library, whatever the function's target).
+template <const std::string_view& watched>
+[[gnu::always_inline]] inline bool rest_of_watched_at(const char* q) {
+  constexpr std::size_t n = watched.size() - 1;
+  std::size_t k = 0;
+  if constexpr (n >= 8) {
+    constexpr std::uint64_t word = [] {
+      std::uint64_t w = 0;
+      for (std::size_t j = 0; j < 8; ++j) {
+        const auto b = static_cast<std::uint64_t>(static_cast<unsigned char>(watched[1 + j]));
+        w |= std::endian::native == std::endian::little ? b << (8 * j) : b << (8 * (7 - j));
+      }
+      return w;
+    }();
+    std::uint64_t w;
+    std::memcpy(&w, q, 8);
+    if (w != word) return false;
+    k = 8;
+  }
+  for (; k < n; ++k)
+    if (q[k] != watched[1 + k]) return false;
+  return true;
+}
+
 // The marks of the 64 bytes p[k, k + 64) whose bits are set in `at` (bit j
 // for byte k + j): each an LF or the watched text's first character, told
 // apart by the byte; lfs and found are the marks so far.
@@ -101,7 +127,7 @@ template <const std::string_view& watched>
     const std::size_t i = k + static_cast<std::size_t>(std::countr_zero(at));
     if (p[i] == '\n')
       m.lf[lfs++] = static_cast<std::uint16_t>(i);
-    else if (std::memcmp(p + i + 1, watched.data() + 1, watched.size() - 1) == 0)
+    else if (rest_of_watched_at<watched>(p + i + 1))
       m.watched[found++] = static_cast<std::uint16_t>(i);
   }
 }
