@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,7 +77,7 @@ constexpr bool can_watch() {
 // plain_mark_lines() looks at a byte at a time, and defines it.
 inline constexpr std::size_t marks_most = 1024;  // the most bytes one pass marks
 struct line_marks {
-  std::array<std::uint16_t, marks_most> lf;
+  std::array<std::uint16_t, marks_most + 1> lf;  // and room for an end mark after the last
   std::array<std::uint16_t, marks_most> watched;
   std::size_t lfs = 0, watched_n = 0;
 };
@@ -236,7 +237,10 @@ public:
   //   std::size_t kept_from(std::size_t next): where the first line the page
   //     still holds begins in bytes(), `next` when it holds none;
   //   void moved(std::size_t by): the bytes from kept_from() on moved `by`
-  //     towards the front of bytes(); told before the next take().
+  //     towards the front of bytes(); told before the next take();
+  // and may have:
+  //   void expect(std::size_t n): the reads up to the next call hold at most
+  //     n bytes of the file, their LFs counted.
   // Inlined where it is called, so that the page's state stays in registers
   // while the lines go by.
   template <const std::string_view& watched, class Page>
@@ -332,10 +336,16 @@ line_reader::stop line_reader::scan(Page& page) {
         at += len + lf;
         return page.take(l);
       };
+      if constexpr (requires { page.expect(std::size_t{}); }) page.expect(marked_end - base);
+      // The LFs end with a mark past any read's reach, which the test of a
+      // long read meets: the loop needs no test of its own.
+      static_assert(std::numeric_limits<std::uint16_t>::max() - marks_most >= read_max);
+      marks.lf[marks.lfs] = std::numeric_limits<std::uint16_t>::max();
       bool taken = false;
-      for (const std::uint16_t *lf = marks.lf.data(), *lf_end = lf + marks.lfs; lf != lf_end; ++lf) {
+      for (const std::uint16_t *lf = marks.lf.data(), *lf_end = lf + marks.lfs;; ++lf) {
         std::size_t len = base + *lf - at;
         if (len >= read_max) [[unlikely]] {
+          if (lf == lf_end) break;
           for (; len >= read_max; len -= read_max)
             if (!read(read_max, false)) break;
           if (len >= read_max) {
@@ -384,6 +394,7 @@ line_reader::stop line_reader::scan(Page& page) {
     l.watched = std::string_view(l.text, l.trimmed).find(watched) != std::string_view::npos;
     l.number = number;
     number += took_lf;
+    if constexpr (requires { page.expect(std::size_t{}); }) page.expect(read_max + 1);
     if (!page.take(l)) {
       why = stop::taken;
       break;

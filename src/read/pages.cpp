@@ -38,8 +38,8 @@ void page_framer::let_go() {
   first = upto;
 }
 
-page_framer::span* page_framer::more_room(std::vector<span>& lines) {
-  lines.resize(std::max<std::size_t>(2 * lines.size(), 256));
+page_framer::span* page_framer::more_room(std::vector<span>& lines, std::size_t n) {
+  lines.resize(std::max({2 * lines.size(), n, std::size_t{256}}));
   return lines.data();
 }
 
@@ -70,14 +70,18 @@ void page_framer::read_lines(std::ptrdiff_t until) {
         while (lead < margin && t[lead] == ' ') ++lead;
         margin = lead;
       }
-      if (to == room_end) [[unlikely]] {
+      *to++ = {l.at + margin, len - margin, l.number};  // expect() made the room
+      return true;
+    }
+    // A line kept holds min_line characters and more, and its LF or the
+    // rest of a read of 108.
+    void expect(std::size_t bytes) {
+      if (static_cast<std::size_t>(room_end - to) <= bytes / (min_line + 1)) [[unlikely]] {
         const std::size_t k = held();
-        from = more_room(lines);
+        from = more_room(lines, k + bytes / (min_line + 1) + 1);
         to = from + k;
         room_end = from + lines.size();
       }
-      *to++ = {l.at + margin, len - margin, l.number};
-      return true;
     }
     std::size_t held() const { return static_cast<std::size_t>(to - from); }
     bool wanted() const { return first + static_cast<std::ptrdiff_t>(held()) < until; }

@@ -129,8 +129,8 @@ private:
   // into `start`; the note that says which.
   note households_start();
   void let_go();  // the lines before keep_from, and their bytes
-  // Room for more lines: `lines` made larger; its data.
-  [[gnu::noinline]] static span* more_room(std::vector<span>& lines);
+  // Room for more lines: `lines` made larger, to n lines at least; its data.
+  [[gnu::noinline]] static span* more_room(std::vector<span>& lines, std::size_t n);
 
   line_reader& reader;
   note_sink& notes;
