@@ -79,12 +79,13 @@ public:
   template <class F>
   void entries(std::size_t from, std::size_t n, uint32_t shift, F f) const {
     if (n == 0) return;
-    std::vector<index_entry> room(std::min(n, run));
+    // One entry more than a run: unpack() stores past the entry it makes.
+    std::vector<index_entry> room(std::min(n, run) + 1);
     place p = place_of(from);
     const unsigned char* r = at(p);
     const unsigned char* block_end = at({p.block, fill_of(p.block)});
     while (n > 0) {
-      const std::size_t m = std::min(n, room.size());
+      const std::size_t m = std::min(n, room.size() - 1);
       for (index_entry *e = room.data(), *end = e + m; e != end; ++e) {
         if (r == block_end) {
           ++p.block;
@@ -129,18 +130,27 @@ private:
 
   // The packed entry at r made whole into e, `shift` added to its offset.
   // Every packed entry has a title's room of its block after its start: the
-  // title is read whole and the bytes past its kept length masked off.
+  // title is read in moves of a fixed size, the bytes past its kept length
+  // masked off, and stored past e's end too (into the next entry's first
+  // bytes, which the next unpack() writes, or room kept for them).
+  static constexpr std::size_t title_moved = 48;
+  static_assert(title_room >= title_moved && title_moved >= sizeof(index_entry::title) &&
+                title_moved - sizeof(index_entry::title) <= offsetof(index_entry, title));
   static void unpack(const unsigned char* r, uint32_t shift, index_entry& e) {
     const unsigned char* keep = kept_mask.data() + (sizeof e.title - r[4]);
-    std::memset(e.reserved, 0, sizeof e.reserved);
-    put32(e.data_offset, get32(r) + shift);
-    e.flag = 0;
-    for (std::size_t k = 0; k < sizeof e.title; ++k) e.title[k] = static_cast<char>(r[head + k] & keep[k]);
+    unsigned char t[title_moved];
+    std::memcpy(t, r + head, title_moved);
+    for (std::size_t k = 0; k < title_moved; ++k) t[k] &= keep[k];
+    auto* at = reinterpret_cast<unsigned char*>(&e);
+    std::memcpy(at + offsetof(index_entry, title), t, title_moved);
+    unsigned char top[offsetof(index_entry, title)] = {};  // reserved, offset, flag
+    put32(top + offsetof(index_entry, data_offset), get32(r) + shift);
+    std::memcpy(at, top, sizeof top);
   }
 
-  // kept_mask.data() + 41 - len: len bytes of 0xFF, then zeros to 41.
-  static constexpr std::array<unsigned char, 2 * sizeof(index_entry::title)> kept_mask = [] {
-    std::array<unsigned char, 2 * sizeof(index_entry::title)> m{};
+  // kept_mask.data() + 41 - len: len bytes of 0xFF, then zeros to 41 + title_moved.
+  static constexpr std::array<unsigned char, sizeof(index_entry::title) + title_moved> kept_mask = [] {
+    std::array<unsigned char, sizeof(index_entry::title) + title_moved> m{};
     for (std::size_t k = 0; k < sizeof(index_entry::title); ++k) m[k] = 0xFF;
     return m;
   }();
