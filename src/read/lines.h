@@ -75,7 +75,7 @@ constexpr bool can_watch() {
 // which make no difference: with 32 bytes to a test where the host has AVX2
 // (avx2_mark_lines()), else sixteen to a test (vec16_mark_lines());
 // plain_mark_lines() looks at a byte at a time, and defines it.
-inline constexpr std::size_t marks_most = 1024;  // the most bytes one pass marks
+inline constexpr std::size_t marks_most = 2048;  // the most bytes one pass marks
 struct line_marks {
   std::array<std::uint16_t, marks_most + 1> lf;  // and room for an end mark after the last
   std::array<std::uint16_t, marks_most> watched;
@@ -293,7 +293,7 @@ template <const std::string_view& watched, class Page>
 line_reader::stop line_reader::scan(Page& page) {
   // The common case is done here, on local copies of the reader's state that
   // only read_line() changes: the bytes at hand hold no NUL or Ctrl-Z, so a
-  // read is what comes before a LF. Up to 1024 of those bytes are marked in
+  // read is what comes before a LF. Up to 2048 of those bytes are marked in
   // one pass (their LFs, and where the watched text begins), and the reads
   // are then cut from the marks; a read is looked at for the watched text
   // only where it holds one of its places. The bytes after the last marked
