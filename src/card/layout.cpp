@@ -22,16 +22,22 @@ card& card_layout::lay_out(const household& h) {
   body.clear();
   card& laid = lay_out(h, body.end(room_for(h)), line);
   body.take(laid.block + laid.size);
+  std::memset(line + laid.index_size, 0, sizeof(index_entry::title));
   return laid;
 }
 
 card& card_layout::lay_out(const household& of, char* const room, char* const title) {
   const card_fields& h = of.card();
   const std::size_t addresses = h.address_count(), children = h.child_count();
-  // The address column's width: the widest address line, until the columns share out the room.
+  // The address column's width: the widest address line, until the columns
+  // share out the room. Without children nothing is laid out beside the
+  // addresses, and it counts for nothing (an address line is narrower than
+  // a row).
+  static_assert(address_width < card_width);
   std::ptrdiff_t address_room = 0;
-  for (std::size_t k = 0; k < addresses; ++k)
-    address_room = std::max(address_room, static_cast<std::ptrdiff_t>(h.address(k).size()));
+  if (children > 0)
+    for (std::size_t k = 0; k < addresses; ++k)
+      address_room = std::max(address_room, static_cast<std::ptrdiff_t>(h.address(k).size()));
   // The widest child as `width` measures it: its width, and the first child that wide.
   std::ptrdiff_t child_width = 0;
   std::ptrdiff_t widest_at = -1;
@@ -101,8 +107,8 @@ card& card_layout::lay_out(const household& of, char* const room, char* const ti
   put16(reinterpret_cast<unsigned char*>(b) + 2, static_cast<uint16_t>(c.text_size()));
 
   // The index line, built with fixed-size moves as the rows are, then cut at
-  // 40 characters: what lies past them is zero. The stores stay within the
-  // title's room by the fields' widths alone.
+  // 40 characters. The stores stay within the title's room by the fields'
+  // widths alone.
   std::size_t k = 0;
   auto put = [&](const char* p, std::size_t n) {
     std::memcpy(title + k, p, field::room);
@@ -117,7 +123,6 @@ card& card_layout::lay_out(const household& of, char* const room, char* const ti
     put(h.spouse().data(), h.spouse().size());
   }
   if (k > card_width) k = card_width;
-  std::memset(title + k, 0, sizeof(index_entry::title));
   c.index = title;
   c.index_size = k;
   return c;

@@ -28,9 +28,9 @@ struct card {
   char* text() const { return block + block_head; }
   std::size_t text_size() const { return size - block_head; }
 
-  // The index line "SURNAME, Head & Spouse", cut at 40 characters, then a NUL
-  // and zero bytes to the end: sizeof(index_entry::title) bytes, an index entry's
-  // field as it stands; index_size of them before the NUL.
+  // The index line "SURNAME, Head & Spouse", cut at 40 characters, index_size
+  // of them; laid out by lay_out(h), then a NUL and zero bytes to the end:
+  // sizeof(index_entry::title) bytes, an index entry's field as it stands.
   const char* index = nullptr;
   std::size_t index_size = 0;
 
@@ -48,7 +48,8 @@ public:
   card& lay_out(const household& h);
   // The same, the card's block written at `room`, which has room_for(h)
   // bytes (the block, and what the layout's moves of a fixed size store past
-  // it), and its index line at `title`, which has title_room bytes. Each
+  // it), and its index line at `title`, which has title_room bytes (what
+  // lies past the line's index_size bytes there is no part of it). Each
   // stays valid as long as its room does.
   card& lay_out(const household& h, char* room, char* title);
   static std::size_t room_for(const household& h) {
