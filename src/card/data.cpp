@@ -12,7 +12,10 @@ namespace pewrol {
 card_data::card_data(platform& s, std::size_t c) : sys(s), cap(c) {}
 
 void card_data::count_room() {
-  at_hand = bad == fault::none && !file && !chunks.empty() ? std::min(chunks.back().size() - last, cap - total) : 0;
+  // Before the spill the data are within the cap, a size_t.
+  at_hand = bad == fault::none && !file && !chunks.empty()
+                ? static_cast<std::size_t>(std::min<std::uint64_t>(chunks.back().size() - last, cap - total))
+                : 0;
 }
 
 bool card_data::append(const void* p, std::size_t n) {
