@@ -114,8 +114,8 @@ public:
     field* at;
     field* end;
   };
-  field_room address_room_left(std::size_t most) { return room_of(address_fields, address_n, most); }
-  field_room child_room_left(std::size_t most) { return room_of(child_fields, child_n, most); }
+  field_room address_room_left(std::size_t most) { return room_of(address_fields, address_n, address_room, most); }
+  field_room child_room_left(std::size_t most) { return room_of(child_fields, child_n, child_room, most); }
   field_room more_addresses(const field* at, std::size_t most) { return more_room(address_fields, address_room, at, most); }
   field_room more_children(const field* at, std::size_t most) { return more_room(child_fields, child_room, at, most); }
   std::size_t addresses_before(const field* at) const { return static_cast<std::size_t>(at - address_fields.data()); }
@@ -188,14 +188,14 @@ private:
   }
   // The room of v after its first n fields; and v made larger, `room` its
   // size, with the place `at` in it moved along.
-  static field_room room_of(std::vector<field>& v, std::size_t n, std::size_t most) {
-    return {v.data() + n, v.data() + std::min(v.size(), std::max(most, n))};
+  static field_room room_of(std::vector<field>& v, std::size_t n, std::size_t room, std::size_t most) {
+    return {v.data() + n, v.data() + std::max(n, std::min(room, most))};
   }
   static field_room more_room(std::vector<field>& v, std::size_t& room, const field* at, std::size_t most) {
     const auto n = static_cast<std::size_t>(at - v.data());
     v.resize(std::max<std::size_t>(2 * v.size(), 8));
     room = v.size();
-    return room_of(v, n, most);
+    return room_of(v, n, room, most);
   }
 
   // Only the first address_n address lines and child_n children are the
