@@ -47,12 +47,20 @@ void check_twins(const uint8_t* data, std::size_t size) {
   auto check_marks_of = [&](std::size_t at, std::size_t n) {
     pewrol::line_marks& fast = marks[0];
     pewrol::line_marks& plain = marks[1];
-    pewrol::mark_lines<page_framer::footer>(bytes + at, n, fast);
     pewrol::plain_mark_lines<page_framer::footer>(bytes + at, n, plain);
-    if (fast.lfs != plain.lfs || fast.watched_n != plain.watched_n ||
-        !std::equal(fast.lf.begin(), fast.lf.begin() + fast.lfs, plain.lf.begin()) ||
-        !std::equal(fast.watched.begin(), fast.watched.begin() + fast.watched_n, plain.watched.begin()))
-      disagree("mark_lines", at, n);
+    auto same = [&] {
+      return fast.lfs == plain.lfs && fast.watched_n == plain.watched_n &&
+             std::equal(fast.lf.begin(), fast.lf.begin() + fast.lfs, plain.lf.begin()) &&
+             std::equal(fast.watched.begin(), fast.watched.begin() + fast.watched_n, plain.watched.begin());
+    };
+    pewrol::vec16_mark_lines<page_framer::footer>(bytes + at, n, fast);
+    if (!same()) disagree("mark_lines, sixteen bytes to a test,", at, n);
+#if defined(PEWROL_AVX2)
+    if (pewrol::host_has_avx2()) {
+      pewrol::avx2_mark_lines<page_framer::footer>(bytes + at, n, fast);
+      if (!same()) disagree("mark_lines, 32 bytes to a test,", at, n);
+    }
+#endif
   };
   for (std::size_t at = 0; at < std::max<std::size_t>(starts, 1); ++at)
     for (std::size_t n : {size - std::min(at, size), std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65}})
@@ -70,6 +78,10 @@ void check_twins(const uint8_t* data, std::size_t size) {
       if (n <= 32 && pewrol::trim_len32(p, n) != pewrol::plain_trim_len(p, n)) disagree("trim_len32", at, n);
       const auto* u = reinterpret_cast<const unsigned char*>(p);
       if (pewrol::ascii_run(u, n) != pewrol::plain_ascii_run(u, n)) disagree("ascii_run", at, n);
+#if defined(PEWROL_AVX2)
+      if (pewrol::host_has_avx2() && pewrol::avx2_text_run(u, n) != pewrol::plain_text_run(u, n))
+        disagree("text_run, 32 bytes to a test,", at, n);
+#endif
       if (pewrol::crc32_fast(0, {p, n}) != pewrol::crc32_plain(0, {p, n})) disagree("crc32", at, n);
       check_marks<pewrol::marks::csv>("the csv marks", p, n, at);
       check_marks<pewrol::marks::json>("the json marks", p, n, at);

@@ -11,10 +11,18 @@ namespace pewrol {
 
 card_data::card_data(platform& s, std::size_t c) : sys(s), cap(c) {}
 
+void card_data::count_room() {
+  // Before the spill the data are within the cap, a size_t.
+  at_hand = bad == fault::none && !file && !chunks.empty()
+                ? static_cast<std::size_t>(std::min<std::uint64_t>(chunks.back().size() - last, cap - total))
+                : 0;
+}
+
 bool card_data::append(const void* p, std::size_t n) {
   if (bad != fault::none) return false;
   const char* c = static_cast<const char*>(p);
   if (!file && total + n > cap && !spill()) return false;
+  at_hand = 0;  // counted again once the bytes are in
   // After the spill the last chunk stages the writes to the spool.
   while (n > 0) {
     if (chunks.empty() || last == chunks.back().size()) {
@@ -32,6 +40,7 @@ bool card_data::append(const void* p, std::size_t n) {
     n -= m;
     total += m;
   }
+  count_room();
   return true;
 }
 
@@ -44,6 +53,7 @@ std::size_t card_data::next_chunk() const { return next_bulk_block(chunks.empty(
 
 bool card_data::fail(fault f, const status& s) {
   bad = f;
+  at_hand = 0;
   why = s;
   return false;
 }

@@ -40,13 +40,14 @@ public:
   // n), as append() of them would; what is not taken before the next room()
   // or append() is forgotten.
   char* room(std::size_t n) {
-    in_place = bad == fault::none && !file && !chunks.empty() && chunks.back().size() - last >= n && total + n <= cap;
+    in_place = n <= at_hand;
     return in_place ? chunks.back().get() + last : staged(n);
   }
   bool take(std::size_t m) {
     if (!in_place) return append(stage.data(), m);
     last += m;
     total += m;
+    at_hand -= m;
     return true;
   }
   // Writes the next n bytes to `out`: the copies, one after another, go through
@@ -71,6 +72,7 @@ private:
   bool fail(fault f, const status& s);  // notes the failure; false
   bool spill();  // moves what memory holds to a new spool
   bool flush();  // the staging buffer to the spool
+  void count_room();  // at_hand, once the chunks, the spool or a failure changed
 
   std::size_t next_chunk() const;  // the size of the chunk to take next: next_bulk_block()
 
@@ -85,6 +87,9 @@ private:
   std::uint64_t copied = 0;                     // bytes written out by the copies so far
   fault bad = fault::none;
   status why;
+  // The bytes room() can give in place: the room left in the last chunk,
+  // within the cap; none once the data are spilled or have failed.
+  std::size_t at_hand = 0;
   // room() gave the room at hand in the last chunk (else the staging room,
   // kept from card to card).
   bool in_place = false;

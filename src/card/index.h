@@ -7,9 +7,11 @@
 // its index line and the line without its zero fill, some 27 bytes for a
 // usual line instead of the 52 of the card file's entry, so that the index of
 // a large directory takes half the memory, and half the fresh pages, it would
-// take whole. The entries are made whole again, a run at a time, as the card
-// file is written. The reserved bytes and the flag of an entry are zero in
-// every card file, and are not kept.
+// take whole. The card layout writes each index line straight into its place
+// among the packed entries (next_title()), so that it is not copied again
+// before the card file is written; the entries are made whole again, a run
+// at a time, as the file is written. The reserved bytes and the flag of an
+// entry are zero in every card file, and are not kept.
 //
 // The packed entries lie in blocks of bulk room sized as next_bulk_block()
 // says; a block once made never moves, and an entry never straddles two.
@@ -34,14 +36,24 @@ class card_index {
 public:
   explicit card_index(platform& s) : sys(s) {}
 
-  // A new entry at the end, every byte zero, for the caller to fill in (its
-  // data offset and title) before it calls anything else of the index.
-  // Throws std::bad_alloc.
-  index_entry& add() {
-    if (count > packed) pack();
-    std::memset(&next, 0, sizeof next);
+  // Where the next entry's index line is to be written: title_room bytes,
+  // of which add() keeps the first `length`. The room stays the next entry's
+  // until add() is called. Throws std::bad_alloc, the index as it was.
+  static constexpr std::size_t title_room = 96;
+  char* next_title() {
+    if (blocks.empty() || blocks.back().size() - used < head + title_room || count % marked == 0) make_room();
+    return reinterpret_cast<char*>(last + used + head);
+  }
+  // A new entry at the end: its place in the card data, and the first
+  // `length` bytes (at most sizeof(index_entry::title)) of the line written
+  // at next_title(), the rest of the title zero.
+  void add(uint32_t offset, std::size_t length) {
+    unsigned char* r = last + used;
+    put32(r, offset);
+    r[4] = static_cast<unsigned char>(length);
+    if (count % marked == 0) marks.push_back({blocks.size() - 1, used});  // its room was made by next_title()
+    used += head + length;
     ++count;
-    return next;
   }
 
   std::size_t size() const { return count; }
@@ -52,19 +64,11 @@ public:
 
   // Entry i's place in the card data, and its index line up to its NUL; i
   // below size().
-  uint32_t offset(std::size_t i) const {
-    if (i == packed) return get32(next.data_offset);
-    return get32(at(place_of(i)));
-  }
+  uint32_t offset(std::size_t i) const { return get32(at(place_of(i))); }
   std::string_view line(std::size_t i) const {
-    const char* t = next.title;
-    std::size_t n = sizeof next.title;
-    if (i != packed) {
-      const unsigned char* r = at(place_of(i));
-      t = reinterpret_cast<const char*>(r + head);
-      n = r[4];
-    }
-    return {t, static_cast<std::size_t>(std::find(t, t + n, '\0') - t)};
+    const unsigned char* r = at(place_of(i));
+    const char* t = reinterpret_cast<const char*>(r + head);
+    return {t, static_cast<std::size_t>(std::find(t, t + r[4], '\0') - t)};
   }
 
   // Calls f(index_entry* p, std::size_t m) for each run of the entries
@@ -75,19 +79,14 @@ public:
   template <class F>
   void entries(std::size_t from, std::size_t n, uint32_t shift, F f) const {
     if (n == 0) return;
-    std::vector<index_entry> room(std::min(n, run));
-    std::size_t left = from < packed ? std::min(n, packed - from) : 0;  // of them packed; the one after is `next`
-    place p = left ? place_of(from) : place{};
-    const unsigned char* r = left ? at(p) : nullptr;
-    const unsigned char* block_end = left ? at({p.block, fill_of(p.block)}) : nullptr;
+    // One entry more than a run: unpack() stores past the entry it makes.
+    std::vector<index_entry> room(std::min(n, run) + 1);
+    place p = place_of(from);
+    const unsigned char* r = at(p);
+    const unsigned char* block_end = at({p.block, fill_of(p.block)});
     while (n > 0) {
-      const std::size_t m = std::min(n, room.size());
+      const std::size_t m = std::min(n, room.size() - 1);
       for (index_entry *e = room.data(), *end = e + m; e != end; ++e) {
-        if (left == 0) {
-          *e = next;
-          put32(e->data_offset, get32(e->data_offset) + shift);
-          continue;
-        }
         if (r == block_end) {
           ++p.block;
           r = at({p.block, 0});
@@ -95,7 +94,6 @@ public:
         }
         unpack(r, shift, *e);
         r += head + r[4];
-        --left;
       }
       f(room.data(), m);
       n -= m;
@@ -104,9 +102,9 @@ public:
 
 private:
   // A packed entry: the data offset as the card file has it (4 bytes), the
-  // title's length up to its last byte that is not zero (1 byte), that many
-  // bytes of it.
-  static constexpr std::size_t head = 5, widest = head + sizeof(index_entry::title);
+  // length of its title kept (1 byte), that many bytes of it.
+  static constexpr std::size_t head = 5;
+  static_assert(title_room >= sizeof(index_entry::title));
   static constexpr std::size_t marked = 64;  // every how many entries the place is noted, for offset() and line()
   static constexpr std::size_t run = 1260;   // entries made whole at a time: 64 KiB, room used again and again
 
@@ -114,67 +112,45 @@ private:
     std::size_t block = 0, at = 0;  // the block, and the byte in it
   };
 
-  // The bytes of the title up to its last that is not zero: eight at a time
-  // from its end.
-  static std::size_t kept_length(const char* t) {
-    std::size_t end = sizeof(index_entry::title);
-    for (; end >= 8; end -= 8) {
-      uint64_t w;
-      std::memcpy(&w, t + end - 8, 8);
-      if (w != 0) {
-        const int zeros = std::endian::native == std::endian::little ? std::countl_zero(w) : std::countr_zero(w);
-        return end - static_cast<std::size_t>(zeros / 8);
-      }
-    }
-    while (end > 0 && t[end - 1] == '\0') --end;
-    return end;
-  }
-
-  // The entry add() handed out last, packed at the end of the blocks. Its
-  // whole width is copied, whatever the title's length: the next entry
-  // overwrites what lies past it.
-  void pack() {
-    if (blocks.empty() || blocks.back().size() - used < widest || packed % marked == 0) make_room();
-    unsigned char* r = last + used;
-    const std::size_t len = kept_length(next.title);
-    std::memcpy(r, next.data_offset, sizeof next.data_offset);
-    r[4] = static_cast<unsigned char>(len);
-    std::memcpy(r + head, next.title, sizeof next.title);
-    used += head + len;
-    ++packed;
-  }
-  // For pack(): a new block when the last cannot take a whole width, and the
-  // place of every marked-th entry noted. Room first: running out of memory
-  // leaves the index as it was.
+  // For next_title(): a new block when the last cannot take the room of a
+  // title, and room for the place of every marked-th entry. Room first:
+  // running out of memory leaves the index as it was.
   [[gnu::noinline]] void make_room() {
-    const bool new_block = blocks.empty() || blocks.back().size() - used < widest;
-    if (packed % marked == 0) room_for_one(marks);
-    if (new_block) {
+    if (count % marked == 0) room_for_one(marks);
+    if (blocks.empty() || blocks.back().size() - used < head + title_room) {
       room_for_one(fills);
       room_for_one(blocks);
-      bulk_block b(sys, std::max(next_bulk_block(blocks.empty() ? 0 : blocks.back().size(), large), widest));
+      bulk_block b(sys, std::max(next_bulk_block(blocks.empty() ? 0 : blocks.back().size(), large), head + title_room));
       if (!blocks.empty()) fills.push_back(used);
       blocks.push_back(std::move(b));
       last = reinterpret_cast<unsigned char*>(blocks.back().get());
       used = 0;
     }
-    if (packed % marked == 0) marks.push_back({blocks.size() - 1, used});
   }
 
   // The packed entry at r made whole into e, `shift` added to its offset.
-  // Every packed entry has a whole width of its block after its start: the
-  // title is read whole and the bytes past its kept length masked off.
+  // Every packed entry has a title's room of its block after its start: the
+  // title is read in moves of a fixed size, the bytes past its kept length
+  // masked off, and stored past e's end too (into the next entry's first
+  // bytes, which the next unpack() writes, or room kept for them).
+  static constexpr std::size_t title_moved = 48;
+  static_assert(title_room >= title_moved && title_moved >= sizeof(index_entry::title) &&
+                title_moved - sizeof(index_entry::title) <= offsetof(index_entry, title));
   static void unpack(const unsigned char* r, uint32_t shift, index_entry& e) {
     const unsigned char* keep = kept_mask.data() + (sizeof e.title - r[4]);
-    std::memset(e.reserved, 0, sizeof e.reserved);
-    put32(e.data_offset, get32(r) + shift);
-    e.flag = 0;
-    for (std::size_t k = 0; k < sizeof e.title; ++k) e.title[k] = static_cast<char>(r[head + k] & keep[k]);
+    unsigned char t[title_moved];
+    std::memcpy(t, r + head, title_moved);
+    for (std::size_t k = 0; k < title_moved; ++k) t[k] &= keep[k];
+    auto* at = reinterpret_cast<unsigned char*>(&e);
+    std::memcpy(at + offsetof(index_entry, title), t, title_moved);
+    unsigned char top[offsetof(index_entry, title)] = {};  // reserved, offset, flag
+    put32(top + offsetof(index_entry, data_offset), get32(r) + shift);
+    std::memcpy(at, top, sizeof top);
   }
 
-  // kept_mask.data() + 41 - len: len bytes of 0xFF, then zeros to 41.
-  static constexpr std::array<unsigned char, 2 * sizeof(index_entry::title)> kept_mask = [] {
-    std::array<unsigned char, 2 * sizeof(index_entry::title)> m{};
+  // kept_mask.data() + 41 - len: len bytes of 0xFF, then zeros to 41 + title_moved.
+  static constexpr std::array<unsigned char, sizeof(index_entry::title) + title_moved> kept_mask = [] {
+    std::array<unsigned char, sizeof(index_entry::title) + title_moved> m{};
     for (std::size_t k = 0; k < sizeof(index_entry::title); ++k) m[k] = 0xFF;
     return m;
   }();
@@ -191,7 +167,7 @@ private:
     if (p.at == fill_of(p.block) && p.block + 1 < blocks.size()) p = {p.block + 1, 0};
     return p;
   }
-  // Where packed entry i lies, i below `packed`.
+  // Where entry i lies, i below size().
   place place_of(std::size_t i) const {
     place p = marks[i / marked];
     for (std::size_t k = i % marked; k > 0; --k) p = after(p);
@@ -204,10 +180,8 @@ private:
   std::vector<std::size_t> fills;  // bytes used in each block before the last
   std::vector<place> marks;        // where entries 0, marked, 2 * marked, ... lie
   std::size_t used = 0;            // bytes used in the last block
-  std::size_t packed = 0;          // entries packed; entry `packed`, when below count, is `next`
   std::size_t count = 0;
   bool large = false;  // expect_large()
-  index_entry next{};
 };
 
 }  // namespace pewrol

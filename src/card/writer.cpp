@@ -66,8 +66,10 @@ outcome cardfile_writer::too_large(const household& h) {
 outcome cardfile_writer::add(const household& h) {
   if (!ended.ok()) return ended;
   // The card is laid out where the card data will hold it, when they have
-  // the room at hand: taken, it is not copied again.
-  card& c = layout.lay_out(h, data.room(card_layout::room_for(h)));
+  // the room at hand, and its index line where the index keeps it: taken,
+  // neither is copied again.
+  static_assert(card_index::title_room >= card_layout::title_room);
+  card& c = layout.lay_out(h, data.room(card_layout::room_for(h)), index.next_title());
   if (c.too_wide) too_wide(h, c);
 
   // What one card file can hold. Shared out, any number of cards can be
@@ -83,9 +85,7 @@ outcome cardfile_writer::add(const household& h) {
   if (set->maps_to_windows1252()) set->to_windows1252(c.text(), c.text_size(), unmapped);
   const uint64_t at = data.size();
   if (!data.take(c.size)) return data_failed(name_given);
-  index_entry& e = index.add();  // every byte zero
-  put32(e.data_offset, static_cast<uint32_t>(at));  // in the card data, for now
-  std::memcpy(e.title, c.index, sizeof e.title);
+  index.add(static_cast<uint32_t>(at), c.index_size);  // its place in the card data, for now
   return {};
 }
 

@@ -115,6 +115,27 @@ public:
     ++child_n;
   }
 
+  // The lists' room for a reader that cuts its fields in place: where the
+  // next field goes and the end of the room, which holds no more than `most`
+  // fields in all; cut_address() (cut_child()) cuts a field there. The
+  // fields before `at` are the list once it is ended with end_addresses(at)
+  // (end_children(at)). more_addresses(at, most) (more_children) makes the
+  // room larger once `at` has reached its end, `at` moved with it.
+  struct field_room {
+    field* at;
+    field* end;
+  };
+  field_room address_room_left(std::size_t most) { return room_of(address_fields, address_n, address_room, most); }
+  field_room child_room_left(std::size_t most) { return room_of(child_fields, child_n, child_room, most); }
+  field_room more_addresses(const field* at, std::size_t most) { return more_room(address_fields, address_room, at, most); }
+  field_room more_children(const field* at, std::size_t most) { return more_room(child_fields, child_room, at, most); }
+  std::size_t addresses_before(const field* at) const { return static_cast<std::size_t>(at - address_fields.data()); }
+  std::size_t children_before(const field* at) const { return static_cast<std::size_t>(at - child_fields.data()); }
+  void end_addresses(const field* at) { address_n = addresses_before(at); }
+  void end_children(const field* at) { child_n = children_before(at); }
+  static void cut_address(padded_line line, field& into) { cut(line, into, address_width); }
+  static void cut_child(padded_line line, field& into) { cut(line, into, child_width); }
+
   // Empties the fields. The lists keep their storage for the next household.
   void clear() {
     surname_field.len = head_field.len = spouse_field.len = 0;
@@ -175,6 +196,17 @@ private:
   static std::size_t grow(std::vector<field>& v) {
     v.emplace_back();
     return v.size();
+  }
+  // The room of v after its first n fields; and v made larger, `room` its
+  // size, with the place `at` in it moved along.
+  static field_room room_of(std::vector<field>& v, std::size_t n, std::size_t room, std::size_t most) {
+    return {v.data() + n, v.data() + std::max(n, std::min(room, most))};
+  }
+  static field_room more_room(std::vector<field>& v, std::size_t& room, const field* at, std::size_t most) {
+    const auto n = static_cast<std::size_t>(at - v.data());
+    v.resize(std::max<std::size_t>(2 * v.size(), 8));
+    room = v.size();
+    return room_of(v, n, room, most);
   }
 
   // Only the first address_n address lines and child_n children are the

@@ -63,20 +63,52 @@ std::size_t ascii_run(const unsigned char* p, std::size_t n) {
   return i + plain_ascii_run(p + i, n - i);
 }
 
-void utf8_judge::feed(const char* data, std::size_t n) {
-  if (stopped) return;
-  const auto* p = reinterpret_cast<const unsigned char*>(data);
-  if (const void* z = std::memchr(p, ctrl_z, n)) {  // the end of the text: what follows is no part of it
-    n = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - p);
-    stopped = true;
+std::size_t plain_text_run(const unsigned char* p, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n && p[i] < 0x80 && p[i] != ctrl_z) ++i;
+  return i;
+}
+
+#if defined(PEWROL_AVX2)
+// The top bits and the Ctrl-Zs of 128 bytes in one test, the 32-byte steps
+// ORed; then 32 bytes at a time, where the first such byte is read off the
+// test's bits, and the plain twin for the rest.
+[[gnu::target("avx2")]] std::size_t avx2_text_run(const unsigned char* p, std::size_t n) {
+  const __m256i z = _mm256_set1_epi8(ctrl_z);
+  std::size_t i = 0;
+  for (; i + 128 <= n; i += 128) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 64));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 96));
+    const __m256i high = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+    const __m256i zs = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, z), _mm256_cmpeq_epi8(b, z)),
+                                       _mm256_or_si256(_mm256_cmpeq_epi8(c, z), _mm256_cmpeq_epi8(d, z)));
+    if (_mm256_movemask_epi8(_mm256_or_si256(high, zs))) break;
   }
+  for (; i + 32 <= n; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    // A byte's top bit is set for a byte from 0x80 up and for a Ctrl-Z's answer alike.
+    if (const auto stop = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(a, _mm256_cmpeq_epi8(a, z)))))
+      return i + static_cast<std::size_t>(std::countr_zero(stop));
+  }
+  return i + plain_text_run(p + i, n - i);
+}
+#endif
+
+template <class Run>
+void utf8_judge::judge(const unsigned char* p, std::size_t n, bool ends, Run run) {
   // The state in locals while the bytes go by, back in the members at the end.
   unsigned due = need, from = lo, to = hi;
   bool whole = seen;
   for (std::size_t i = 0; i < n;) {
+    if (ends && p[i] == ctrl_z) {  // the end of the text: what follows is no part of it
+      stopped = true;
+      break;
+    }
     if (due == 0) {
-      i += ascii_run(p + i, n - i);
-      if (i == n) break;
+      i += run(p + i, n - i);
+      if (i == n || (ends && p[i] == ctrl_z)) continue;
       utf8_lead l;
       if (!utf8_lead_of(p[i++], l)) {
         bad = stopped = true;
@@ -101,6 +133,20 @@ void utf8_judge::feed(const char* data, std::size_t n) {
   hi = to;
   seen = whole;
   if (stopped && need > 0) bad = true;  // a character the Ctrl-Z cut off
+}
+
+void utf8_judge::feed(const char* data, std::size_t n) {
+  if (stopped) return;
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+#if defined(PEWROL_AVX2)
+  // One pass finds the Ctrl-Z and the bytes from 0x80 up together.
+  if (host_has_avx2()) return judge(p, n, true, avx2_text_run);
+#endif
+  if (const void* z = std::memchr(p, ctrl_z, n)) {  // the end of the text: what follows is no part of it
+    n = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - p);
+    stopped = true;
+  }
+  judge(p, n, false, ascii_run);
 }
 
 decoding_input::decoding_input(std::unique_ptr<input> i, bool u, unmapped_count& c)

@@ -12,6 +12,7 @@
 
 #include "household/codepage.h"
 #include "platform/platform.h"
+#include "read/host.h"
 
 namespace pewrol {
 
@@ -21,6 +22,14 @@ namespace pewrol {
 // a byte at a time and defines it.
 std::size_t ascii_run(const unsigned char* p, std::size_t n);
 std::size_t plain_ascii_run(const unsigned char* p, std::size_t n);
+// The run of bytes below 0x80 other than Ctrl-Z at the start of [p, p + n):
+// what the UTF-8 judge passes over, where the host has AVX2, 128 bytes at a
+// time (avx2_text_run()); plain_text_run() takes a byte at a time and
+// defines it.
+std::size_t plain_text_run(const unsigned char* p, std::size_t n);
+#if defined(PEWROL_AVX2)
+std::size_t avx2_text_run(const unsigned char* p, std::size_t n);
+#endif
 
 // What the start of the file showed.
 enum class text_form { bytes, utf8, utf16le, utf16be };
@@ -40,6 +49,11 @@ public:
   bool looks_utf8(bool at_end) const { return seen && !bad && (need == 0 || !at_end); }
 
 private:
+  // feed() of n bytes up to the Ctrl-Z `ends` says ends them (true: a
+  // byte that `run` stops at may be one), passing over what `run` does.
+  template <class Run>
+  void judge(const unsigned char* p, std::size_t n, bool ends, Run run);
+
   unsigned need = 0;              // continuation bytes still to come
   unsigned lo = 0x80, hi = 0xBF;  // the range of the next one
   bool seen = false;              // a whole character from 0x80 up

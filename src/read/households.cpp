@@ -229,6 +229,10 @@ void household_parser::cut_card(household& h) {
   else if constexpr (whole_card)
     h.card().set_spouse(from(t, head));
 
+  // The fields are cut straight into the lists' room, which is made larger
+  // only when it runs out (and a list of most_rows is no household's).
+  card_fields& card = h.card();
+  card_fields::field_room room = card.address_room_left(most_rows);
   for (std::ptrdiff_t i = start + 1;; t = line_at(++i)) {
     const char c = at(t, columns::address);
     if (isblk(c)) break;
@@ -236,13 +240,22 @@ void household_parser::cut_card(household& h) {
       separator = i;
       break;
     }
-    if (h.card().address_count() == most_rows && too_many(h, start)) return;
+    if (room.at == room.end) [[unlikely]] {
+      if (card.addresses_before(room.at) == most_rows) {
+        card.end_addresses(room.at);
+        too_many(h, start);
+        return;
+      }
+      room = card.more_addresses(room.at, most_rows);
+    }
     if constexpr (whole_card)
-      h.card().add_address(padded_line{t.substr(columns::address)});
+      card_fields::cut_address(padded_line{{t.data() + columns::address, t.size() - columns::address}}, *room.at++);
     else
-      h.card().count_address();
+      ++room.at;  // counted, not cut: an export writes no card
   }
+  card.end_addresses(room.at);
 
+  room = card.child_room_left(most_rows);
   std::ptrdiff_t i = children_from;
   for (;; ++i) {
     const std::string_view k = line_at(i);
@@ -253,12 +266,20 @@ void household_parser::cut_card(household& h) {
       separator = i;  // the children's separator ends the block
       break;
     }
-    if (h.card().child_count() == most_rows && too_many(h, start)) return;
+    if (room.at == room.end) [[unlikely]] {
+      if (card.children_before(room.at) == most_rows) {
+        card.end_children(room.at);
+        too_many(h, start);
+        return;
+      }
+      room = card.more_children(room.at, most_rows);
+    }
     if constexpr (whole_card)
-      h.card().add_child(padded_line{k.substr(child)});
+      card_fields::cut_child(padded_line{{k.data() + child, k.size() - child}}, *room.at++);
     else
-      h.card().count_child();
+      ++room.at;
   }
+  card.end_children(room.at);
 
   if (separator == 0) {
     if (pages.has(i)) {  // the children stopped on a line of the page: no separator anywhere

@@ -39,6 +39,7 @@ std::size_t first_control(const char* p, std::size_t i, std::size_t n) {
 
 std::size_t trim_read_rest(const char* p, std::size_t n) { return trim_len(p, n); }
 
+
 line_reader::line_reader(std::unique_ptr<input> in, const std::string& fn, note_sink& n)
     : fp(std::move(in)), name(fn), notes(n) {}
 

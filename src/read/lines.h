@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,7 @@
 #include "household/notes.h"
 #include "platform/outcome.h"
 #include "platform/platform.h"
+#include "read/host.h"
 
 // Where each compiler takes the attribute that inlines a lambda's call:
 // GCC after the parameters as a standard attribute, Clang as a GNU one.
@@ -68,13 +70,14 @@ constexpr bool can_watch() {
 // of the places where `watched` begins whole (its last bytes may lie past n:
 // the bytes up to n + watched.size() - 1 must be there to read), each in
 // order, counted from p, at most n of each. mark_lines() looks at the bytes
-// 64 at a time, sixteen to a test, and reads on to a multiple of 64 past p,
-// whose bytes (and the watched text's length after them) must be there to
-// read too, and which make no difference; plain_mark_lines() looks at a byte
-// at a time, and defines it.
-inline constexpr std::size_t marks_most = 1024;  // the most bytes one pass marks
+// 64 at a time, and reads on to a multiple of 64 past p, whose bytes (and
+// the watched text's length after them) must be there to read too, and
+// which make no difference: with 32 bytes to a test where the host has AVX2
+// (avx2_mark_lines()), else sixteen to a test (vec16_mark_lines());
+// plain_mark_lines() looks at a byte at a time, and defines it.
+inline constexpr std::size_t marks_most = 2048;  // the most bytes one pass marks
 struct line_marks {
-  std::array<std::uint16_t, marks_most> lf;
+  std::array<std::uint16_t, marks_most + 1> lf;  // and room for an end mark after the last
   std::array<std::uint16_t, marks_most> watched;
   std::size_t lfs = 0, watched_n = 0;
 };
@@ -89,8 +92,49 @@ void plain_mark_lines(const char* p, std::size_t n, line_marks& m) {
   }
 }
 
+// True when the watched text's characters after its first stand at q: most
+// often told by the first eight of them, in one test of a word (no call of
+// the library, whatever the function's target).
 template <const std::string_view& watched>
-[[gnu::always_inline]] inline void mark_lines(const char* p, std::size_t n, line_marks& m) {
+[[gnu::always_inline]] inline bool rest_of_watched_at(const char* q) {
+  constexpr std::size_t n = watched.size() - 1;
+  std::size_t k = 0;
+  if constexpr (n >= 8) {
+    constexpr std::uint64_t word = [] {
+      std::uint64_t w = 0;
+      for (std::size_t j = 0; j < 8; ++j) {
+        const auto b = static_cast<std::uint64_t>(static_cast<unsigned char>(watched[1 + j]));
+        w |= std::endian::native == std::endian::little ? b << (8 * j) : b << (8 * (7 - j));
+      }
+      return w;
+    }();
+    std::uint64_t w;
+    std::memcpy(&w, q, 8);
+    if (w != word) return false;
+    k = 8;
+  }
+  for (; k < n; ++k)
+    if (q[k] != watched[1 + k]) return false;
+  return true;
+}
+
+// The marks of the 64 bytes p[k, k + 64) whose bits are set in `at` (bit j
+// for byte k + j): each an LF or the watched text's first character, told
+// apart by the byte; lfs and found are the marks so far.
+template <const std::string_view& watched>
+[[gnu::always_inline]] inline void marks_of(const char* p, std::size_t k, std::uint64_t at, line_marks& m,
+                                            std::size_t& lfs, std::size_t& found) {
+  for (; at; at &= at - 1) {
+    const std::size_t i = k + static_cast<std::size_t>(std::countr_zero(at));
+    if (p[i] == '\n')
+      m.lf[lfs++] = static_cast<std::uint16_t>(i);
+    else if (rest_of_watched_at<watched>(p + i + 1))
+      m.watched[found++] = static_cast<std::uint16_t>(i);
+  }
+}
+
+template <const std::string_view& watched>
+[[gnu::always_inline]] inline void vec16_mark_lines(const char* p, std::size_t n, line_marks& m) {
   static_assert(can_watch<watched>());
   using namespace bytes16;
   if constexpr (!native_vectors) {
@@ -99,25 +143,52 @@ template <const std::string_view& watched>
     constexpr auto first = static_cast<unsigned char>(watched.front());
     n = std::min(n, marks_most);
     std::size_t lfs = 0, found = 0;
-    for (std::size_t k = 0; k < n; k += 64) {
-      // The LFs and the watched text's first character, told apart by the byte.
-      auto stops = [&](std::size_t j) {
+    // The LFs and the watched text's first character of 64 bytes, a bit each.
+    auto stops = [p](std::size_t k) PEWROL_INLINE_LAMBDA {
+      auto of = [p, k](std::size_t j) PEWROL_INLINE_LAMBDA {
         const vec v = load(p + k + j);
         return std::uint64_t{bits(is(v, '\n') | is(v, first))} << j;
       };
-      std::uint64_t at = stops(0) | stops(16) | stops(32) | stops(48);
-      if (n - k < 64) at &= (std::uint64_t{1} << (n - k)) - 1;
-      for (; at; at &= at - 1) {
-        const std::size_t i = k + static_cast<std::size_t>(std::countr_zero(at));
-        if (p[i] == '\n')
-          m.lf[lfs++] = static_cast<std::uint16_t>(i);
-        else if (std::memcmp(p + i + 1, watched.data() + 1, watched.size() - 1) == 0)
-          m.watched[found++] = static_cast<std::uint16_t>(i);
-      }
-    }
+      return of(0) | of(16) | of(32) | of(48);
+    };
+    std::size_t k = 0;
+    for (; k + 64 <= n; k += 64) marks_of<watched>(p, k, stops(k), m, lfs, found);
+    if (k < n) marks_of<watched>(p, k, stops(k) & ((std::uint64_t{1} << (n - k)) - 1), m, lfs, found);
     m.lfs = lfs;
     m.watched_n = found;
   }
+}
+
+#if defined(PEWROL_AVX2)
+// Written without lambdas: a lambda's body would not take the function's target.
+template <const std::string_view& watched>
+[[gnu::target("avx2"), gnu::noinline]] void avx2_mark_lines(const char* p, std::size_t n, line_marks& m) {
+  static_assert(can_watch<watched>());
+  const __m256i lf = _mm256_set1_epi8('\n'), first = _mm256_set1_epi8(watched.front());
+  n = std::min(n, marks_most);
+  std::size_t lfs = 0, found = 0;
+  for (std::size_t k = 0; k < n; k += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k + 32));
+    const auto low = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(a, lf), _mm256_cmpeq_epi8(a, first))));
+    const auto high = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(b, lf), _mm256_cmpeq_epi8(b, first))));
+    std::uint64_t at = std::uint64_t{high} << 32 | low;
+    if (n - k < 64) at &= (std::uint64_t{1} << (n - k)) - 1;
+    marks_of<watched>(p, k, at, m, lfs, found);
+  }
+  m.lfs = lfs;
+  m.watched_n = found;
+}
+#endif
+
+template <const std::string_view& watched>
+[[gnu::always_inline]] inline void mark_lines(const char* p, std::size_t n, line_marks& m) {
+#if defined(PEWROL_AVX2)
+  if (host_has_avx2()) return avx2_mark_lines<watched>(p, n, m);
+#endif
+  vec16_mark_lines<watched>(p, n, m);
 }
 
 // trim_len() of a read's text, its common cases inline: most reads end in a
@@ -166,7 +237,10 @@ public:
   //   std::size_t kept_from(std::size_t next): where the first line the page
   //     still holds begins in bytes(), `next` when it holds none;
   //   void moved(std::size_t by): the bytes from kept_from() on moved `by`
-  //     towards the front of bytes(); told before the next take().
+  //     towards the front of bytes(); told before the next take();
+  // and may have:
+  //   void expect(std::size_t n): the reads up to the next call hold at most
+  //     n bytes of the file, their LFs counted.
   // Inlined where it is called, so that the page's state stays in registers
   // while the lines go by.
   template <const std::string_view& watched, class Page>
@@ -219,7 +293,7 @@ template <const std::string_view& watched, class Page>
 line_reader::stop line_reader::scan(Page& page) {
   // The common case is done here, on local copies of the reader's state that
   // only read_line() changes: the bytes at hand hold no NUL or Ctrl-Z, so a
-  // read is what comes before a LF. Up to 1024 of those bytes are marked in
+  // read is what comes before a LF. Up to 2048 of those bytes are marked in
   // one pass (their LFs, and where the watched text begins), and the reads
   // are then cut from the marks; a read is looked at for the watched text
   // only where it holds one of its places. The bytes after the last marked
@@ -237,37 +311,41 @@ line_reader::stop line_reader::scan(Page& page) {
     // of 108 characters as come before it; and then reads of 108 while the
     // bytes marked hold them whole.
     if (at + reach < fast_end) {
-      const std::size_t n = std::min(marks_most, fast_end - reach - at);
-      const char* const p = data + at;
-      mark_lines<watched>(p, n, marks);
-      const std::size_t lfs = marks.lfs;
-      std::size_t from = 0;  // the next read, from p
+      // The places here are counted from data, as `at` is.
+      const std::size_t base = at, marked_end = at + std::min(marks_most, fast_end - reach - at);
+      mark_lines<watched>(data + base, marked_end - base, marks);
       std::size_t next_watched = 0;  // the first of the watched text's places not yet in a read
-      std::size_t watched_at = marks.watched_n ? marks.watched[0] : n;
-      // One read of `len` characters from `from`, ended by a LF or not;
+      std::size_t watched_at = marks.watched_n ? base + marks.watched[0] : marked_end;
+      // One read of `len` characters from `at`, ended by a LF or not;
       // false when the page takes no more.
       auto read = [&](std::size_t len, bool lf) PEWROL_INLINE_LAMBDA {
         line l;
-        l.at = at + from;
+        l.at = at;
         l.len = len;
-        l.text = p + from;
+        l.text = data + at;
         l.trimmed = trim_read(l.text, len);
         l.watched = false;
-        if (watched_at < from + len) [[unlikely]] {
+        if (watched_at < at + len) [[unlikely]] {
           // It stands in the read's text when it begins there whole.
           l.watched = std::string_view(l.text, l.trimmed).find(watched) != std::string_view::npos;
-          while (next_watched < marks.watched_n && marks.watched[next_watched] < from + len) ++next_watched;
-          watched_at = next_watched < marks.watched_n ? marks.watched[next_watched] : n;
+          while (next_watched < marks.watched_n && base + marks.watched[next_watched] < at + len) ++next_watched;
+          watched_at = next_watched < marks.watched_n ? base + marks.watched[next_watched] : marked_end;
         }
         l.number = number;
         number += lf;
-        from += len + lf;
+        at += len + lf;
         return page.take(l);
       };
+      if constexpr (requires { page.expect(std::size_t{}); }) page.expect(marked_end - base);
+      // The LFs end with a mark past any read's reach, which the test of a
+      // long read meets: the loop needs no test of its own.
+      static_assert(std::numeric_limits<std::uint16_t>::max() - marks_most >= read_max);
+      marks.lf[marks.lfs] = std::numeric_limits<std::uint16_t>::max();
       bool taken = false;
-      for (const std::uint16_t *lf = marks.lf.data(), *lf_end = lf + lfs; lf != lf_end; ++lf) {
-        std::size_t len = *lf - from;
+      for (const std::uint16_t *lf = marks.lf.data(), *lf_end = lf + marks.lfs;; ++lf) {
+        std::size_t len = base + *lf - at;
         if (len >= read_max) [[unlikely]] {
+          if (lf == lf_end) break;
           for (; len >= read_max; len -= read_max)
             if (!read(read_max, false)) break;
           if (len >= read_max) {
@@ -280,14 +358,12 @@ line_reader::stop line_reader::scan(Page& page) {
           break;
         }
       }
-      while (!taken && n - from >= read_max) taken = !read(read_max, false);
-      const bool some = from > 0;
-      at += from;
+      while (!taken && marked_end - at >= read_max) taken = !read(read_max, false);
       if (taken) {
         why = stop::taken;
         break;
       }
-      if (some) continue;
+      if (at > base) continue;
     }
     // Lines are read on through the bytes at hand; the page is asked
     // whether it wants more when they are used up, so that what it holds
@@ -318,6 +394,7 @@ line_reader::stop line_reader::scan(Page& page) {
     l.watched = std::string_view(l.text, l.trimmed).find(watched) != std::string_view::npos;
     l.number = number;
     number += took_lf;
+    if constexpr (requires { page.expect(std::size_t{}); }) page.expect(read_max + 1);
     if (!page.take(l)) {
       why = stop::taken;
       break;

@@ -31,18 +31,26 @@ void page_framer::let_go() {
   // line, the one before those two.
   const std::ptrdiff_t upto = std::min(keep_from, line_cnt - 3);
   if (upto - first < static_cast<std::ptrdiff_t>(window / 2)) return;  // in batches, not line by line
-  lines.erase(lines.begin(), lines.begin() + (upto - first));
+  const auto gone = static_cast<std::size_t>(upto - first);
+  std::copy(lines.begin() + static_cast<std::ptrdiff_t>(gone), lines.begin() + static_cast<std::ptrdiff_t>(held),
+            lines.begin());
+  held -= gone;
   first = upto;
+}
+
+page_framer::span* page_framer::more_room(std::vector<span>& lines, std::size_t n) {
+  lines.resize(std::max({2 * lines.size(), n, std::size_t{256}}));
+  return lines.data();
 }
 
 void page_framer::read_lines(std::ptrdiff_t until) {
   if (page_done || !reader.result().ok()) return;
   let_go();
-  // What the line reader hands on is cleaned here, with the margin in a
-  // local copy while the lines go by.
+  // What the line reader hands on is cleaned here, with the margin, and
+  // where the lines go, in local copies while the lines go by.
   struct batch {
-    line_reader& reader;
     std::vector<span>& lines;
+    span *from, *to, *room_end;  // lines.data(), the next line's place in it, and the end of its room
     const std::ptrdiff_t first, until;
     std::size_t margin;  // fewest leading spaces seen on this page so far
     bool footer_met = false;
@@ -62,17 +70,29 @@ void page_framer::read_lines(std::ptrdiff_t until) {
         while (lead < margin && t[lead] == ' ') ++lead;
         margin = lead;
       }
-      lines.push_back({l.at + margin, len - margin, l.number});
+      *to++ = {l.at + margin, len - margin, l.number};  // expect() made the room
       return true;
     }
-    bool wanted() const { return first + static_cast<std::ptrdiff_t>(lines.size()) < until; }
-    std::size_t kept_from(std::size_t next) const { return lines.empty() ? next : lines.front().at; }
-    void moved(std::size_t by) {
-      for (span& l : lines) l.at -= by;
+    // A line kept holds min_line characters and more, and its LF or the
+    // rest of a read of 108.
+    void expect(std::size_t bytes) {
+      if (static_cast<std::size_t>(room_end - to) <= bytes / (min_line + 1)) [[unlikely]] {
+        const std::size_t k = held();
+        from = more_room(lines, k + bytes / (min_line + 1) + 1);
+        to = from + k;
+        room_end = from + lines.size();
+      }
     }
-  } b{reader, lines, first, until, indent};
+    std::size_t held() const { return static_cast<std::size_t>(to - from); }
+    bool wanted() const { return first + static_cast<std::ptrdiff_t>(held()) < until; }
+    std::size_t kept_from(std::size_t next) const { return to == from ? next : from->at; }
+    void moved(std::size_t by) {
+      for (span* l = from; l != to; ++l) l->at -= by;
+    }
+  } b{lines, lines.data(), lines.data() + held, lines.data() + lines.size(), first, until, indent};
   const line_reader::stop why = reader.scan<footer>(b);
-  line_cnt = first + static_cast<std::ptrdiff_t>(lines.size());
+  held = b.held();
+  line_cnt = first + static_cast<std::ptrdiff_t>(held);
   indent = b.margin;
   if (why == line_reader::stop::failed) return;
   if (b.footer_met || why == line_reader::stop::file_end)
@@ -92,7 +112,7 @@ void page_framer::page_end() {
       if (n > 0) --n;
     }
   }
-  lines.resize(static_cast<std::size_t>(std::max<std::ptrdiff_t>(n - first, 0)));
+  held = static_cast<std::size_t>(std::max<std::ptrdiff_t>(n - first, 0));
   line_cnt = known = n;
   if (n > 0) lines_seen = true;
 }
@@ -109,7 +129,7 @@ std::ptrdiff_t page_framer::count() {
 
 void page_framer::note_about(run_note n, std::ptrdiff_t quoted_line) {
   n.about.emplace();
-  if (quoted_line >= first && quoted_line < first + static_cast<std::ptrdiff_t>(lines.size())) {
+  if (quoted_line >= first && quoted_line < first + static_cast<std::ptrdiff_t>(held)) {
     n.about->text = line(quoted_line);
     n.about->number = lines[static_cast<std::size_t>(quoted_line - first)].number;
   }
@@ -123,7 +143,7 @@ bool page_framer::next_page() {
     keep_from = line_cnt;
     read_lines(line_cnt + static_cast<std::ptrdiff_t>(window));
   }
-  lines.clear();
+  held = 0;
   first = line_cnt = known = keep_from = start = 0;
   if (!reader.result().ok() || reader.at_end()) return false;
 

@@ -129,14 +129,18 @@ private:
   // into `start`; the note that says which.
   note households_start();
   void let_go();  // the lines before keep_from, and their bytes
+  // Room for more lines: `lines` made larger, to n lines at least; its data.
+  [[gnu::noinline]] static span* more_room(std::vector<span>& lines, std::size_t n);
 
   line_reader& reader;
   note_sink& notes;
   std::size_t window;
 
   // The page held. Line i (from 0 at the page's first line) is lines[i - first]
-  // for i from first on; the lines before first are let go.
+  // for i from first on, the first `held` of them; the lines before first are
+  // let go. The room past them is kept from page to page.
   std::vector<span> lines;
+  std::size_t held = 0;
   std::ptrdiff_t first = 0;
   std::ptrdiff_t line_cnt = 0;   // lines read of the page; once it is read whole, its number of lines
   std::ptrdiff_t known = 0;      // lines known to be lines of the page (the last two may be totals)

@@ -218,10 +218,16 @@ TEST(card_index, entries_come_back_whole_and_in_order_across_its_blocks) {
     ASSERT_EQ(0, std::memcmp(&want, &e, sizeof e)) << "entry " << i;
   };
   for (std::size_t i = 0; i < n; ++i) {
-    index_entry& e = index.add();
-    put32(e.data_offset, static_cast<uint32_t>(i * 3));
-    title_of(i, e.title);
-    if (i % 1000 == 0 || i + 1 == n) {  // read while the entries come, the last one as yet unpacked
+    // The title written in the room the index gives, with what lies past it
+    // in that room, which no entry keeps; its bytes up to the last that is
+    // not zero are kept.
+    char* t = index.next_title();
+    std::memset(t, '#', card_index::title_room);
+    title_of(i, t);
+    std::size_t kept = sizeof(index_entry::title);
+    while (kept > 0 && t[kept - 1] == '\0') --kept;
+    index.add(static_cast<uint32_t>(i * 3), kept);
+    if (i % 1000 == 0 || i + 1 == n) {  // read while the entries come, the last one just added
       ASSERT_EQ(i * 3, index.offset(i));
       index.entries(i, 1, 0, [&](const index_entry* got, std::size_t) { expect_entry(i, *got); });
     }

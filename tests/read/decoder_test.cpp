@@ -260,6 +260,11 @@ TEST(decoder, tells_a_file_read_as_bytes_that_is_utf8_all_the_same) {
     const std::string ascii(at, 'a');
     EXPECT_TRUE(decode(ascii + "\xC3\xA9" + ascii, false, 4096).looks_utf8);
     EXPECT_FALSE(decode("\xC3\xA9" + ascii + "\xE9" + ascii, false, 4096).looks_utf8);
+    // The Ctrl-Z is found among them too: what follows it does not count, and
+    // a character it cuts off does.
+    EXPECT_TRUE(decode("\xC3\xA9" + ascii + "\x1A\xE9" + ascii, false, 4096).looks_utf8);
+    EXPECT_FALSE(decode(ascii + "\x1A\xC3\xA9", false, 4096).looks_utf8);
+    EXPECT_FALSE(decode("\xC3\xA9" + ascii + "\xE2\x82\x1A\xAC" + ascii, false, 4096).looks_utf8);
   }
 }
 
@@ -305,5 +310,29 @@ TEST(ascii_run, agrees_with_the_plain_scan_everywhere) {
           ASSERT_EQ(plain_ascii_run(p, n), ascii_run(p, n)) << "byte " << int(high) << " at " << at << " of " << n;
           ASSERT_EQ(at, plain_ascii_run(p, n));
         }
+}
+TEST(text_run, agrees_with_the_plain_scan_everywhere) {
+  // A byte from 0x80 up, or a Ctrl-Z, at every place of runs up to 280 bytes (past the 128- and 32-byte
+  // steps), at each alignment, and none at all, with the bytes below 0x80 around it: each scan the host
+  // runs stops where the byte scan stops.
+  std::vector<std::pair<const char*, std::size_t (*)(const unsigned char*, std::size_t)>> scans;
+#if defined(PEWROL_AVX2)
+  if (host_has_avx2()) scans.emplace_back("32 to a test", &avx2_text_run);
+#endif
+  if (scans.empty()) GTEST_SKIP() << "the host runs the byte scan alone";
+  std::vector<unsigned char> buf(300);
+  for (std::size_t align = 0; align < 4; ++align)
+    for (std::size_t n = 0; n <= 280; ++n)
+      for (std::size_t at = 0; at <= n; ++at)
+        for (const unsigned char stop : {0x80, 0xFF, 0x1A})
+          for (const unsigned char around : {'a', '\0', '\x19', '\x1B', '\x7F'}) {
+            std::fill(buf.begin(), buf.end(), around);
+            unsigned char* p = buf.data() + align;
+            if (at < n) p[at] = stop;
+            ASSERT_EQ(at, plain_text_run(p, n));
+            for (const auto& [scan, run] : scans)
+              ASSERT_EQ(at, run(p, n)) << scan << ": byte " << int(stop) << " at " << at << " of " << n << " among "
+                                       << int(around);
+          }
 }
 }  // namespace

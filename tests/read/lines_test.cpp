@@ -323,6 +323,13 @@ TEST(mark_lines, agrees_with_the_plain_marks_everywhere) {
   // background, with the footer or most of it before, across or after that byte, and the footer beginning
   // in the last bytes marked and running on past them: the fast marks are the byte-at-a-time ones, the
   // LFs and the footer's places, and nothing past the bytes marked is.
+  // Each pass the host can run is checked: sixteen bytes to a test, and 32 where the host has AVX2.
+  std::vector<std::pair<const char*, void (*)(const char*, std::size_t, line_marks&)>> passes = {
+      {"sixteen to a test", [](const char* p, std::size_t n, line_marks& m) { vec16_mark_lines<footer>(p, n, m); }},
+      {"as the reader runs it", [](const char* p, std::size_t n, line_marks& m) { mark_lines<footer>(p, n, m); }}};
+#if defined(PEWROL_AVX2)
+  if (host_has_avx2()) passes.emplace_back("32 to a test", &avx2_mark_lines<footer>);
+#endif
   std::vector<char> buf(400);
   line_marks plain, fast;
   auto marks_of = [](const line_marks& m) {
@@ -341,11 +348,13 @@ TEST(mark_lines, agrees_with_the_plain_marks_everywhere) {
             std::memcpy(buf.data() + foot, footer.data(), std::min(footer.size(), buf.size() - foot));
             buf[at] = static_cast<char>(b);
             plain_mark_lines<footer>(buf.data(), n, plain);
-            mark_lines<footer>(buf.data(), n, fast);
-            if (marks_of(plain) != marks_of(fast))
-              FAIL() << "byte " << b << " at " << at << " of " << n << ", footer at " << foot << ": "
-                     << plain.lfs << " or " << fast.lfs << " LFs, footer " << plain.watched_n << " or "
-                     << fast.watched_n << " times";
+            for (const auto& [pass, mark] : passes) {
+              mark(buf.data(), n, fast);
+              if (marks_of(plain) != marks_of(fast))
+                FAIL() << pass << ": byte " << b << " at " << at << " of " << n << ", footer at " << foot << ": "
+                       << plain.lfs << " or " << fast.lfs << " LFs, footer " << plain.watched_n << " or "
+                       << fast.watched_n << " times";
+            }
           }
 }
 

@@ -301,8 +301,12 @@ TEST(load, pages_of_any_size_read_as_the_rules_say) {
     }
     text += l + (below(3) == 0 ? "\n" : "\r\n");
   }
-  // The file as it is, and cut by a Ctrl-Z at places around the buffer's sizes.
-  std::vector<std::string> texts = {text};
+  // The file as it is, after a page of the shortest lines a page keeps (as many as the bytes can hold, so
+  // that the room for the lines grows inside a pass over the bytes), and cut by a Ctrl-Z at places around
+  // the buffer's sizes.
+  std::string dense = H;  // under a heading, so that the page is held whole while it is read
+  for (int i = 0; i < 60000; ++i) dense += i % 5 ? "abc\n" : "abcd\r\n";
+  std::vector<std::string> texts = {text, dense + "Church use only\n" + text};
   for (std::size_t at : {131071u, 131072u, 196607u, 262144u, 1048577u})
     texts.push_back(text.substr(0, at) + "\x1a" + "after the end\r\n");
   for (const std::string& t : texts) {
