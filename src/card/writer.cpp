@@ -86,7 +86,18 @@ outcome cardfile_writer::add(const household& h) {
   index_entry& e = index.add();  // every byte zero
   put32(e.data_offset, static_cast<uint32_t>(at));  // in the card data, for now
   std::memcpy(e.title, c.index, sizeof e.title);
+  if (per_file == 0) {
+    const uint64_t bytes = header_size(n) + data.size();  // the card file so far
+    if (bytes >= room_at) [[unlikely]] more_room(bytes);
+  }
   return {};
+}
+
+void cardfile_writer::more_room(uint64_t bytes) {
+  // The card file takes its room a step ahead of the cards, while they are
+  // made; it is written once the last is known.
+  room_at = bytes + room_step;
+  card_file->make_room(bytes + room_step);
 }
 
 outcome cardfile_writer::write_cards(output& out, const std::string& name, std::size_t first, std::size_t n,

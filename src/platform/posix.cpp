@@ -13,11 +13,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/common.h"
@@ -69,6 +73,107 @@ extern "C" void on_interrupt(int sig) {
 }
 
 status failure() { return status::from_errno(errno); }
+
+// Starts `work` on a second thread with every signal blocked, which it keeps:
+// the interrupt handler runs on the run's own thread, as without it. False,
+// with `t` as it was, when no thread can be had.
+template <class F>
+bool start_quiet(std::thread& t, F&& work) {
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  bool started = true;
+  try {
+    t = std::thread(std::forward<F>(work));
+  } catch (...) {  // std::system_error: no thread to be had; std::bad_alloc
+    started = false;
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return started;
+}
+
+#ifdef __linux__
+constexpr std::uint32_t tmpfs_magic = 0x01021994;  // TMPFS_MAGIC of <linux/magic.h>
+// File systems on which the last close of a replaced file only frees its
+// room: local ones, where no other machine sees the file. (A network file
+// system renames a file that is still open aside instead of replacing it.)
+constexpr std::uint32_t local_file_systems[] = {
+    tmpfs_magic,
+    0xEF53,      // ext2, ext3, ext4
+    0x58465342,  // xfs
+    0x9123683E,  // btrfs
+};
+#endif
+
+// The room of a new file made ahead of its writes, on a second thread: on a
+// file system that holds its files in memory (tmpfs), the writes that find
+// their pages ready only copy into them, which is a fraction of the time
+// taking the pages as they go costs. The room is made a step at a time up to
+// what want() asked for, from the file's start on: zeros that the writes then
+// write over.
+class room_maker {
+public:
+  room_maker(system_calls& c, int f) : sys(c), fd(f) {}
+  ~room_maker() { stop(); }
+  room_maker(const room_maker&) = delete;
+  room_maker& operator=(const room_maker&) = delete;
+
+  // Room up to n bytes; the second thread starts with the first call. False
+  // when no thread can be had.
+  bool want(std::uint64_t n) {
+    if (!worker.joinable() && !start_quiet(worker, [this] { make(); })) return false;
+    n = (n + page - 1) / page * page;  // whole pages, which the file system hands out
+    std::lock_guard<std::mutex> lock(m);
+    if (n > wanted) wanted = n;
+    changed.notify_all();  // with the lock held, as the checkers of threads want it
+    return true;
+  }
+  // Ends the making of room once the step under way is done; nothing more is
+  // made. The file's room is made up to made() then.
+  void stop() {
+    if (!worker.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(m);
+      ending = true;
+      changed.notify_all();
+    }
+    worker.join();
+  }
+  std::uint64_t made() const { return ready; }  // after stop()
+
+private:
+  // A step of room at a time, so that stop() waits for little.
+  static constexpr std::uint64_t step = std::uint64_t(512) << 10;
+  static constexpr std::uint64_t page = 4096;
+
+  void make() {
+    std::unique_lock<std::mutex> lock(m);
+    for (;;) {
+      changed.wait(lock, [&] { return ending || wanted > ready; });
+      if (ending) return;
+      const std::uint64_t from = ready, n = std::min(wanted - from, step);
+      lock.unlock();
+#ifdef __linux__
+      // Mode 0 makes the file as long as the room; sync() cuts it back.
+      const bool ok = sys.fallocate(fd, 0, static_cast<off_t>(from), static_cast<off_t>(n)) == 0;
+#else
+      const bool ok = false;
+#endif
+      lock.lock();
+      if (!ok) return;  // no room to be had ahead (a full file system): the writes say so, if it matters
+      ready = from + n;
+    }
+  }
+
+  system_calls& sys;
+  const int fd;
+  std::thread worker;
+  std::mutex m;
+  std::condition_variable changed;
+  std::uint64_t wanted = 0;  // asked for by want()
+  std::uint64_t ready = 0;   // made: the file's length
+  bool ending = false;
+};
 
 // Room of n bytes, rounded up to whole huge pages, aligned to them and
 // offered to the system for them; where it takes none, it is ordinary memory
@@ -215,25 +320,57 @@ public:
     if (fd >= 0) {
       temp = folder + "/.pewrol-" + fresh_letters(letters);
       listed = temp;
-      interrupts_held h;
-      now = state::unnamed;
-      ++unnamed_files;
-      pending.reserve(unnamed_files);
+      {
+        interrupts_held h;
+        now = state::unnamed;
+        ++unnamed_files;
+        pending.reserve(unnamed_files);
+      }
+      note_file_system();
       return {};
     }
 #endif
     status why;
     do why = make_named(mode);
     while (out_of_descriptors(why.errno_value()) && free_descriptor());
+    if (why.ok()) note_file_system();
     return why;
   }
   int descriptor() const { return fd; }
+  // The target is a file of `bytes` bytes, which the new file replaces.
+  void replaces(std::uint64_t bytes) { old_size = bytes; }
+
+  void make_room(std::uint64_t n) override {
+    if (fd < 0 || synced || written > 0 || no_room) return;
+#ifdef __linux__
+    if (fs != tmpfs_magic) return;  // elsewhere the pages are taken as cheaply as room is made
+    try {
+      if (!room) room = std::make_unique<room_maker>(sys, fd);
+      if (room->want(n)) return;
+    } catch (const std::bad_alloc&) {
+      // Only a hint: the writes take the room.
+    }
+    room.reset();
+    no_room = true;
+#else
+    static_cast<void>(n);
+#endif
+  }
 
   status write(const void* p, std::size_t n) override {
-    return fd >= 0 && !synced ? write_all(sys, fd, p, n) : status::from_errno(EBADF);
+    if (fd < 0 || synced) return status::from_errno(EBADF);
+    if (room) stop_room();  // what is ready is ready; the writes take the rest
+    const status s = write_all(sys, fd, p, n);
+    if (s.ok()) written += n;
+    return s;
   }
   status sync() override {
     if (fd < 0 || synced) return status::from_errno(EBADF);
+    if (room) stop_room();
+    // Room made past the last write is given back: the file holds what was
+    // written, to the byte.
+    if (made > written && sys.ftruncate(fd, static_cast<off_t>(written)) != 0) return failure();
+    made = 0;
     if (sys.fsync(fd) != 0) return failure();
     synced = true;
     if (now == state::unnamed) {
@@ -247,11 +384,17 @@ public:
     if (!synced || now == state::none) return status::from_errno(EBADF);  // not synced, or already done
     if (now == state::unnamed)
       if (status s = give_name(); !s.ok()) return s;
+    const int old = hold_old();
     {
       interrupts_held h;
-      if (sys.rename(temp.c_str(), dest.c_str()) != 0) return failure();
+      if (sys.rename(temp.c_str(), dest.c_str()) != 0) {
+        const status s = failure();
+        if (old >= 0) sys.close(old);
+        return s;
+      }
       pending.drop(temp);
     }
+    if (old >= 0) sys.close_later(old);
     now = state::none;
     temp.clear();
     return {};
@@ -268,6 +411,7 @@ public:
     return synced_folder.ok() ? closed : synced_folder;
   }
   status discard() override {
+    if (room) stop_room();  // before the descriptor goes
     leave_waiting();
     if (fd >= 0) sys.close(fd);
     fd = -1;
@@ -292,6 +436,39 @@ private:
   };
 
   static bool out_of_descriptors(int e) { return e == EMFILE || e == ENFILE; }
+
+  // A replaced file of this size or more takes long enough to free (a
+  // millisecond for ten megabytes on tmpfs) to be freed off the run's way.
+  static constexpr std::uint64_t large_old = std::uint64_t(1) << 20;
+
+  // The file system of the new file, and so of the target beside it.
+  void note_file_system() {
+#ifdef __linux__
+    struct statfs st;
+    fs = sys.fstatfs(fd, &st) == 0 ? static_cast<std::uint32_t>(st.f_type) : 0;
+#endif
+  }
+
+  void stop_room() {
+    room->stop();
+    made = room->made();
+    room.reset();
+    no_room = true;  // once the writes begin, they take the room
+  }
+
+  // The file the new one replaces, held open across the rename when it is
+  // large and on a local file system, so that its last close, which frees
+  // it, is close_later()'s: -1 when it is not, or cannot be, held.
+  int hold_old() {
+#if defined(__linux__) && defined(O_PATH)
+    if (old_size < large_old ||
+        std::find(std::begin(local_file_systems), std::end(local_file_systems), fs) == std::end(local_file_systems))
+      return -1;
+    return sys.open(dest.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW, 0);
+#else
+    return -1;
+#endif
+  }
   // Gives the oldest waiting unnamed file its name now, which frees its
   // descriptor: for a file or folder to open when the process has none left.
   bool free_descriptor() { return !waiting.empty() && waiting.front()->give_name().ok(); }
@@ -370,6 +547,12 @@ private:
   waiting_files& waiting;
   int fd = -1;
   bool synced = false;
+  std::uint32_t fs = 0;             // the file system's type (statfs), 0 when not told
+  std::unique_ptr<room_maker> room;  // room made ahead of the writes, until they begin
+  bool no_room = false;             // no more room is made ahead
+  std::uint64_t made = 0;           // the file's length once the room was made
+  std::uint64_t written = 0;        // bytes written
+  std::uint64_t old_size = 0;       // the size of the file replaced; 0 for none
   state now = state::none;
   std::string temp;    // the new file's name, or the one it will get
   std::string listed;  // a copy of `temp` made ahead, for `pending`
@@ -470,6 +653,7 @@ public:
 
     auto out = std::make_unique<replacing_output>(sys, waiting, target);
     if (status s = out->make(exists ? 0600 : 0666); !s.ok()) return {nullptr, s};
+    if (exists) out->replaces(static_cast<std::uint64_t>(st.st_size));
     const int fd = out->descriptor();
     if (exists) {
       // Owner and group first: a change of owner clears the set-id bits.
@@ -548,6 +732,16 @@ private:
   waiting_files waiting;  // of the outputs made here
 };
 }  // namespace
+
+void real_calls::close_later(int fd) {
+  // The thread is let go: the process waits for it only as it ends, by which
+  // time the close is most often done.
+  std::thread t;
+  if (start_quiet(t, [fd] { ::close(fd); }))
+    t.detach();
+  else
+    ::close(fd);
+}
 
 system_calls& real_system_calls() {
   static real_calls c;
