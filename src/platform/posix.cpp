@@ -128,13 +128,15 @@ public:
     changed.notify_all();  // with the lock held, as the checkers of threads want it
     return true;
   }
-  // Ends the making of room once the step under way is done; nothing more is
-  // made. The file's room is made up to made() then.
-  void stop() {
+  // Ends the making of room: once all that was asked for is made (or could
+  // not be), or with `at_once` once the step under way is done. The file's
+  // room is made up to made() then.
+  void stop(bool at_once = true) {
     if (!worker.joinable()) return;
     {
       std::lock_guard<std::mutex> lock(m);
       ending = true;
+      dropping = at_once;
       changed.notify_all();
     }
     worker.join();
@@ -150,7 +152,7 @@ private:
     std::unique_lock<std::mutex> lock(m);
     for (;;) {
       changed.wait(lock, [&] { return ending || wanted > ready; });
-      if (ending) return;
+      if (dropping || wanted <= ready) return;
       const std::uint64_t from = ready, n = std::min(wanted - from, step);
       lock.unlock();
 #ifdef __linux__
@@ -172,7 +174,8 @@ private:
   std::condition_variable changed;
   std::uint64_t wanted = 0;  // asked for by want()
   std::uint64_t ready = 0;   // made: the file's length
-  bool ending = false;
+  bool ending = false;       // stop() was called
+  bool dropping = false;     // and what is not yet made is not to be made
 };
 
 // Room of n bytes, rounded up to whole huge pages, aligned to them and
@@ -359,7 +362,8 @@ public:
 
   status write(const void* p, std::size_t n) override {
     if (fd < 0 || synced) return status::from_errno(EBADF);
-    if (room) stop_room();  // what is ready is ready; the writes take the rest
+    // What was asked for is most often made by now; the writes take any more.
+    if (room) stop_room();
     const status s = write_all(sys, fd, p, n);
     if (s.ok()) written += n;
     return s;
@@ -411,7 +415,7 @@ public:
     return synced_folder.ok() ? closed : synced_folder;
   }
   status discard() override {
-    if (room) stop_room();  // before the descriptor goes
+    if (room) stop_room(true);  // before the descriptor goes
     leave_waiting();
     if (fd >= 0) sys.close(fd);
     fd = -1;
@@ -449,8 +453,10 @@ private:
 #endif
   }
 
-  void stop_room() {
-    room->stop();
+  // The writes begin, or the file goes (`at_once`): the room is not made
+  // any further than was asked for.
+  void stop_room(bool at_once = false) {
+    room->stop(at_once);
     made = room->made();
     room.reset();
     no_room = true;  // once the writes begin, they take the room

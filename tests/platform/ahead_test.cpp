@@ -1,0 +1,356 @@
+// ahead_test.cpp - the new card file's room made on a second thread while the
+// cards are made, and the replaced card file freed on another after the
+// rename: the files come out as without them, whatever fails.
+//
+// The conversions run on the POSIX platform over the system's own calls, a few
+// of them changed: the file system's type as a test chooses, and the calls
+// that make room, cut a file back and hold the replaced file recorded (and
+// failed where a case asks), so that the code tested is the code that runs.
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cardcheck.h"
+#include "cli/driver.h"
+#include "fixture.h"
+#include "platform/memory.h"
+#include "platform/posix.h"
+
+using namespace pewrol;
+
+namespace {
+namespace fs = std::filesystem;
+
+// `n` households of two address lines and two children, ten to a page: a
+// card file of some 100 bytes a household.
+std::string households(int n) {
+  std::string d;
+  for (int h = 0; h < n; h += 10) {
+    d += heading();
+    for (int k = h; k < std::min(n, h + 10); ++k) {
+      const std::string no = std::to_string(k);
+      d += cols({{0, "SURNAME" + no}, {31, "Head" + no}}) + "\n";
+      d += cols({{2, no + " Long Meadow Road"}, {31, "Spouse"}, {45, "Child" + no}}) + "\n";
+      d += cols({{2, "Springfield, IL 62704"}, {45, "Other" + no}}) + "\n";
+      d += sep + "\n";
+    }
+    d += "Church use only: ____ checked\n";
+  }
+  return d;
+}
+
+// Some 2.4 MiB of cards: the room is asked for from the first MiB on.
+const std::string big = households(24000);
+// A household without a separator after them: the run ends with status 2
+// once the room is being made.
+const std::string big_then_broken =
+    big + dirpage({cols({{0, "DOE"}, {31, "Jan"}}), cols({{2, "1 Main St"}, {33, "Kim"}}), cols({{2, "x"}}),
+                   "   " + std::string(60, 'y')});
+const std::string old_small = std::string("MGC\0\0", 5) + "the old cards";
+const std::string old_large = std::string("MGC\0\0", 5) + std::string(std::size_t(3) << 20, 'o');  // 3 MiB
+
+// The card file `text` makes, from the platform that holds its files in memory.
+std::string cards_of(const std::string& text) {
+  memory_platform mem;
+  mem.files["dir.txt"] = text;
+  std::ostringstream con;
+  EXPECT_EQ(0, pewrol_run({"dir.txt", "out.crd"}, mem, con)) << con.str();
+  return mem.files["out.crd"];
+}
+
+// The system's calls, with the file system's type chosen and the calls of
+// the room, the cut and the replaced file recorded, and failed on demand.
+class watched_calls : public real_calls {
+public:
+  std::uint32_t fs_type = TMPFS_MAGIC;  // what fstatfs() says
+  int fail_room_from = 0;               // fallocate() fails from this call on (ENOSPC); 0: never
+  bool fail_cut = false;                // ftruncate() fails (EIO)
+  bool fail_rename = false;             // rename() fails (EIO)
+
+  // What the calls did. The room comes from the second thread.
+  std::mutex m;
+  int room_calls = 0;
+  std::uint64_t room_end = 0;           // the furthest byte of room made
+  std::vector<off_t> cuts;              // ftruncate() lengths
+  std::vector<int> held;                // descriptors opened with O_PATH
+  std::vector<int> closed_later;
+  std::vector<ino_t> closed_later_files;  // the file each of those held
+
+  int fstatfs(int fd, struct statfs* st) override {
+    const int r = real_calls::fstatfs(fd, st);
+    if (r == 0) st->f_type = static_cast<decltype(st->f_type)>(fs_type);
+    return r;
+  }
+  int fallocate(int fd, int mode, off_t at, off_t n) override {
+    std::lock_guard<std::mutex> lock(m);
+    if (++room_calls >= fail_room_from && fail_room_from) {
+      errno = ENOSPC;
+      return -1;
+    }
+    int r = real_calls::fallocate(fd, mode, at, n);
+    // A file system here without fallocate: the file made as long, as mode 0
+    // does.
+    struct stat st;
+    if (r != 0 && errno == EOPNOTSUPP && ::fstat(fd, &st) == 0)
+      r = st.st_size < at + n ? ::ftruncate(fd, at + n) : 0;
+    if (r == 0) room_end = std::max(room_end, static_cast<std::uint64_t>(at + n));
+    return r;
+  }
+  int ftruncate(int fd, off_t n) override {
+    std::lock_guard<std::mutex> lock(m);
+    cuts.push_back(n);
+    if (fail_cut) {
+      errno = EIO;
+      return -1;
+    }
+    return real_calls::ftruncate(fd, n);
+  }
+  int open(const char* path, int flags, mode_t mode) override {
+    const int fd = real_calls::open(path, flags, mode);
+    if (fd >= 0 && (flags & O_PATH)) held.push_back(fd);
+    return fd;
+  }
+  int rename(const char* from, const char* to) override {
+    if (fail_rename) {
+      errno = EIO;
+      return -1;
+    }
+    return real_calls::rename(from, to);
+  }
+  void close_later(int fd) override {
+    struct stat st {};
+    closed_later.push_back(fd);
+    closed_later_files.push_back(::fstat(fd, &st) == 0 ? st.st_ino : 0);
+    real_calls::close(fd);
+  }
+};
+
+struct run {
+  int status = -1;
+  std::string out;
+};
+
+run convert_over(watched_calls& calls, const scratch& s) {
+  run r;
+  std::ostringstream con;
+  {
+    std::unique_ptr<platform> sys = posix_platform_over(calls);
+    r.status = pewrol_run({s / "dir.txt", s / "out.crd"}, *sys, con);
+  }
+  r.out = con.str();
+  return r;
+}
+
+// Where two files' bytes differ, said briefly: empty when they are the same.
+// (A test framework's own account of two megabytes apart takes too long.)
+std::string difference(const std::string& want, const std::string& got) {
+  if (want == got) return "";
+  const auto at = std::mismatch(want.begin(), want.end(), got.begin(), got.end()).first - want.begin();
+  return std::to_string(got.size()) + " bytes for " + std::to_string(want.size()) + ", the first other at " +
+         std::to_string(at);
+}
+
+ino_t inode_of(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+std::size_t open_descriptors() {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
+}
+
+TEST(ahead, room_made_ahead_leaves_the_card_file_to_the_byte_whatever_fails) {
+  const std::string want = cards_of(big);
+  ASSERT_GT(want.size(), std::size_t(3) << 19) << "the cards must reach past the first MiB";
+  const struct {
+    const char* why;
+    std::string text;
+    std::uint32_t fs_type;
+    int fail_room_from;
+    bool fail_cut;
+    int status;
+    bool room;  // room is made ahead
+  } cases[] = {
+      {"tmpfs: room made, and what was not written cut back", big, TMPFS_MAGIC, 0, false, 0, true},
+      {"no room to be had from the start", big, TMPFS_MAGIC, 1, false, 0, false},
+      {"the room runs out after two steps", big, TMPFS_MAGIC, 3, false, 0, true},
+      {"the cut fails: the run fails, the old file stays", big, TMPFS_MAGIC, 0, true, 3, true},
+      {"the content ends the run while the room is made", big_then_broken, TMPFS_MAGIC, 0, false, 2, true},
+      {"another file system takes its pages as cheaply: no room", big, EXT4_SUPER_MAGIC, 0, false, 0, false},
+      {"a small card file: no room", households(100), TMPFS_MAGIC, 0, false, 0, false},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    scratch s;
+    { std::ofstream(s / "dir.txt", std::ios::binary) << t.text; }
+    { std::ofstream(s / "out.crd", std::ios::binary) << old_small; }
+    watched_calls calls;
+    calls.fs_type = t.fs_type;
+    calls.fail_room_from = t.fail_room_from;
+    calls.fail_cut = t.fail_cut;
+    const run r = convert_over(calls, s);
+    EXPECT_EQ(t.status, r.status) << r.out;
+    EXPECT_EQ(t.room, calls.room_end > 0) << "room made ahead";
+    if (t.status == 0) {
+      const std::string got = read_file(s / "out.crd");
+      EXPECT_EQ("", difference(t.text == big ? want : cards_of(t.text), got)) << "the card file, to the byte";
+      EXPECT_EQ("", check_cardfile(got, nullptr));
+      // Room that went past the cards is cut back to them; room that fell
+      // short of them needs no cut. All that was asked for is made before the
+      // writes, unless the room ran out: a MiB past the cards at most.
+      const bool past = calls.room_end > got.size();
+      EXPECT_EQ(t.room && !t.fail_room_from, past);
+      EXPECT_LE(calls.room_end, got.size() + (std::size_t(1) << 20));
+      EXPECT_EQ(past ? std::vector<off_t>{static_cast<off_t>(got.size())} : std::vector<off_t>{}, calls.cuts);
+      EXPECT_NE(std::string::npos, r.out.find("Done!"));
+    } else {
+      EXPECT_EQ("", difference(old_small, read_file(s / "out.crd"))) << "the old card file, whole";
+      EXPECT_EQ(std::string::npos, r.out.find("Done!"));
+    }
+    if (t.fail_cut) {
+      EXPECT_NE(std::string::npos, r.out.find("Write failed on " + s / "out.crd")) << r.out;
+    }
+    EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s.dir)) << "nothing else left";
+  }
+}
+
+TEST(ahead, a_large_replaced_file_is_held_across_the_rename_and_closed_later) {
+  const struct {
+    const char* why;
+    const std::string* old;  // null: no old file
+    std::uint32_t fs_type;
+    bool fail_rename;
+    std::size_t opened;  // the old file is opened to be held
+    bool held;           // and held past the rename, and closed later
+  } cases[] = {
+      {"a large file on tmpfs", &old_large, TMPFS_MAGIC, false, 1, true},
+      {"a large file on ext4", &old_large, EXT4_SUPER_MAGIC, false, 1, true},
+      {"a small file is freed at once", &old_small, TMPFS_MAGIC, false, 0, false},
+      {"no old file", nullptr, TMPFS_MAGIC, false, 0, false},
+      {"a network file system: never held open", &old_large, NFS_SUPER_MAGIC, false, 0, false},
+      {"the rename fails: the old file stays, and is let go at once", &old_large, TMPFS_MAGIC, true, 1, false},
+  };
+  const std::string text = households(200);
+  const std::string want = cards_of(text);
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.why);
+    scratch s;
+    { std::ofstream(s / "dir.txt", std::ios::binary) << text; }
+    if (t.old) std::ofstream(s / "out.crd", std::ios::binary) << *t.old;
+    const ino_t old_inode = inode_of(s / "out.crd");
+    const std::size_t descriptors = open_descriptors();
+    watched_calls calls;
+    calls.fs_type = t.fs_type;
+    calls.fail_rename = t.fail_rename;
+    const run r = convert_over(calls, s);
+    EXPECT_EQ(t.fail_rename ? 3 : 0, r.status) << r.out;
+    EXPECT_EQ("", difference(t.fail_rename && t.old ? *t.old : want, read_file(s / "out.crd")));
+    EXPECT_EQ(t.held ? 1u : 0u, calls.closed_later.size());
+    if (t.held && calls.closed_later.size() == 1) {
+      EXPECT_EQ(calls.held, calls.closed_later) << "the descriptor held is the one closed later";
+      EXPECT_EQ(old_inode, calls.closed_later_files[0]) << "it held the replaced file";
+      EXPECT_NE(old_inode, inode_of(s / "out.crd"));
+    }
+    EXPECT_EQ(t.opened, calls.held.size());
+    EXPECT_EQ(descriptors, open_descriptors()) << "every descriptor closed";
+    EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s.dir)) << "nothing else left";
+  }
+}
+
+// The system's own close_later(): on a thread let go, which the run does not
+// wait for; the replaced file's descriptor is closed all the same.
+TEST(ahead, the_systems_close_later_closes_on_its_own_thread) {
+  scratch s;
+  { std::ofstream(s / "dir.txt", std::ios::binary) << households(200); }
+  { std::ofstream(s / "out.crd", std::ios::binary) << old_large; }
+  const std::size_t before = open_descriptors();
+  std::ostringstream con;
+  ASSERT_EQ(0, pewrol_run({s / "dir.txt", s / "out.crd"}, native(), con)) << con.str();
+  std::size_t now = open_descriptors();
+  for (int i = 0; i < 500 && now != before; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    now = open_descriptors();
+  }
+  EXPECT_EQ(before, now) << "the replaced file's descriptor is closed";
+  EXPECT_EQ("", difference(cards_of(households(200)), read_file(s / "out.crd")));
+}
+
+// The mask of signals of each of the process's threads but its first, from
+// /proc; empty when it has none.
+std::vector<std::uint64_t> second_threads_masks(pid_t pid) {
+  std::vector<std::uint64_t> masks;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(tasks, ec)) {
+    if (e.path().filename() == std::to_string(pid)) continue;
+    std::ifstream st(e.path() / "status");
+    for (std::string line; std::getline(st, line);)
+      if (line.rfind("SigBlk:", 0) == 0) masks.push_back(std::stoull(line.substr(7), nullptr, 16));
+  }
+  return masks;
+}
+
+// An interrupt while the room is made ahead: the thread that makes it takes
+// no signal, the handler runs on the run's own thread, and the old file stays
+// with nothing beside it.
+TEST(ahead, an_interrupt_while_room_is_made_leaves_the_old_file_and_nothing_else) {
+  scratch s;
+  { std::ofstream(s / "out.crd", std::ios::binary) << old_small; }
+  ASSERT_EQ(0, mkfifo((s / "dir.fifo").c_str(), 0600));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The program's own calls but for a file system that says it is tmpfs,
+    // whatever the scratch folder is on.
+    remove_on_interrupt();
+    static watched_calls calls;
+    std::ostringstream con;
+    _exit(pewrol_run({s / "dir.fifo", s / "out.crd"}, *posix_platform_over(calls), con));
+  }
+  const int w = open((s / "dir.fifo").c_str(), O_WRONLY);  // waits for the run to open it
+  ASSERT_GE(w, 0);
+  // Most of the directory, and then nothing: the run waits for more with
+  // its room being made.
+  const std::string part = big.substr(0, big.size() * 3 / 4);
+  for (std::size_t at = 0; at < part.size();) {
+    const ssize_t n = write(w, part.data() + at, part.size() - at);
+    ASSERT_GT(n, 0);
+    at += static_cast<std::size_t>(n);
+  }
+  std::vector<std::uint64_t> masks;
+  for (int i = 0; i < 500 && masks.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    masks = second_threads_masks(pid);
+  }
+  ASSERT_EQ(1u, masks.size()) << "one thread makes the room";
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+    EXPECT_TRUE(masks[0] >> (sig - 1) & 1) << strsignal(sig) << " blocked on the second thread";
+  kill(pid, SIGINT);
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  close(w);
+  EXPECT_TRUE(WIFSIGNALED(ws) && WTERMSIG(ws) == SIGINT) << "ended by the interrupt";
+  EXPECT_EQ("", difference(old_small, read_file(s / "out.crd")));
+  EXPECT_EQ((std::set<std::string>{"dir.fifo", "out.crd"}), names_in(s.dir));
+}
+
+}  // namespace
