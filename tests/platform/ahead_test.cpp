@@ -336,14 +336,20 @@ TEST(ahead, an_interrupt_while_room_is_made_leaves_the_old_file_and_nothing_else
     ASSERT_GT(n, 0);
     at += static_cast<std::size_t>(n);
   }
-  std::vector<std::uint64_t> masks;
-  for (int i = 0; i < 500 && masks.empty(); ++i) {
+  // The thread that makes the room, once it is there: the one with the
+  // interrupts blocked (a sanitizer may have a thread of its own).
+  auto quiet = [](std::uint64_t mask) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+      if (!(mask >> (sig - 1) & 1)) return false;
+    return true;
+  };
+  std::size_t quiet_threads = 0;
+  for (int i = 0; i < 500 && quiet_threads == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    masks = second_threads_masks(pid);
+    const std::vector<std::uint64_t> masks = second_threads_masks(pid);
+    quiet_threads = static_cast<std::size_t>(std::count_if(masks.begin(), masks.end(), quiet));
   }
-  ASSERT_EQ(1u, masks.size()) << "one thread makes the room";
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-    EXPECT_TRUE(masks[0] >> (sig - 1) & 1) << strsignal(sig) << " blocked on the second thread";
+  EXPECT_LE(1u, quiet_threads) << "the thread that makes the room takes no interrupt";
   kill(pid, SIGINT);
   int ws = 0;
   waitpid(pid, &ws, 0);
