@@ -94,15 +94,6 @@ bool start_quiet(std::thread& t, F&& work) {
 
 #ifdef __linux__
 constexpr std::uint32_t tmpfs_magic = 0x01021994;  // TMPFS_MAGIC of <linux/magic.h>
-// File systems on which the last close of a replaced file only frees its
-// room: local ones, where no other machine sees the file. (A network file
-// system renames a file that is still open aside instead of replacing it.)
-constexpr std::uint32_t local_file_systems[] = {
-    tmpfs_magic,
-    0xEF53,      // ext2, ext3, ext4
-    0x58465342,  // xfs
-    0x9123683E,  // btrfs
-};
 #endif
 
 // The room of a new file made ahead of its writes, on a second thread: on a
@@ -340,9 +331,6 @@ public:
     return why;
   }
   int descriptor() const { return fd; }
-  // The target is a file of `bytes` bytes, which the new file replaces.
-  void replaces(std::uint64_t bytes) { old_size = bytes; }
-
   void make_room(std::uint64_t n) override {
     if (fd < 0 || synced || written > 0 || no_room) return;
 #ifdef __linux__
@@ -388,17 +376,11 @@ public:
     if (!synced || now == state::none) return status::from_errno(EBADF);  // not synced, or already done
     if (now == state::unnamed)
       if (status s = give_name(); !s.ok()) return s;
-    const int old = hold_old();
     {
       interrupts_held h;
-      if (sys.rename(temp.c_str(), dest.c_str()) != 0) {
-        const status s = failure();
-        if (old >= 0) sys.close(old);
-        return s;
-      }
+      if (sys.rename(temp.c_str(), dest.c_str()) != 0) return failure();
       pending.drop(temp);
     }
-    if (old >= 0) sys.close_later(old);
     now = state::none;
     temp.clear();
     return {};
@@ -441,10 +423,6 @@ private:
 
   static bool out_of_descriptors(int e) { return e == EMFILE || e == ENFILE; }
 
-  // A replaced file of this size or more takes long enough to free (a
-  // millisecond for ten megabytes on tmpfs) to be freed off the run's way.
-  static constexpr std::uint64_t large_old = std::uint64_t(1) << 20;
-
   // The file system of the new file, and so of the target beside it.
   void note_file_system() {
 #ifdef __linux__
@@ -462,19 +440,6 @@ private:
     no_room = true;  // once the writes begin, they take the room
   }
 
-  // The file the new one replaces, held open across the rename when it is
-  // large and on a local file system, so that its last close, which frees
-  // it, is close_later()'s: -1 when it is not, or cannot be, held.
-  int hold_old() {
-#if defined(__linux__) && defined(O_PATH)
-    if (old_size < large_old ||
-        std::find(std::begin(local_file_systems), std::end(local_file_systems), fs) == std::end(local_file_systems))
-      return -1;
-    return sys.open(dest.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW, 0);
-#else
-    return -1;
-#endif
-  }
   // Gives the oldest waiting unnamed file its name now, which frees its
   // descriptor: for a file or folder to open when the process has none left.
   bool free_descriptor() { return !waiting.empty() && waiting.front()->give_name().ok(); }
@@ -558,7 +523,6 @@ private:
   bool no_room = false;             // no more room is made ahead
   std::uint64_t made = 0;           // the file's length once the room was made
   std::uint64_t written = 0;        // bytes written
-  std::uint64_t old_size = 0;       // the size of the file replaced; 0 for none
   state now = state::none;
   std::string temp;    // the new file's name, or the one it will get
   std::string listed;  // a copy of `temp` made ahead, for `pending`
@@ -659,7 +623,6 @@ public:
 
     auto out = std::make_unique<replacing_output>(sys, waiting, target);
     if (status s = out->make(exists ? 0600 : 0666); !s.ok()) return {nullptr, s};
-    if (exists) out->replaces(static_cast<std::uint64_t>(st.st_size));
     const int fd = out->descriptor();
     if (exists) {
       // Owner and group first: a change of owner clears the set-id bits.
@@ -738,16 +701,6 @@ private:
   waiting_files waiting;  // of the outputs made here
 };
 }  // namespace
-
-void real_calls::close_later(int fd) {
-  // The thread is let go: the process waits for it only as it ends, by which
-  // time the close is most often done.
-  std::thread t;
-  if (start_quiet(t, [fd] { ::close(fd); }))
-    t.detach();
-  else
-    ::close(fd);
-}
 
 system_calls& real_system_calls() {
   static real_calls c;

@@ -48,10 +48,6 @@ public:
   virtual int fstatfs(int fd, struct statfs* st) = 0;
   virtual int fallocate(int fd, int mode, off_t offset, off_t length) = 0;
 #endif
-  // Closes fd, perhaps later and on another thread, its result not looked
-  // at: for the last descriptor of a large file that is gone from its folder,
-  // whose close frees the file's room, so that the run need not wait for it.
-  virtual void close_later(int fd) { close(fd); }
 };
 
 // The system's own calls, for native(); a test's stand-in may derive from
@@ -81,9 +77,6 @@ public:
   int fstatfs(int fd, struct statfs* st) override { return ::fstatfs(fd, st); }
   int fallocate(int fd, int mode, off_t offset, off_t length) override { return ::fallocate(fd, mode, offset, length); }
 #endif
-  // On a second thread where one can be had, which the process does not wait
-  // for until it ends.
-  void close_later(int fd) override;
 };
 
 // The system's own calls.

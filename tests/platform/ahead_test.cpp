@@ -1,11 +1,10 @@
 // ahead_test.cpp - the new card file's room made on a second thread while the
-// cards are made, and the replaced card file freed on another after the
-// rename: the files come out as without them, whatever fails.
+// cards are made: the file comes out as without it, whatever fails.
 //
 // The conversions run on the POSIX platform over the system's own calls, a few
 // of them changed: the file system's type as a test chooses, and the calls
-// that make room, cut a file back and hold the replaced file recorded (and
-// failed where a case asks), so that the code tested is the code that runs.
+// that make room and cut a file back recorded (and failed where a case asks),
+// so that the code tested is the code that runs.
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <signal.h>
@@ -66,7 +65,6 @@ const std::string big_then_broken =
     big + dirpage({cols({{0, "DOE"}, {31, "Jan"}}), cols({{2, "1 Main St"}, {33, "Kim"}}), cols({{2, "x"}}),
                    "   " + std::string(60, 'y')});
 const std::string old_small = std::string("MGC\0\0", 5) + "the old cards";
-const std::string old_large = std::string("MGC\0\0", 5) + std::string(std::size_t(3) << 20, 'o');  // 3 MiB
 
 // The card file `text` makes, from the platform that holds its files in memory.
 std::string cards_of(const std::string& text) {
@@ -78,22 +76,18 @@ std::string cards_of(const std::string& text) {
 }
 
 // The system's calls, with the file system's type chosen and the calls of
-// the room, the cut and the replaced file recorded, and failed on demand.
+// the room and the cut recorded, and failed on demand.
 class watched_calls : public real_calls {
 public:
   std::uint32_t fs_type = TMPFS_MAGIC;  // what fstatfs() says
   int fail_room_from = 0;               // fallocate() fails from this call on (ENOSPC); 0: never
   bool fail_cut = false;                // ftruncate() fails (EIO)
-  bool fail_rename = false;             // rename() fails (EIO)
 
   // What the calls did. The room comes from the second thread.
   std::mutex m;
   int room_calls = 0;
   std::uint64_t room_end = 0;           // the furthest byte of room made
   std::vector<off_t> cuts;              // ftruncate() lengths
-  std::vector<int> held;                // descriptors opened with O_PATH
-  std::vector<int> closed_later;
-  std::vector<ino_t> closed_later_files;  // the file each of those held
 
   int fstatfs(int fd, struct statfs* st) override {
     const int r = real_calls::fstatfs(fd, st);
@@ -124,24 +118,6 @@ public:
     }
     return real_calls::ftruncate(fd, n);
   }
-  int open(const char* path, int flags, mode_t mode) override {
-    const int fd = real_calls::open(path, flags, mode);
-    if (fd >= 0 && (flags & O_PATH)) held.push_back(fd);
-    return fd;
-  }
-  int rename(const char* from, const char* to) override {
-    if (fail_rename) {
-      errno = EIO;
-      return -1;
-    }
-    return real_calls::rename(from, to);
-  }
-  void close_later(int fd) override {
-    struct stat st {};
-    closed_later.push_back(fd);
-    closed_later_files.push_back(::fstat(fd, &st) == 0 ? st.st_ino : 0);
-    real_calls::close(fd);
-  }
 };
 
 struct run {
@@ -167,16 +143,6 @@ std::string difference(const std::string& want, const std::string& got) {
   const auto at = std::mismatch(want.begin(), want.end(), got.begin(), got.end()).first - want.begin();
   return std::to_string(got.size()) + " bytes for " + std::to_string(want.size()) + ", the first other at " +
          std::to_string(at);
-}
-
-ino_t inode_of(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
-std::size_t open_descriptors() {
-  return static_cast<std::size_t>(
-      std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
 }
 
 TEST(ahead, room_made_ahead_leaves_the_card_file_to_the_byte_whatever_fails) {
@@ -232,67 +198,6 @@ TEST(ahead, room_made_ahead_leaves_the_card_file_to_the_byte_whatever_fails) {
     }
     EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s.dir)) << "nothing else left";
   }
-}
-
-TEST(ahead, a_large_replaced_file_is_held_across_the_rename_and_closed_later) {
-  const struct {
-    const char* why;
-    const std::string* old;  // null: no old file
-    std::uint32_t fs_type;
-    bool fail_rename;
-    std::size_t opened;  // the old file is opened to be held
-    bool held;           // and held past the rename, and closed later
-  } cases[] = {
-      {"a large file on tmpfs", &old_large, TMPFS_MAGIC, false, 1, true},
-      {"a large file on ext4", &old_large, EXT4_SUPER_MAGIC, false, 1, true},
-      {"a small file is freed at once", &old_small, TMPFS_MAGIC, false, 0, false},
-      {"no old file", nullptr, TMPFS_MAGIC, false, 0, false},
-      {"a network file system: never held open", &old_large, NFS_SUPER_MAGIC, false, 0, false},
-      {"the rename fails: the old file stays, and is let go at once", &old_large, TMPFS_MAGIC, true, 1, false},
-  };
-  const std::string text = households(200);
-  const std::string want = cards_of(text);
-  for (const auto& t : cases) {
-    SCOPED_TRACE(t.why);
-    scratch s;
-    { std::ofstream(s / "dir.txt", std::ios::binary) << text; }
-    if (t.old) std::ofstream(s / "out.crd", std::ios::binary) << *t.old;
-    const ino_t old_inode = inode_of(s / "out.crd");
-    const std::size_t descriptors = open_descriptors();
-    watched_calls calls;
-    calls.fs_type = t.fs_type;
-    calls.fail_rename = t.fail_rename;
-    const run r = convert_over(calls, s);
-    EXPECT_EQ(t.fail_rename ? 3 : 0, r.status) << r.out;
-    EXPECT_EQ("", difference(t.fail_rename && t.old ? *t.old : want, read_file(s / "out.crd")));
-    EXPECT_EQ(t.held ? 1u : 0u, calls.closed_later.size());
-    if (t.held && calls.closed_later.size() == 1) {
-      EXPECT_EQ(calls.held, calls.closed_later) << "the descriptor held is the one closed later";
-      EXPECT_EQ(old_inode, calls.closed_later_files[0]) << "it held the replaced file";
-      EXPECT_NE(old_inode, inode_of(s / "out.crd"));
-    }
-    EXPECT_EQ(t.opened, calls.held.size());
-    EXPECT_EQ(descriptors, open_descriptors()) << "every descriptor closed";
-    EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s.dir)) << "nothing else left";
-  }
-}
-
-// The system's own close_later(): on a thread let go, which the run does not
-// wait for; the replaced file's descriptor is closed all the same.
-TEST(ahead, the_systems_close_later_closes_on_its_own_thread) {
-  scratch s;
-  { std::ofstream(s / "dir.txt", std::ios::binary) << households(200); }
-  { std::ofstream(s / "out.crd", std::ios::binary) << old_large; }
-  const std::size_t before = open_descriptors();
-  std::ostringstream con;
-  ASSERT_EQ(0, pewrol_run({s / "dir.txt", s / "out.crd"}, native(), con)) << con.str();
-  std::size_t now = open_descriptors();
-  for (int i = 0; i < 500 && now != before; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    now = open_descriptors();
-  }
-  EXPECT_EQ(before, now) << "the replaced file's descriptor is closed";
-  EXPECT_EQ("", difference(cards_of(households(200)), read_file(s / "out.crd")));
 }
 
 // The mask of signals of each of the process's threads but its first, from
