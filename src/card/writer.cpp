@@ -86,18 +86,18 @@ outcome cardfile_writer::add(const household& h) {
   index_entry& e = index.add();  // every byte zero
   put32(e.data_offset, static_cast<uint32_t>(at));  // in the card data, for now
   std::memcpy(e.title, c.index, sizeof e.title);
-  if (per_file == 0) {
-    const uint64_t bytes = header_size(n) + data.size();  // the card file so far
-    if (bytes >= room_at) [[unlikely]] more_room(bytes);
-  }
+  if (n == room_card) [[unlikely]] more_room(n);
   return {};
 }
 
-void cardfile_writer::more_room(uint64_t bytes) {
+void cardfile_writer::more_room(uint64_t n) {
   // The card file takes its room a step ahead of the cards, while they are
-  // made; it is written once the last is known.
-  room_at = bytes + room_step;
-  card_file->make_room(bytes + room_step);
+  // made; it is written once the last is known. Its size is looked at again
+  // after about a step more of it, at the bytes a card so far.
+  const uint64_t bytes = header_size(n) + data.size();
+  const uint64_t to_go = bytes < room_step ? room_step - bytes : room_step;
+  room_card = n + std::max<uint64_t>(1, to_go / (bytes / n + 1));
+  if (bytes >= room_step && per_file == 0) card_file->make_room(bytes + room_step);
 }
 
 outcome cardfile_writer::write_cards(output& out, const std::string& name, std::size_t first, std::size_t n,

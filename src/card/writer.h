@@ -88,8 +88,8 @@ private:
   // --max-cards, else the card's own message).
   [[gnu::cold, gnu::noinline]] void too_wide(const household& h, const card& c);
   [[gnu::cold, gnu::noinline]] outcome too_large(const household& h);
-  // Asks the new card file, `bytes` long so far, for room a step ahead.
-  [[gnu::cold, gnu::noinline]] void more_room(uint64_t bytes);
+  // Asks the new card file, of `n` cards so far, for room a step ahead.
+  [[gnu::cold, gnu::noinline]] void more_room(uint64_t n);
   outcome ends(outcome o);  // keeps the outcome of a failure: nothing more is done
   outcome write_failed(const std::string& name, const status& why);  // notes a failed write of `name`
   outcome data_failed(const std::string& name);  // notes what went wrong with the card data
@@ -120,7 +120,7 @@ private:
   std::string dirname;              // the file no card file may replace
   std::size_t largest = 0;          // after finish(): the cards of the largest card file written
   outcome ended;                    // a failure, after which nothing more is done
-  uint64_t room_at = room_step;     // the card file's size at which more room is asked for
+  uint64_t room_card = 1;           // the card at which the card file's size is looked at again
 };
 
 }  // namespace pewrol
