@@ -91,13 +91,15 @@ outcome cardfile_writer::add(const household& h) {
 }
 
 void cardfile_writer::more_room(uint64_t n) {
-  // The card file takes its room a step ahead of the cards, while they are
-  // made; it is written once the last is known. Its size is looked at again
-  // after about a step more of it, at the bytes a card so far.
+  // The card file takes its room while the cards are made, as far as they
+  // reach, and is written once the last is known: the writes then find all
+  // but the last step's room ready, and no room is made that they do not
+  // fill. Its size is looked at again after about a step more of it, at the
+  // bytes a card so far.
   const uint64_t bytes = header_size(n) + data.size();
-  const uint64_t to_go = bytes < room_step ? room_step - bytes : room_step;
+  const uint64_t to_go = bytes < room_from ? room_from - bytes : room_step;
   room_card = n + std::max<uint64_t>(1, to_go / (bytes / n + 1));
-  if (bytes >= room_step && per_file == 0) card_file->make_room(bytes + room_step);
+  if (bytes >= room_from && per_file == 0) card_file->make_room(bytes);
 }
 
 outcome cardfile_writer::write_cards(output& out, const std::string& name, std::size_t first, std::size_t n,

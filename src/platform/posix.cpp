@@ -113,7 +113,7 @@ public:
   // when no thread can be had.
   bool want(std::uint64_t n) {
     if (!worker.joinable() && !start_quiet(worker, [this] { make(); })) return false;
-    n = (n + page - 1) / page * page;  // whole pages, which the file system hands out
+    n = n / page * page;  // whole pages, which the file system hands out; the writes take the rest
     std::lock_guard<std::mutex> lock(m);
     if (n > wanted) wanted = n;
     changed.notify_all();  // with the lock held, as the checkers of threads want it

@@ -57,8 +57,8 @@ std::string households(int n) {
   return d;
 }
 
-// Some 2.4 MiB of cards: the room is asked for from the first MiB on.
-const std::string big = households(24000);
+// Some 3.2 MiB of cards: the room is asked for from 2 MiB on.
+const std::string big = households(32000);
 // A household without a separator after them: the run ends with status 2
 // once the room is being made.
 const std::string big_then_broken =
@@ -82,12 +82,14 @@ public:
   std::uint32_t fs_type = TMPFS_MAGIC;  // what fstatfs() says
   int fail_room_from = 0;               // fallocate() fails from this call on (ENOSPC); 0: never
   bool fail_cut = false;                // ftruncate() fails (EIO)
+  int fail_write_at = 0;                // this write() to the new card file fails (ENOSPC); 0: none
 
   // What the calls did. The room comes from the second thread.
   std::mutex m;
   int room_calls = 0;
   std::uint64_t room_end = 0;           // the furthest byte of room made
   std::vector<off_t> cuts;              // ftruncate() lengths
+  int writes = 0;                       // write() calls to files (not the standard streams)
 
   int fstatfs(int fd, struct statfs* st) override {
     const int r = real_calls::fstatfs(fd, st);
@@ -108,6 +110,13 @@ public:
       r = st.st_size < at + n ? ::ftruncate(fd, at + n) : 0;
     if (r == 0) room_end = std::max(room_end, static_cast<std::uint64_t>(at + n));
     return r;
+  }
+  ssize_t write(int fd, const void* p, std::size_t n) override {
+    if (fd > 2 && ++writes == fail_write_at) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return real_calls::write(fd, p, n);
   }
   int ftruncate(int fd, off_t n) override {
     std::lock_guard<std::mutex> lock(m);
@@ -145,25 +154,25 @@ std::string difference(const std::string& want, const std::string& got) {
          std::to_string(at);
 }
 
-TEST(ahead, room_made_ahead_leaves_the_card_file_to_the_byte_whatever_fails) {
+TEST(ahead, room_made_while_the_cards_come_leaves_the_card_file_to_the_byte_whatever_fails) {
   const std::string want = cards_of(big);
-  ASSERT_GT(want.size(), std::size_t(3) << 19) << "the cards must reach past the first MiB";
+  ASSERT_GT(want.size(), std::size_t(5) << 19) << "the cards must reach well past 2 MiB";
   const struct {
     const char* why;
     std::string text;
     std::uint32_t fs_type;
     int fail_room_from;
-    bool fail_cut;
+    int fail_write_at;
     int status;
     bool room;  // room is made ahead
   } cases[] = {
-      {"tmpfs: room made, and what was not written cut back", big, TMPFS_MAGIC, 0, false, 0, true},
-      {"no room to be had from the start", big, TMPFS_MAGIC, 1, false, 0, false},
-      {"the room runs out after two steps", big, TMPFS_MAGIC, 3, false, 0, true},
-      {"the cut fails: the run fails, the old file stays", big, TMPFS_MAGIC, 0, true, 3, true},
-      {"the content ends the run while the room is made", big_then_broken, TMPFS_MAGIC, 0, false, 2, true},
-      {"another file system takes its pages as cheaply: no room", big, EXT4_SUPER_MAGIC, 0, false, 0, false},
-      {"a small card file: no room", households(100), TMPFS_MAGIC, 0, false, 0, false},
+      {"tmpfs: room made for the cards as they come", big, TMPFS_MAGIC, 0, 0, 0, true},
+      {"no room to be had from the start", big, TMPFS_MAGIC, 1, 0, 0, false},
+      {"the room runs out after two steps", big, TMPFS_MAGIC, 3, 0, 0, true},
+      {"a write into the room fails: the run fails, the old file stays", big, TMPFS_MAGIC, 0, 3, 3, true},
+      {"the content ends the run while the room is made", big_then_broken, TMPFS_MAGIC, 0, 0, 2, true},
+      {"another file system takes its pages as cheaply: no room", big, EXT4_SUPER_MAGIC, 0, 0, 0, false},
+      {"a card file under 2 MiB: no room", households(15000), TMPFS_MAGIC, 0, 0, 0, false},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.why);
@@ -173,7 +182,7 @@ TEST(ahead, room_made_ahead_leaves_the_card_file_to_the_byte_whatever_fails) {
     watched_calls calls;
     calls.fs_type = t.fs_type;
     calls.fail_room_from = t.fail_room_from;
-    calls.fail_cut = t.fail_cut;
+    calls.fail_write_at = t.fail_write_at;
     const run r = convert_over(calls, s);
     EXPECT_EQ(t.status, r.status) << r.out;
     EXPECT_EQ(t.room, calls.room_end > 0) << "room made ahead";
@@ -181,22 +190,53 @@ TEST(ahead, room_made_ahead_leaves_the_card_file_to_the_byte_whatever_fails) {
       const std::string got = read_file(s / "out.crd");
       EXPECT_EQ("", difference(t.text == big ? want : cards_of(t.text), got)) << "the card file, to the byte";
       EXPECT_EQ("", check_cardfile(got, nullptr));
-      // Room that went past the cards is cut back to them; room that fell
-      // short of them needs no cut. All that was asked for is made before the
-      // writes, unless the room ran out: a MiB past the cards at most.
-      const bool past = calls.room_end > got.size();
-      EXPECT_EQ(t.room && !t.fail_room_from, past);
-      EXPECT_LE(calls.room_end, got.size() + (std::size_t(1) << 20));
-      EXPECT_EQ(past ? std::vector<off_t>{static_cast<off_t>(got.size())} : std::vector<off_t>{}, calls.cuts);
+      // All that was asked for is made before the writes begin, unless the
+      // room ran out: the cards as far as they reached, about a step of 512
+      // KiB from their end, and never past it, so that nothing is cut back.
+      EXPECT_LE(calls.room_end, got.size());
+      if (t.room && !t.fail_room_from) {
+        EXPECT_GE(calls.room_end + (std::size_t(1) << 20), got.size());
+      }
+      EXPECT_EQ(std::vector<off_t>{}, calls.cuts);
       EXPECT_NE(std::string::npos, r.out.find("Done!"));
     } else {
       EXPECT_EQ("", difference(old_small, read_file(s / "out.crd"))) << "the old card file, whole";
       EXPECT_EQ(std::string::npos, r.out.find("Done!"));
     }
-    if (t.fail_cut) {
+    if (t.fail_write_at) {
       EXPECT_NE(std::string::npos, r.out.find("Write failed on " + s / "out.crd")) << r.out;
     }
     EXPECT_EQ((std::set<std::string>{"dir.txt", "out.crd"}), names_in(s.dir)) << "nothing else left";
+  }
+}
+
+// The output's side of the room: room asked for and not written is cut
+// back at sync(), so that the file holds what was written to the byte; a
+// failed cut fails the sync, and the new file goes with the output.
+TEST(ahead, room_past_the_writes_is_cut_back_or_the_sync_fails) {
+  for (bool fail_cut : {false, true}) {
+    SCOPED_TRACE(fail_cut ? "the cut fails" : "the cut is made");
+    scratch s;
+    watched_calls calls;
+    calls.fail_cut = fail_cut;
+    {
+      std::unique_ptr<platform> sys = posix_platform_over(calls);
+      opened<output> out = sys->create(s / "out.crd");
+      ASSERT_TRUE(out.file) << out.why.reason();
+      out.file->make_room(std::uint64_t(3) << 20);
+      const std::string bytes = "MGC\0\0";
+      ASSERT_TRUE(out.file->write(bytes.data(), bytes.size()).ok());
+      const status synced = out.file->sync();
+      EXPECT_EQ(!fail_cut, synced.ok()) << synced.reason();
+      EXPECT_EQ(std::uint64_t(3) << 20, calls.room_end) << "all that was asked for, before the first write";
+      EXPECT_EQ(std::vector<off_t>{static_cast<off_t>(bytes.size())}, calls.cuts);
+      if (synced.ok()) {
+        ASSERT_TRUE(out.file->commit().ok());
+        EXPECT_EQ(bytes, read_file(s / "out.crd"));
+      }
+    }
+    EXPECT_EQ(fail_cut ? std::set<std::string>{} : std::set<std::string>{"out.crd"}, names_in(s.dir))
+        << "nothing left of a file that failed";
   }
 }
 
