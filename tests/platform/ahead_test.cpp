@@ -164,7 +164,7 @@ TEST(ahead, room_made_while_the_cards_come_leaves_the_card_file_to_the_byte_what
     int fail_room_from;
     int fail_write_at;
     int status;
-    bool room;  // room is made ahead
+    bool room;  // room is made ahead (asked for, where the content ends the run)
   } cases[] = {
       {"tmpfs: room made for the cards as they come", big, TMPFS_MAGIC, 0, 0, 0, true},
       {"no room to be had from the start", big, TMPFS_MAGIC, 1, 0, 0, false},
@@ -185,7 +185,11 @@ TEST(ahead, room_made_while_the_cards_come_leaves_the_card_file_to_the_byte_what
     calls.fail_write_at = t.fail_write_at;
     const run r = convert_over(calls, s);
     EXPECT_EQ(t.status, r.status) << r.out;
-    EXPECT_EQ(t.room, calls.room_end > 0) << "room made ahead";
+    // A run the content ends stops the room at once: how far it came depends
+    // on the second thread's pace.
+    if (t.status != 2) {
+      EXPECT_EQ(t.room, calls.room_end > 0) << "room made ahead";
+    }
     if (t.status == 0) {
       const std::string got = read_file(s / "out.crd");
       EXPECT_EQ("", difference(t.text == big ? want : cards_of(t.text), got)) << "the card file, to the byte";
