@@ -113,6 +113,9 @@ private:
       return out->discard();
     }
     bool replaces_at_commit() const override { return out && out->replaces_at_commit(); }
+    void make_room(std::uint64_t n) override {
+      if (out) out->make_room(n);
+    }
     failing_platform& fp;
     std::unique_ptr<output> out;
   };

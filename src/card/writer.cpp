@@ -86,7 +86,20 @@ outcome cardfile_writer::add(const household& h) {
   const uint64_t at = data.size();
   if (!data.take(c.size)) return data_failed(name_given);
   index.add(static_cast<uint32_t>(at), c.index_size);  // its place in the card data, for now
+  if (n == room_card) [[unlikely]] more_room(n);
   return {};
+}
+
+void cardfile_writer::more_room(uint64_t n) {
+  // The card file takes its room while the cards are made, as far as they
+  // reach, and is written once the last is known: the writes then find all
+  // but the last step's room ready, and no room is made that they do not
+  // fill. Its size is looked at again after about a step more of it, at the
+  // bytes a card so far.
+  const uint64_t bytes = header_size(n) + data.size();
+  const uint64_t to_go = bytes < room_from ? room_from - bytes : room_step;
+  room_card = n + std::max<uint64_t>(1, to_go / (bytes / n + 1));
+  if (bytes >= room_from && per_file == 0) card_file->make_room(bytes);
 }
 
 outcome cardfile_writer::write_cards(output& out, const std::string& name, std::size_t first, std::size_t n,

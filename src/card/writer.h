@@ -78,12 +78,19 @@ private:
   // A directory of 8 MiB or more (some 40,000 usual households) has card data
   // of several huge pages and an index of about one.
   static constexpr std::uint64_t large_directory = std::uint64_t(8) << 20;
+  // The card file's room is asked for from its first 2 MiB on, every 512 KiB
+  // of cards: a smaller file is written about as cheaply as a second thread
+  // would make its room.
+  static constexpr std::uint64_t room_from = std::uint64_t(2) << 20;
+  static constexpr std::uint64_t room_step = std::uint64_t(512) << 10;
 
   // The reports of add(), kept out of its way: a card too wide for its rows,
   // and one the card file cannot take ("Directory too large..." without
   // --max-cards, else the card's own message).
   [[gnu::cold, gnu::noinline]] void too_wide(const household& h, const card& c);
   [[gnu::cold, gnu::noinline]] outcome too_large(const household& h);
+  // Asks the new card file, of `n` cards so far, for room for them.
+  [[gnu::cold, gnu::noinline]] void more_room(uint64_t n);
   outcome ends(outcome o);  // keeps the outcome of a failure: nothing more is done
   outcome write_failed(const std::string& name, const status& why);  // notes a failed write of `name`
   outcome data_failed(const std::string& name);  // notes what went wrong with the card data
@@ -114,6 +121,7 @@ private:
   std::string dirname;              // the file no card file may replace
   std::size_t largest = 0;          // after finish(): the cards of the largest card file written
   outcome ended;                    // a failure, after which nothing more is done
+  uint64_t room_card = 1;           // the card at which the card file's size is looked at again
 };
 
 }  // namespace pewrol

@@ -80,6 +80,13 @@ public:
   // in memory takes its room at once rather than growing step by step. Only a
   // hint: writing more or fewer is no fault.
   virtual void expect(std::uint64_t n) { static_cast<void>(n); }
+  // Says, before the first write(), that the file is to hold at least n bytes
+  // (said again with more as the run learns it): where the system gains by
+  // it, the output makes room for them in the file on a second thread while
+  // the run goes on, so that the writes find it ready, and sync() gives back
+  // what was not written. Only a hint: room that cannot be made is no fault
+  // (the writes make it, as without the hint).
+  virtual void make_room(std::uint64_t n) { static_cast<void>(n); }
 };
 
 // Temporary storage for card data that do not fit in memory: written front to

@@ -13,11 +13,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/common.h"
@@ -69,6 +73,101 @@ extern "C" void on_interrupt(int sig) {
 }
 
 status failure() { return status::from_errno(errno); }
+
+// Starts `work` on a second thread with every signal blocked, which it keeps:
+// the interrupt handler runs on the run's own thread, as without it. False,
+// with `t` as it was, when no thread can be had.
+template <class F>
+bool start_quiet(std::thread& t, F&& work) {
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  bool started = true;
+  try {
+    t = std::thread(std::forward<F>(work));
+  } catch (...) {  // std::system_error: no thread to be had; std::bad_alloc
+    started = false;
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return started;
+}
+
+#ifdef __linux__
+constexpr std::uint32_t tmpfs_magic = 0x01021994;  // TMPFS_MAGIC of <linux/magic.h>
+#endif
+
+// The room of a new file made ahead of its writes, on a second thread: on a
+// file system that holds its files in memory (tmpfs), the writes that find
+// their pages ready only copy into them, which is a fraction of the time
+// taking the pages as they go costs. The room is made a step at a time up to
+// what want() asked for, from the file's start on: zeros that the writes then
+// write over.
+class room_maker {
+public:
+  room_maker(system_calls& c, int f) : sys(c), fd(f) {}
+  ~room_maker() { stop(); }
+  room_maker(const room_maker&) = delete;
+  room_maker& operator=(const room_maker&) = delete;
+
+  // Room up to n bytes; the second thread starts with the first call. False
+  // when no thread can be had.
+  bool want(std::uint64_t n) {
+    if (!worker.joinable() && !start_quiet(worker, [this] { make(); })) return false;
+    n = n / page * page;  // whole pages, which the file system hands out; the writes take the rest
+    std::lock_guard<std::mutex> lock(m);
+    if (n > wanted) wanted = n;
+    changed.notify_all();  // with the lock held, as the checkers of threads want it
+    return true;
+  }
+  // Ends the making of room: once all that was asked for is made (or could
+  // not be), or with `at_once` once the step under way is done. The file's
+  // room is made up to made() then.
+  void stop(bool at_once = true) {
+    if (!worker.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(m);
+      ending = true;
+      dropping = at_once;
+      changed.notify_all();
+    }
+    worker.join();
+  }
+  std::uint64_t made() const { return ready; }  // after stop()
+
+private:
+  // A step of room at a time, so that stop() waits for little.
+  static constexpr std::uint64_t step = std::uint64_t(512) << 10;
+  static constexpr std::uint64_t page = 4096;
+
+  void make() {
+    std::unique_lock<std::mutex> lock(m);
+    for (;;) {
+      changed.wait(lock, [&] { return ending || wanted > ready; });
+      if (dropping || wanted <= ready) return;
+      const std::uint64_t from = ready, n = std::min(wanted - from, step);
+      lock.unlock();
+#ifdef __linux__
+      // Mode 0 makes the file as long as the room; sync() cuts it back.
+      const bool ok = sys.fallocate(fd, 0, static_cast<off_t>(from), static_cast<off_t>(n)) == 0;
+#else
+      const bool ok = false;
+#endif
+      lock.lock();
+      if (!ok) return;  // no room to be had ahead (a full file system): the writes say so, if it matters
+      ready = from + n;
+    }
+  }
+
+  system_calls& sys;
+  const int fd;
+  std::thread worker;
+  std::mutex m;
+  std::condition_variable changed;
+  std::uint64_t wanted = 0;  // asked for by want()
+  std::uint64_t ready = 0;   // made: the file's length
+  bool ending = false;       // stop() was called
+  bool dropping = false;     // and what is not yet made is not to be made
+};
 
 // Room of n bytes, rounded up to whole huge pages, aligned to them and
 // offered to the system for them; where it takes none, it is ordinary memory
@@ -215,25 +314,55 @@ public:
     if (fd >= 0) {
       temp = folder + "/.pewrol-" + fresh_letters(letters);
       listed = temp;
-      interrupts_held h;
-      now = state::unnamed;
-      ++unnamed_files;
-      pending.reserve(unnamed_files);
+      {
+        interrupts_held h;
+        now = state::unnamed;
+        ++unnamed_files;
+        pending.reserve(unnamed_files);
+      }
+      note_file_system();
       return {};
     }
 #endif
     status why;
     do why = make_named(mode);
     while (out_of_descriptors(why.errno_value()) && free_descriptor());
+    if (why.ok()) note_file_system();
     return why;
   }
   int descriptor() const { return fd; }
+  void make_room(std::uint64_t n) override {
+    if (fd < 0 || synced || written > 0 || no_room) return;
+#ifdef __linux__
+    if (fs != tmpfs_magic) return;  // elsewhere the pages are taken as cheaply as room is made
+    try {
+      if (!room) room = std::make_unique<room_maker>(sys, fd);
+      if (room->want(n)) return;
+    } catch (const std::bad_alloc&) {
+      // Only a hint: the writes take the room.
+    }
+    room.reset();
+    no_room = true;
+#else
+    static_cast<void>(n);
+#endif
+  }
 
   status write(const void* p, std::size_t n) override {
-    return fd >= 0 && !synced ? write_all(sys, fd, p, n) : status::from_errno(EBADF);
+    if (fd < 0 || synced) return status::from_errno(EBADF);
+    // What was asked for is most often made by now; the writes take any more.
+    if (room) stop_room();
+    const status s = write_all(sys, fd, p, n);
+    if (s.ok()) written += n;
+    return s;
   }
   status sync() override {
     if (fd < 0 || synced) return status::from_errno(EBADF);
+    if (room) stop_room();
+    // Room made past the last write is given back: the file holds what was
+    // written, to the byte.
+    if (made > written && sys.ftruncate(fd, static_cast<off_t>(written)) != 0) return failure();
+    made = 0;
     if (sys.fsync(fd) != 0) return failure();
     synced = true;
     if (now == state::unnamed) {
@@ -268,6 +397,7 @@ public:
     return synced_folder.ok() ? closed : synced_folder;
   }
   status discard() override {
+    if (room) stop_room(true);  // before the descriptor goes
     leave_waiting();
     if (fd >= 0) sys.close(fd);
     fd = -1;
@@ -292,6 +422,24 @@ private:
   };
 
   static bool out_of_descriptors(int e) { return e == EMFILE || e == ENFILE; }
+
+  // The file system of the new file, and so of the target beside it.
+  void note_file_system() {
+#ifdef __linux__
+    struct statfs st;
+    fs = sys.fstatfs(fd, &st) == 0 ? static_cast<std::uint32_t>(st.f_type) : 0;
+#endif
+  }
+
+  // The writes begin, or the file goes (`at_once`): the room is not made
+  // any further than was asked for.
+  void stop_room(bool at_once = false) {
+    room->stop(at_once);
+    made = room->made();
+    room.reset();
+    no_room = true;  // once the writes begin, they take the room
+  }
+
   // Gives the oldest waiting unnamed file its name now, which frees its
   // descriptor: for a file or folder to open when the process has none left.
   bool free_descriptor() { return !waiting.empty() && waiting.front()->give_name().ok(); }
@@ -370,6 +518,11 @@ private:
   waiting_files& waiting;
   int fd = -1;
   bool synced = false;
+  std::uint32_t fs = 0;             // the file system's type (statfs), 0 when not told
+  std::unique_ptr<room_maker> room;  // room made ahead of the writes, until they begin
+  bool no_room = false;             // no more room is made ahead
+  std::uint64_t made = 0;           // the file's length once the room was made
+  std::uint64_t written = 0;        // bytes written
   state now = state::none;
   std::string temp;    // the new file's name, or the one it will get
   std::string listed;  // a copy of `temp` made ahead, for `pending`

@@ -11,6 +11,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -40,6 +43,11 @@ public:
   virtual int lstat(const char* path, struct stat* st) = 0;
   virtual ssize_t readlink(const char* path, char* buf, std::size_t n) = 0;
   virtual int access(const char* path, int mode) = 0;
+  virtual int ftruncate(int fd, off_t length) = 0;
+#ifdef __linux__
+  virtual int fstatfs(int fd, struct statfs* st) = 0;
+  virtual int fallocate(int fd, int mode, off_t offset, off_t length) = 0;
+#endif
 };
 
 // The system's own calls, for native(); a test's stand-in may derive from
@@ -64,6 +72,11 @@ public:
   int lstat(const char* path, struct stat* st) override { return ::lstat(path, st); }
   ssize_t readlink(const char* path, char* buf, std::size_t n) override { return ::readlink(path, buf, n); }
   int access(const char* path, int mode) override { return ::access(path, mode); }
+  int ftruncate(int fd, off_t length) override { return ::ftruncate(fd, length); }
+#ifdef __linux__
+  int fstatfs(int fd, struct statfs* st) override { return ::fstatfs(fd, st); }
+  int fallocate(int fd, int mode, off_t offset, off_t length) override { return ::fallocate(fd, mode, offset, length); }
+#endif
 };
 
 // The system's own calls.

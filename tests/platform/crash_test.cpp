@@ -227,6 +227,11 @@ public:
     return 0;
   }
   ssize_t readlink(const char*, char*, std::size_t) override { return fail(EINVAL); }
+  // A file system that does not tell its type: the platform makes no room
+  // ahead of the writes here, and so never cuts a file back.
+  int ftruncate(int, off_t) override { return fail(ENOSYS); }
+  int fstatfs(int, struct statfs*) override { return fail(ENOSYS); }
+  int fallocate(int, int, off_t, off_t) override { return fail(EOPNOTSUPP); }
   int access(const char* path, int) override {
     if (std::strncmp(path, "/proc/self/fd/", 14) == 0) return file(std::atoi(path + 14)) ? 0 : fail(ENOENT);
     struct stat st;
