@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/common.h"
+#include "platform/quiet_thread.h"
 
 namespace pewrol {
 
@@ -74,24 +75,6 @@ extern "C" void on_interrupt(int sig) {
 
 status failure() { return status::from_errno(errno); }
 
-// Starts `work` on a second thread with every signal blocked, which it keeps:
-// the interrupt handler runs on the run's own thread, as without it. False,
-// with `t` as it was, when no thread can be had.
-template <class F>
-bool start_quiet(std::thread& t, F&& work) {
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
-  bool started = true;
-  try {
-    t = std::thread(std::forward<F>(work));
-  } catch (...) {  // std::system_error: no thread to be had; std::bad_alloc
-    started = false;
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return started;
-}
-
 #ifdef __linux__
 constexpr std::uint32_t tmpfs_magic = 0x01021994;  // TMPFS_MAGIC of <linux/magic.h>
 #endif
@@ -112,7 +95,13 @@ public:
   // Room up to n bytes; the second thread starts with the first call. False
   // when no thread can be had.
   bool want(std::uint64_t n) {
-    if (!worker.joinable() && !start_quiet(worker, [this] { make(); })) return false;
+    if (!worker.joinable()) {
+      try {
+        start_quiet(worker, [this] { make(); });
+      } catch (...) {  // std::system_error: no thread to be had; std::bad_alloc
+        return false;
+      }
+    }
     n = n / page * page;  // whole pages, which the file system hands out; the writes take the rest
     std::lock_guard<std::mutex> lock(m);
     if (n > wanted) wanted = n;

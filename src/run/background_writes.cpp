@@ -6,16 +6,12 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/quiet_thread.h"
+
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
 #define PEWROL_SECOND_THREAD 0  // a web page without threads
 #else
 #define PEWROL_SECOND_THREAD 1
-#endif
-#if PEWROL_SECOND_THREAD && !defined(_WIN32)
-#include <signal.h>
-#define PEWROL_SIGNAL_MASK 1
-#else
-#define PEWROL_SIGNAL_MASK 0  // Windows runs its console handlers on threads of their own
 #endif
 
 namespace pewrol {
@@ -38,22 +34,7 @@ bool background_writes::start() {
 #if PEWROL_SECOND_THREAD
   spare.reserve(rooms);  // the second thread gives rooms back without asking for memory
   try {
-#if PEWROL_SIGNAL_MASK
-    // The thread is made with every signal blocked, which it keeps: the
-    // handlers run on this thread, which blocks them while they must wait.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old);
-    try {
-      worker = std::thread([this] { written(); });
-    } catch (...) {
-      pthread_sigmask(SIG_SETMASK, &old, nullptr);
-      throw;
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-#else
-    worker = std::thread([this] { written(); });
-#endif
+    start_quiet(worker, [this] { written(); });
     return true;
   } catch (const std::system_error&) {
     // No thread to be had: each piece is written as it is handed over.
