@@ -6,6 +6,11 @@ target_compile_definitions(pewrol_build_options INTERFACE _WIN32_WINNT=0x0601)
 target_link_options(pewrol_build_options INTERFACE -static)
 # GCC 12 warns of overlapping copies deep in std::string at -O2, wrongly (its bug 105329).
 target_compile_options(pewrol_build_options INTERFACE -Wno-restrict)
+# GCC keeps the stack 16-byte aligned on Windows, yet may spill a 32-byte
+# (AVX2) value of the scans that use it with an aligned move, which faults
+# there (its bug 54412): the assembler writes every aligned vector move as the
+# unaligned one, as quick on aligned data.
+target_compile_options(pewrol_build_options INTERFACE -Wa,-muse-unaligned-vector-move)
 enable_language(RC)
 
 # What the version resource and the manifest say: the project's version in
