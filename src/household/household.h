@@ -104,12 +104,9 @@ public:
     cut(line, child_fields[child_n++], child_width);
   }
 
-  // One more address line, or child, counted but not cut: for a household
-  // read as printed, whose card is not written (household::card()).
-  void count_address() {
-    if (address_n == address_room) address_room = grow(address_fields);
-    ++address_n;
-  }
+  // One more child counted but not cut, for a household read as printed,
+  // whose card is not written (household::card()): a child that runs on past
+  // a page break. (Within a block the reader counts through the lists' room.)
   void count_child() {
     if (child_n == child_room) child_room = grow(child_fields);
     ++child_n;
